@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::platform {
+
+// An open file, read-write. Every call reports failure instead of throwing.
+class File {
+ public:
+  virtual ~File() = default;
+  // Moves to the end; returns the offset reached (the size).
+  virtual std::optional<std::uint64_t> seekToEnd() = 0;
+  virtual bool seek(std::uint64_t offset) = 0;
+  virtual std::optional<std::string> readToEnd() = 0;
+  // Writes every byte at the current offset, or fails.
+  virtual bool write(std::string_view bytes) = 0;
+  virtual bool truncate(std::uint64_t length) = 0;
+  virtual bool close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The user's application-support folder ($XDG_DATA_HOME or ~/.local/share), if any.
+  virtual std::optional<std::filesystem::path> applicationSupportDirectory() const = 0;
+  // $TMPDIR or /tmp.
+  virtual std::filesystem::path temporaryDirectory() const = 0;
+
+  virtual bool createDirectories(const std::filesystem::path& path) = 0;
+  virtual bool exists(const std::filesystem::path& path) const = 0;
+  virtual bool createEmptyFile(const std::filesystem::path& path) = 0;
+  // Opens an existing file for reading and writing; nullptr on failure.
+  virtual std::unique_ptr<File> openReadWrite(const std::filesystem::path& path) = 0;
+  virtual std::optional<std::string> readAll(const std::filesystem::path& path) const = 0;
+  // Writes the content to a temporary file in the same folder and renames it over the
+  // path, so that a failure leaves the old file as it was. mode: the new file's permissions.
+  virtual bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
+                                 std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read |
+                                                               std::filesystem::perms::others_read) = 0;
+  virtual bool removeFile(const std::filesystem::path& path) = 0;
+};
+
+}  // namespace orvane::platform

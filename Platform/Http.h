@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Platform/Time.h"
+
+namespace orvane::platform {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+  // A header that carries a secret (a token, a key): never sent to another host after a
+  // redirect.
+  bool secret = false;
+};
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<HttpHeader> headers;
+  std::string body;
+  Ticks timeout = std::chrono::seconds(60);
+};
+
+struct HttpResponse {
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;  // as received, in order
+  std::string body;
+  std::string url;  // the final URL after redirects
+
+  // Case-insensitive lookup of the first header with this name.
+  const std::string* header(std::string_view name) const;
+};
+
+struct HttpError {
+  enum class Kind {
+    InvalidUrl,     // not a URL, or a scheme other than http(s)
+    InsecureUrl,    // plain http to a host that is not loopback
+    Timeout,
+    Transport,      // connection refused or dropped, TLS failure, DNS...
+    TooManyRedirects,
+  };
+  Kind kind = Kind::Transport;
+  std::string message;
+};
+
+using HttpResult = std::variant<HttpResponse, HttpError>;
+// Called exactly once, off the main thread; hop back with MainLoop::post.
+using HttpCompletion = std::function<void(HttpResult)>;
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  virtual void send(HttpRequest request, HttpCompletion completion) = 0;
+};
+
+}  // namespace orvane::platform

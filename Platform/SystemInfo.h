@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Time.h"
+
+namespace orvane::platform {
+
+// Facts about the machine and the running system.
+class SystemInfo {
+ public:
+  virtual ~SystemInfo() = default;
+  // A kernel value by name, as raw bytes (a text value ends with its NUL). "hw.model" is the
+  // hardware model. nullopt when the kernel has no such value.
+  virtual std::optional<std::vector<char>> sysctlByName(std::string_view name) const = 0;
+  // When the system booted (wall clock), if known.
+  virtual std::optional<WallTime> bootTime() const = 0;
+  // Human-readable operating-system version, e.g. "Version 14.5 (Build 23F79)".
+  virtual std::string operatingSystemVersionString() const = 0;
+  // The machine field of uname ("arm64", "x86_64").
+  virtual std::string machine() const = 0;
+  // A fresh UUID in upper-case canonical form.
+  virtual std::string newUuid() = 0;
+};
+
+// The application bundle: its property-list keys and its resources.
+class Bundle {
+ public:
+  virtual ~Bundle() = default;
+  // The key's value when it is stored as a text; nullopt when missing or not a text.
+  virtual std::optional<std::string> infoString(std::string_view key) const = 0;
+  // The path of a bundled resource, when it exists.
+  virtual std::optional<std::string> resourcePath(std::string_view name, std::string_view extension) const = 0;
+};
+
+}  // namespace orvane::platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvane::platform {
+
+// True when the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view bytes);
+
+// Decodes leniently: every ill-formed sequence becomes U+FFFD (one per maximal subpart, as
+// Unicode recommends). Valid input comes back unchanged.
+std::string repairUtf8(std::string_view bytes);
+
+// Number of user-perceived characters (extended grapheme clusters) in valid UTF-8.
+std::size_t characterCount(std::string_view utf8);
+
+// The byte offset at which the last `count` user-perceived characters of valid UTF-8 begin
+// (0 when the text holds fewer).
+std::size_t offsetOfLastCharacters(std::string_view utf8, std::size_t count);
+
+// The first `count` user-perceived characters of valid UTF-8 (all of it when shorter).
+std::string_view firstCharacters(std::string_view utf8, std::size_t count);
+
+}  // namespace orvane::platform
