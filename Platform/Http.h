@@ -38,10 +38,10 @@ struct HttpResponse {
 
 struct HttpError {
   enum class Kind {
-    InvalidUrl,     // not a URL, or a scheme other than http(s)
-    InsecureUrl,    // plain http to a host that is not loopback
+    InvalidUrl,   // not a URL, or a scheme other than http(s)
+    InsecureUrl,  // plain http to a host that is not loopback
     Timeout,
-    Transport,      // connection refused or dropped, TLS failure, DNS...
+    Transport,  // connection refused or dropped, TLS failure, DNS...
     TooManyRedirects,
   };
   Kind kind = Kind::Transport;

@@ -20,8 +20,8 @@ using UserInfo = std::map<std::string, Value>;
 
 struct Notification {
   std::string name;
-  Value object;                   // e.g. the text "Object" on menu requests
-  const void* sender = nullptr;   // the posting service (the workspace), when it matters
+  Value object;                  // e.g. the text "Object" on menu requests
+  const void* sender = nullptr;  // the posting service (the workspace), when it matters
   UserInfo userInfo;
 };
 
@@ -60,7 +60,7 @@ class NotificationCenter {
 };
 
 // The distributed centre: observations whose deliveries arrive later as main-loop tasks.
-// Posts may come from any thread.
+// Posts may come from any thread; observers are added and removed on the main loop.
 class DistributedNotificationCenter {
  public:
   explicit DistributedNotificationCenter(MainLoop& main);

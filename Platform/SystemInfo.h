@@ -33,7 +33,8 @@ class Bundle {
   // The key's value when it is stored as a text; nullopt when missing or not a text.
   virtual std::optional<std::string> infoString(std::string_view key) const = 0;
   // The path of a bundled resource, when it exists.
-  virtual std::optional<std::string> resourcePath(std::string_view name, std::string_view extension) const = 0;
+  virtual std::optional<std::string> resourcePath(std::string_view name,
+                                                  std::string_view extension) const = 0;
 };
 
 }  // namespace orvane::platform

@@ -38,7 +38,8 @@ inline double secondsSince1970(WallTime t) {
 }
 
 inline WallTime wallTimeFromSeconds(double seconds) {
-  return WallTime(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+  return WallTime(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
 }
 
 }  // namespace orvane::platform

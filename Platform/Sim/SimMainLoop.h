@@ -68,10 +68,19 @@ class SimMainLoop final : public platform::MainLoop, public platform::Clock {
   Ticks elapsed() const { return now_; }
 
  private:
-  struct Item;
+  struct Item {
+    platform::RunLoopMode mode = platform::RunLoopMode::Common;
+    std::function<void()> run;
+    bool cancelled = false;
+    bool isPerform = false;
+    const void* target = nullptr;
+    std::string key;
+  };
   class SimTimer;
+  using Key = std::pair<Ticks, std::uint64_t>;
 
-  void schedule(Ticks due, platform::RunLoopMode mode, std::function<void()> run, std::shared_ptr<Item> item = {});
+  void enqueue(Ticks due, std::shared_ptr<Item> item);
+  void scheduleTimerFire(const std::shared_ptr<SimTimer>& timer);
   void drainIncoming();
   bool runOneDue(Ticks limit);
 
@@ -82,7 +91,7 @@ class SimMainLoop final : public platform::MainLoop, public platform::Clock {
   bool tracking_ = false;
   std::thread::id mainThread_;
 
-  std::multimap<std::pair<Ticks, std::uint64_t>, std::shared_ptr<Item>> queue_;
+  std::multimap<Key, std::shared_ptr<Item>> queue_;
   std::vector<std::weak_ptr<SimTimer>> timers_;
 
   mutable std::mutex incomingMutex_;

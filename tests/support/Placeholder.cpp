@@ -1,1 +1,4 @@
-// Shared test helpers.
+// Keeps the support library non-empty until its helpers land.
+namespace orvane::testing {
+int supportLibraryAnchor = 0;
+}
