@@ -1,0 +1,157 @@
+#include "Platform/Host/LinuxSystemInfo.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+
+namespace orvane::platform::host {
+
+namespace {
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string trimmed(std::string s) {
+  const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+  return s;
+}
+
+std::string unquoted(std::string s) {
+  if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
+    s = s.substr(1, s.size() - 2);
+  }
+  return s;
+}
+
+}  // namespace
+
+LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root) : root_(std::move(root)) {}
+
+std::optional<std::vector<char>> LinuxSystemInfo::sysctlByName(std::string_view name) const {
+  if (name != "hw.model") return std::nullopt;
+  for (const char* file : {"sys/class/dmi/id/product_name", "sys/firmware/devicetree/base/model"}) {
+    if (auto text = readSmallFile(root_ / file)) {
+      // Device-tree values carry their own NUL; DMI values end with a newline.
+      auto model = trimmed(text->substr(0, text->find('\0')));
+      if (model.empty()) continue;
+      std::vector<char> bytes(model.begin(), model.end());
+      bytes.push_back('\0');
+      return bytes;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<WallTime> LinuxSystemInfo::bootTime() const {
+  auto stat = readSmallFile(root_ / "proc/stat");
+  if (!stat) return std::nullopt;
+  std::istringstream lines(*stat);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("btime ", 0) == 0) {
+      try {
+        return WallTime(std::chrono::seconds(std::stoll(line.substr(6))));
+      } catch (...) {
+        return std::nullopt;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string LinuxSystemInfo::operatingSystemVersionString() const {
+  std::string name = "Linux";
+  for (const char* file : {"etc/os-release", "usr/lib/os-release"}) {
+    auto text = readSmallFile(root_ / file);
+    if (!text) continue;
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind("PRETTY_NAME=", 0) == 0) {
+        auto value = unquoted(trimmed(line.substr(12)));
+        if (!value.empty()) name = value;
+      }
+    }
+    break;
+  }
+  utsname u{};
+  if (root_ == "/" && uname(&u) == 0) return name + " (Kernel " + u.release + ")";
+  return name;
+}
+
+std::string LinuxSystemInfo::machine() const {
+  utsname u{};
+  if (uname(&u) != 0) return "";
+  return u.machine;
+}
+
+std::string LinuxSystemInfo::newUuid() {
+  std::random_device random;
+  std::array<unsigned char, 16> b{};
+  for (auto& byte : b) byte = static_cast<unsigned char>(random() & 0xFF);
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  char text[37];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
+                b[15]);
+  return text;
+}
+
+FileBundle::FileBundle(std::filesystem::path resourcesDirectory) : directory_(std::move(resourcesDirectory)) {
+  auto text = readSmallFile(directory_ / "Info.json");
+  if (!text) return;
+  auto info = nlohmann::json::parse(*text, nullptr, false);
+  if (!info.is_object()) return;
+  for (const auto& [key, value] : info.items()) {
+    if (value.is_string()) texts_.emplace(key, value.get<std::string>());
+  }
+}
+
+std::filesystem::path FileBundle::defaultResourcesDirectory() {
+  if (const char* env = std::getenv("ORVANE_RESOURCES"); env && *env) return env;
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+      if (std::filesystem::exists(dir / "resources" / "Info.json")) return dir / "resources";
+      if (dir == dir.parent_path()) break;
+    }
+  }
+  return "resources";
+}
+
+std::optional<std::string> FileBundle::infoString(std::string_view key) const {
+  if (auto it = texts_.find(key); it != texts_.end()) return it->second;
+  return std::nullopt;
+}
+
+std::optional<std::string> FileBundle::resourcePath(std::string_view name, std::string_view extension) const {
+  if (name.empty() || name.find('/') != std::string_view::npos ||
+      extension.find('/') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string file(name);
+  if (!extension.empty()) file += "." + std::string(extension);
+  const auto path = directory_ / file;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  return path.string();
+}
+
+}  // namespace orvane::platform::host

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "Platform/Host/LinuxSystemInfo.h"
+
+namespace fs = std::filesystem;
+using orvane::platform::host::FileBundle;
+using orvane::platform::host::LinuxSystemInfo;
+
+namespace {
+
+class FakeRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("orvane-sysinfo-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  void write(const fs::path& relative, const std::string& text) {
+    fs::create_directories((root / relative).parent_path());
+    std::ofstream(root / relative, std::ios::binary) << text;
+  }
+  fs::path root;
+};
+
+TEST_F(FakeRoot, ReadsModelBootTimeAndSystemName) {
+  write("sys/class/dmi/id/product_name", "ThinkPad X1 Carbon\n");
+  write("proc/stat", "cpu  1 2 3\nbtime 1740830000\nprocesses 12\n");
+  write("etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+  LinuxSystemInfo info(root);
+
+  auto model = info.sysctlByName("hw.model");
+  ASSERT_TRUE(model);
+  EXPECT_EQ(std::string(model->data()), "ThinkPad X1 Carbon");
+  EXPECT_EQ(model->back(), '\0');
+  EXPECT_FALSE(info.sysctlByName("kern.other"));
+
+  ASSERT_TRUE(info.bootTime());
+  EXPECT_EQ(orvane::platform::secondsSince1970(*info.bootTime()), 1740830000.0);
+  EXPECT_EQ(info.operatingSystemVersionString(), "Debian GNU/Linux 12 (bookworm)");
+}
+
+TEST_F(FakeRoot, MissingFactsAreAbsentNotInvented) {
+  write("sys/class/dmi/id/product_name", "\n");
+  write("proc/stat", "cpu 1 2 3\nbtime garbage\n");
+  LinuxSystemInfo info(root);
+  EXPECT_FALSE(info.sysctlByName("hw.model"));
+  EXPECT_FALSE(info.bootTime());
+  EXPECT_EQ(info.operatingSystemVersionString(), "Linux");
+}
+
+TEST(LinuxSystemInfo, UuidsAreFreshVersionFourUpperCase) {
+  LinuxSystemInfo info;
+  const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+  std::set<std::string> seen;
+  for (int i = 0; i < 50; ++i) {
+    auto uuid = info.newUuid();
+    EXPECT_TRUE(std::regex_match(uuid, form)) << uuid;
+    seen.insert(uuid);
+  }
+  EXPECT_EQ(seen.size(), 50u);
+}
+
+TEST_F(FakeRoot, BundleReadsTextKeysAndFindsResourcesInsideItsFolderOnly) {
+  write("Info.json",
+        R"({"CFBundleShortVersionString": "2.1", "CFBundleVersion": 7, "buildTarget": "debug"})");
+  write("hdr_black.mov", "video");
+  FileBundle bundle(root);
+  EXPECT_EQ(bundle.infoString("CFBundleShortVersionString"), "2.1");
+  EXPECT_EQ(bundle.infoString("CFBundleVersion"), std::nullopt);  // not a text
+  EXPECT_EQ(bundle.infoString("appInstallSource"), std::nullopt);
+  EXPECT_EQ(bundle.resourcePath("hdr_black", "mov"), (root / "hdr_black.mov").string());
+  EXPECT_EQ(bundle.resourcePath("missing", "mov"), std::nullopt);
+  EXPECT_EQ(bundle.resourcePath("../Info", "json"), std::nullopt);
+
+  FileBundle empty(root / "nowhere");
+  EXPECT_EQ(empty.infoString("CFBundleShortVersionString"), std::nullopt);
+}
+
+TEST(FileBundle, ShippedResourcesHoldTheVersionKeys) {
+  FileBundle bundle(FileBundle::defaultResourcesDirectory());
+  EXPECT_TRUE(bundle.infoString("CFBundleShortVersionString"));
+  EXPECT_TRUE(bundle.infoString("CFBundleVersion"));
+}
+
+}  // namespace
