@@ -17,7 +17,7 @@ struct SimAlert {
   platform::ScreenRef screen;                    // the host's screen when the sheet began (may be null)
   std::optional<platform::DisplayId> displayId;  // that screen's id
   platform::AlertSpec alert;                     // buttons as shown (an alert without buttons shows "OK")
-  platform::AlertCompletion completion;
+  platform::AlertCompletion completion{};
 };
 
 // Sheets waiting for an answer. A test answers one with respond(); its completion then runs as

@@ -390,11 +390,19 @@ void SimDisplays::removeScreenParametersObserver(platform::ObserverId id) {
 void SimDisplays::arrangementChanged(std::string traceEntry) {
   trace_.record(std::move(traceEntry));
   refreshEdr();
+  // Observers registered when the change happened hear it, unless removed before delivery.
+  std::vector<platform::ObserverId> ids;
+  for (const auto& entry : parameterObservers_) ids.push_back(entry.first);
   std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive] {
+  loop_.post([this, alive, ids = std::move(ids)] {
     if (!alive.lock()) return;
-    auto observers = parameterObservers_;  // an observer may add or remove observers
-    for (auto& [id, observer] : observers) observer();
+    for (auto id : ids) {
+      auto it = std::find_if(parameterObservers_.begin(), parameterObservers_.end(),
+                             [id](const auto& entry) { return entry.first == id; });
+      if (it == parameterObservers_.end()) continue;
+      auto observer = it->second;  // the observer may add or remove observers
+      observer();
+    }
   });
 }
 

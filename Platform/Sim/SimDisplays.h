@@ -30,7 +30,7 @@ using platform::TransferTables;
 struct EdrResponse {
   Ticks riseDelay = std::chrono::milliseconds(500);
   double target = 3.2;
-  std::vector<std::pair<Ticks, double>> script;
+  std::vector<std::pair<Ticks, double>> script{};
   Ticks fallDelay{0};
   // A player layer counts as a requester only once its player reports ready to play.
   bool videoNeedsReadyStatus = false;
@@ -38,29 +38,29 @@ struct EdrResponse {
 
 // A display as a test describes it. The factories give the usual kinds.
 struct ScreenSpec {
-  std::optional<DisplayId> displayId;  // nullopt: the screen has no "NSScreenNumber"
+  std::optional<DisplayId> displayId{};  // nullopt: the screen has no "NSScreenNumber"
   std::string name = "Display";
   Rect frame{0, 0, 1920, 1080};
-  std::optional<Rect> visibleFrame;  // default: the frame
+  std::optional<Rect> visibleFrame{};  // default: the frame
   double scale = 2.0;
   std::int64_t depth = 520;  // 24-bit RGB
   std::int64_t maximumFramesPerSecond = 60;
   double maximumRefreshInterval = 1.0 / 24.0;
-  std::optional<Size> deviceSize;  // default: the frame's size
-  bool deviceSizeMissing = false;  // the device description has no NSDeviceSize
+  std::optional<Size> deviceSize{};  // default: the frame's size
+  bool deviceSizeMissing = false;    // the device description has no NSDeviceSize
   double edrPotential = 1.0;
   double edrReference = 0.0;
   std::optional<std::string> colorSpaceName = "Color LCD";
   std::optional<std::string> cgColorSpaceName = "kCGColorSpaceDisplayP3";
   bool builtin = false;
   Size physicalSizeMM{0, 0};
-  std::optional<platform::DisplayMode> mode;  // default: frame x scale at the maximum rate
-  bool modeMissing = false;                   // the display reports no mode
+  std::optional<platform::DisplayMode> mode{};  // default: frame x scale at the maximum rate
+  bool modeMissing = false;                     // the display reports no mode
   bool brightnessSupported = true;
   float brightness = 0.8f;
   // The colour profile's tables; default: an identity ramp of 256 samples (0...1).
-  std::optional<TransferTables> profile;
-  EdrResponse edr;
+  std::optional<TransferTables> profile{};
+  EdrResponse edr{};
 
   // "Built-in Retina Display", id 1, (0, 0, 1512, 982), potential 16, built in.
   static ScreenSpec builtInXdr(DisplayId id = 1, Rect frame = {0, 0, 1512, 982});
@@ -172,7 +172,7 @@ using SimScreenRef = std::shared_ptr<SimScreen>;
 
 struct GammaWrite {
   DisplayId id = 0;
-  TransferTables tables;  // the samples as written, unclamped
+  TransferTables tables{};  // the samples as written, unclamped
   CGError result = 0;
   Ticks at{0};
 };
@@ -218,8 +218,9 @@ class SimDisplays final : public platform::Screens,
   float getBrightness(DisplayId id) override;
   void setBrightness(DisplayId id, float level) override;
 
-  // Arrangement. Every change is traced, re-evaluates EDR requesters and posts the
-  // screen-parameters observers on the main loop (they run at the next runReady/advance).
+  // Arrangement. Every change is traced, re-evaluates EDR requesters and notifies the
+  // screen-parameters observers registered at that moment with a main-loop task (they run at
+  // the next runReady/advance; one removed before then is not called).
   SimScreenRef add(ScreenSpec spec, std::optional<std::size_t> index = std::nullopt);
   void remove(const SimScreenRef& screen);
   void remove(DisplayId id);

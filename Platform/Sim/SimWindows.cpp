@@ -267,9 +267,6 @@ platform::WindowRef SimWindows::createWindow(const platform::WindowInit& init) {
   if (init.screen) frame = frame.offsetBy(init.screen->frame().x, init.screen->frame().y);
   trace_.record(init.kind == platform::WindowKind::Floater ? "win.create floater" : "win.create");
   auto window = std::make_shared<SimWindow>(hub_, static_cast<int>(windows_.size()) + 1, init, frame);
-  window->setContentView(
-      std::make_shared<SimView>(hub_, SimView::Kind::Plain, Rect{0, 0, frame.width, frame.height}));
-  // The default content view is part of creation, not a call the application made.
   windows_.push_back(window);
   return window;
 }

@@ -28,9 +28,9 @@ struct SimWindowsHub {
 };
 
 struct PresentedFrame {
-  Rgba clear;
-  std::string commandBufferLabel;
-  Size drawableSize;
+  Rgba clear{};
+  std::string commandBufferLabel{};
+  Size drawableSize{};
   Ticks at{0};
 };
 
@@ -42,8 +42,8 @@ struct AlphaAnimation {
 };
 
 struct AttachedPlayer {
-  platform::VideoPlayerRef player;
-  Rect frame;
+  platform::VideoPlayerRef player{};
+  Rect frame{};
 };
 
 // Every simulated view: a plain view, an image view or a GPU layer view (one class; a plain
