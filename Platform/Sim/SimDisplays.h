@@ -36,7 +36,8 @@ struct EdrResponse {
   bool videoNeedsReadyStatus = false;
 };
 
-// A display as a test describes it. The factories give the usual kinds.
+// A display as a test describes it. The factories give the usual kinds; set edrPotential for
+// the rest (5.0 for a panel on a 500-nits profile, 2.0 or 2.5 for weak HDR monitors).
 struct ScreenSpec {
   std::optional<DisplayId> displayId{};  // nullopt: the screen has no "NSScreenNumber"
   std::string name = "Display";
