@@ -20,9 +20,9 @@ inline constexpr AlertResponse kAlertThirdButtonReturn = 1002;
 
 struct AlertSpec {
   AlertStyle style = AlertStyle::Warning;
-  std::string messageText;
-  std::string informativeText;
-  std::vector<std::string> buttons;  // in order; none gives one "OK"
+  std::string messageText{};
+  std::string informativeText{};
+  std::vector<std::string> buttons{};  // in order; none gives one "OK"
 };
 
 using AlertCompletion = std::function<void(AlertResponse response)>;

@@ -62,9 +62,9 @@ struct DisplayMode {
 
 // Three transfer tables of equal length, values normally 0...1 (a boosted table goes above).
 struct TransferTables {
-  std::vector<float> red;
-  std::vector<float> green;
-  std::vector<float> blue;
+  std::vector<float> red{};
+  std::vector<float> green{};
+  std::vector<float> blue{};
 
   std::size_t size() const { return red.size(); }
   friend bool operator==(const TransferTables&, const TransferTables&) = default;

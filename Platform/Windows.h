@@ -37,10 +37,10 @@ enum class WindowKind { Standard, Floater };
 
 struct WindowInit {
   // Relative to the screen's origin when `screen` is given; global otherwise.
-  Rect contentRect;
+  Rect contentRect{};
   std::uint32_t styleMask = kStyleMaskBorderless;
   bool deferred = false;
-  ScreenRef screen;
+  ScreenRef screen = nullptr;
   WindowKind kind = WindowKind::Standard;
 };
 
@@ -104,7 +104,7 @@ class Window {
 
 // What a view's layer looks like, for layer-backed views.
 struct LayerStyle {
-  std::optional<Rgba> backgroundColor;  // nullopt: none (clear)
+  std::optional<Rgba> backgroundColor{};  // nullopt: none (clear)
   double cornerRadius = 0;
   bool opaque = false;
   friend bool operator==(const LayerStyle&, const LayerStyle&) = default;
@@ -172,11 +172,11 @@ inline constexpr std::int64_t kPixelFormatRGBA16Float = 115;
 struct LayerConfig {
   bool wantsExtendedDynamicRangeContent = false;
   std::int64_t pixelFormat = kPixelFormatBGRA8Unorm;
-  std::string colorSpace;  // e.g. "kCGColorSpaceExtendedLinearSRGB"
+  std::string colorSpace{};  // e.g. "kCGColorSpaceExtendedLinearSRGB"
   bool framebufferOnly = true;
   bool opaque = true;
-  std::string compositingFilter;
-  std::optional<Rgba> backgroundColor;
+  std::string compositingFilter{};
+  std::optional<Rgba> backgroundColor{};
   double opacity = 1.0;
   friend bool operator==(const LayerConfig&, const LayerConfig&) = default;
 };

@@ -17,8 +17,8 @@ inline constexpr const char* kAccessibilityDisplayOptionsDidChangeNotification =
 enum class ActivationPolicy { Regular = 0, Accessory = 1, Prohibited = 2, Other = 3 };
 
 struct RunningApplication {
-  std::optional<std::string> bundleIdentifier;
-  std::optional<std::string> localizedName;
+  std::optional<std::string> bundleIdentifier{};
+  std::optional<std::string> localizedName{};
   ActivationPolicy activationPolicy = ActivationPolicy::Regular;
   bool isActive = false;
   bool isHidden = false;
