@@ -1,0 +1,91 @@
+#include "Orvane/Engine/EclipseManager.h"
+
+#include "Orvane/Engine/OrvaneMain.h"
+
+namespace orvane {
+
+EclipseManager::EclipseManager(const platform::Platform& platform, OrvaneMain& engine)
+    : platform_(platform), engine_(engine) {
+  setEclipseEnabled(false);
+}
+
+EclipseManager::~EclipseManager() = default;
+
+bool EclipseManager::eclipseEnabled() const {
+  return platform_.preferences.standard().exactBool(kEclipseEnabledKey).value_or(false);
+}
+
+void EclipseManager::setEclipseEnabled(bool enabled) {
+  platform_.preferences.standard().set(kEclipseEnabledKey, enabled);
+}
+
+void EclipseManager::toggleEclipseMode() {
+  platform_.preferences.standard().set(kHasEnabledEclipseOnceKey, true);
+  if (eclipseWindows_.empty()) {
+    engine_.stopOrvane();
+    enableEclipseMode();
+    setEclipseEnabled(true);
+  } else {
+    disableEclipseMode();
+    setEclipseEnabled(false);
+  }
+}
+
+void EclipseManager::enableEclipseMode() {
+  engine_.setOrvaneState(OrvaneState::eclipseMode);
+  for (const auto& screen : platform_.screens.screens()) {
+    if (auto window = makeOverlay(screen)) {
+      window->makeKeyAndOrderFront();
+      eclipseWindows_.push_back(std::move(window));
+    }
+  }
+}
+
+void EclipseManager::disableEclipseMode() {
+  for (const auto& window : eclipseWindows_) {
+    auto props = window->props();
+    props.releasedWhenClosed = false;
+    window->setProps(props);
+    window->close();
+  }
+  setEclipseEnabled(false);
+  engine_.setOrvaneState(OrvaneState::off);
+  eclipseWindows_.clear();
+}
+
+void EclipseManager::rebuild() {
+  disableEclipseMode();
+  enableEclipseMode();
+  setEclipseEnabled(true);
+}
+
+platform::WindowRef EclipseManager::makeOverlay(const platform::ScreenRef& screen) {
+  const platform::Rect frame = screen->frame();
+  platform::WindowInit init;
+  init.contentRect = {0, 0, frame.width, frame.height};
+  init.styleMask = platform::kStyleMaskBorderless;
+  init.deferred = false;
+  init.screen = screen;
+  auto window = platform_.windows.createWindow(init);
+  if (!window) return nullptr;
+
+  auto props = window->props();
+  props.styleMask = platform::kStyleMaskFullSizeContentView;
+  props.titleVisible = true;
+  props.titlebarAppearsTransparent = true;
+  props.backgroundColor = platform::Rgba::black();
+  props.opaque = false;
+  props.hasShadow = false;
+  props.alphaValue = 0.25;
+  props.ignoresMouseEvents = true;
+  props.level = 1000;
+  props.collectionBehavior = platform::kCollectionCanJoinAllSpaces | platform::kCollectionStationary |
+                             platform::kCollectionFullScreenAuxiliary;
+  props.movableByWindowBackground = true;
+  props.releasedWhenClosed = true;
+  window->setProps(props);
+  if (auto content = window->contentView()) content->setWantsLayer(true);
+  return window;
+}
+
+}  // namespace orvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include "Platform/Platform.h"
+
+namespace orvane {
+
+class OrvaneMain;
+
+// Eclipse darkens every screen with a black window at 25 % opacity above everything, on every
+// Space, without catching the mouse. It and the boost exclude each other: turning Eclipse on
+// stops the boost, and every enable of the boost turns Eclipse off. Main loop only.
+//
+// Eclipse is on exactly while it has overlay windows; "eclipseEnabled" mirrors that for the menu.
+class EclipseManager {
+ public:
+  static constexpr const char* kEclipseEnabledKey = "eclipseEnabled";
+  static constexpr const char* kHasEnabledEclipseOnceKey = "hasEnabledEclipseOnce";
+
+  // Stores "eclipseEnabled" = false: no overlay survives a relaunch.
+  EclipseManager(const platform::Platform& platform, OrvaneMain& engine);
+  ~EclipseManager();
+  EclipseManager(const EclipseManager&) = delete;
+  EclipseManager& operator=(const EclipseManager&) = delete;
+
+  void toggleEclipseMode();
+  // Opens one overlay per current screen; the engine's state becomes `eclipseMode` (nothing posted).
+  void enableEclipseMode();
+  // Closes the overlays; the engine's state becomes `off` (nothing posted).
+  void disableEclipseMode();
+  // Closes the overlays and opens them anew for the current screens, Eclipse staying on.
+  void rebuild();
+
+  bool eclipseEnabled() const;
+  void setEclipseEnabled(bool enabled);
+  const std::vector<platform::WindowRef>& eclipseWindows() const { return eclipseWindows_; }
+
+ private:
+  platform::WindowRef makeOverlay(const platform::ScreenRef& screen);
+
+  platform::Platform platform_;
+  OrvaneMain& engine_;
+  std::vector<platform::WindowRef> eclipseWindows_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+#include "Orvane/Engine/Analytics.h"
+
+namespace orvane {
+
+// What the engine needs from the subsystems above it, handed in by whoever builds it.
+struct EngineSeams {
+  // Usage events; null: dropped.
+  Analytics* analytics = nullptr;
+  // Whether the application starts at login (the shell's switch); unset reads as false.
+  std::function<bool()> launchAtLoginEnabled{};
+};
+
+}  // namespace orvane

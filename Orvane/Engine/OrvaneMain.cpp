@@ -1,0 +1,315 @@
+#include "Orvane/Engine/OrvaneMain.h"
+
+#include "Orvane/Engine/CoreDisplayStuff.h"
+#include "Orvane/Engine/EclipseManager.h"
+#include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Engine/TechnicalLog.h"
+
+namespace orvane {
+
+namespace names = notification_names;
+
+namespace {
+
+std::string_view boolText(bool value) {
+  return value ? "true" : "false";
+}
+
+}  // namespace
+
+std::shared_ptr<OrvaneMain> OrvaneMain::create(const platform::Platform& platform, EngineSeams seams) {
+  std::shared_ptr<OrvaneMain> engine(new OrvaneMain(platform, std::move(seams)));
+  engine->registerScreenLockObservers();
+  engine->observeFromConstruction();
+  return engine;
+}
+
+OrvaneMain::OrvaneMain(const platform::Platform& platform, EngineSeams seams)
+    : platform_(platform), seams_(std::move(seams)) {}
+
+OrvaneMain::~OrvaneMain() {
+  platform_.center.removeObserver(this);
+  platform_.workspace.notificationCenter().removeObserver(this);
+  platform_.distributed.removeObserver(this);
+}
+
+void OrvaneMain::observeFromConstruction() {
+  platform_.center.addObserver(this, std::string(names::clickedToggleInMenuBar),
+                               [this](const platform::Notification&) { toggleFromMenu(); });
+  platform_.center.addObserver(this, std::string(names::clickedEclipseInMenuBar),
+                               [this](const platform::Notification&) { eclipse().toggleEclipseMode(); });
+}
+
+void OrvaneMain::registerScreenLockObservers() {
+  std::weak_ptr<OrvaneMain> weak = weak_from_this();
+  platform_.distributed.addObserver(this, std::string(names::screenIsLocked),
+                                    [weak](const platform::Notification&) {
+                                      if (auto engine = weak.lock()) engine->screenDidLock();
+                                    });
+  platform_.distributed.addObserver(this, std::string(names::screenIsUnlocked),
+                                    [weak](const platform::Notification&) {
+                                      if (auto engine = weak.lock()) engine->screenDidUnlock();
+                                    });
+}
+
+void OrvaneMain::registerObservers() {
+  observersRegistered_ = true;
+  auto& center = platform_.center;
+  auto& workspaceCenter = platform_.workspace.notificationCenter();
+  // Both centres: a second run must not leave a second inversion observation behind.
+  center.removeObserver(this);
+  workspaceCenter.removeObserver(this);
+
+  center.addObserver(this, std::string(names::applicationDidChangeScreenParameters),
+                     [this](const platform::Notification&) { screenParametersChanged(); });
+  center.addObserver(this, std::string(names::clickedToggleInMenuBar),
+                     [this](const platform::Notification&) { toggleFromMenu(); });
+  center.addObserver(this, std::string(names::clickedEclipseInMenuBar),
+                     [this](const platform::Notification&) { eclipse().toggleEclipseMode(); });
+  center.addObserver(this, std::string(names::restartOrvane),
+                     [this](const platform::Notification&) { restartOrvane(); });
+  center.addObserver(this, std::string(names::stopOrvane),
+                     [this](const platform::Notification&) { stopOrvane(); });
+  workspaceCenter.addObserver(
+      this, std::string(names::accessibilityDisplayOptionsDidChange),
+      [this](const platform::Notification& note) { invertNotification(note); },
+      platform_.workspace.identity());
+  center.addObserver(this, std::string(names::systemBrightnessChanged),
+                     [this](const platform::Notification&) { handleBrightnessChange(); });
+}
+
+void OrvaneMain::requestEnable(bool onboarding) {
+  if (!observersRegistered_) registerObservers();
+  wantsOrvaneEnabled_ = true;
+  if (!screenIsLocked_) {
+    enableBoost(onboarding);
+    return;
+  }
+  technicalLog("orvane enable skipped: screen is locked");
+  suspendRuntime("screen locked during enable");
+  orvaneState_ = OrvaneState::stabilizing;
+  postStatusUpdated();
+}
+
+void OrvaneMain::resetHDRState() {
+  ++enableGeneration_;
+  pendingHDRDisplayIDs_.clear();
+  readyHDRDisplayIDs_.clear();
+  gammaStates_.clear();
+  edrStableSince_.clear();
+}
+
+void OrvaneMain::closeOverlayWindows() {
+  for (auto& [id, window] : quorrelUIWindows_) {
+    auto props = window->props();
+    props.releasedWhenClosed = false;
+    window->setProps(props);
+    window->close();
+  }
+  for (auto& [id, floater] : hdrVideoWindows_) {
+    detachFallbackVideo(*floater);
+    auto props = floater->window().props();
+    props.releasedWhenClosed = false;
+    floater->window().setProps(props);
+    floater->window().close();
+  }
+  quorrelUIWindows_.clear();
+  hdrVideoWindows_.clear();
+}
+
+void OrvaneMain::closeWindows(DisplayId id) {
+  if (auto it = hdrVideoWindows_.find(id); it != hdrVideoWindows_.end()) {
+    auto floater = std::move(it->second);
+    hdrVideoWindows_.erase(it);
+    detachFallbackVideo(*floater);
+    auto props = floater->window().props();
+    props.releasedWhenClosed = false;
+    floater->window().setProps(props);
+    floater->window().close();
+  }
+  if (auto it = quorrelUIWindows_.find(id); it != quorrelUIWindows_.end()) {
+    auto window = std::move(it->second);
+    quorrelUIWindows_.erase(it);
+    auto props = window->props();
+    props.releasedWhenClosed = false;
+    window->setProps(props);
+    window->close();
+  }
+}
+
+void OrvaneMain::detachFallbackVideo(FloaterWindow& window) {
+  if (!window.hdrPlayer) return;
+  platform_.media.removeStatusObserver(window.hdrPlayer, window.hdrPlayerObservation);
+  window.hdrPlayerObservation = 0;
+  window.hdrPlayer.reset();
+}
+
+void OrvaneMain::suspendRuntime(std::string_view reason) {
+  technicalLog("orvane runtime suspended:", reason);
+  resetHDRState();
+  closeOverlayWindows();
+  platform_.displays.restoreColorSyncSettings();
+  orvaneState_ = OrvaneState::off;
+  postStatusUpdated();
+}
+
+void OrvaneMain::finishHDRGatesIfDone(Generation generation) {
+  if (generation != enableGeneration_ || !pendingHDRDisplayIDs_.empty()) return;
+  if (readyHDRDisplayIDs_.empty()) {
+    orvaneState_ = OrvaneState::off;
+  } else if (orvaneState_ == OrvaneState::stabilizing || orvaneState_ == OrvaneState::initialising) {
+    orvaneState_ = OrvaneState::on;
+  }
+  postStatusUpdated();
+}
+
+void OrvaneMain::disableOrvane() {
+  const bool wasOn = orvaneState_ == OrvaneState::on || !readyHDRDisplayIDs_.empty();
+  track("orvane_disable");
+  technicalLog("orvane disable");
+  wantsOrvaneEnabled_ = false;
+  suspendRuntime("disable");
+  if (wasOn) {
+    // Without the boost a display left at a low level looks dim: lift it a little.
+    const CoreDisplayStuff brightness(platform_.brightness);
+    for (const auto& screen : foundCompatibleDisplays_) {
+      const DisplayId id = screen->displayId().value_or(0);
+      const auto level = static_cast<float>(brightness.getBrightness(id));
+      if (level < 0.7f) brightness.setBrightness(id, static_cast<double>(level + 0.3f));
+    }
+  }
+  foundCompatibleDisplays_.clear();
+}
+
+void OrvaneMain::toggleFromMenu() {
+  if (wantsOrvaneEnabled_) {
+    disableOrvane();
+  } else {
+    requestEnable(false);
+  }
+}
+
+void OrvaneMain::stopOrvane() {
+  technicalLog("orvane stop requested state=" + std::string(caseName(orvaneState_)));
+  wantsOrvaneEnabled_ = false;
+  if (orvaneState_ == OrvaneState::stabilizing || orvaneState_ == OrvaneState::initialising ||
+      orvaneState_ == OrvaneState::on) {
+    track("orvane_disable");
+    technicalLog("orvane disable");
+    suspendRuntime("disable");
+  }
+}
+
+void OrvaneMain::restartOrvane() {
+  technicalLog("restart requested state=" + std::string(caseName(orvaneState_)) +
+               " wantsEnabled=" + std::string(boolText(wantsOrvaneEnabled_)));
+  if (orvaneState_ == OrvaneState::eclipseMode) eclipse().rebuild();
+  if (!wantsOrvaneEnabled_) return;
+  if (!screenIsLocked_) {
+    enableBoost(false);
+    return;
+  }
+  suspendRuntime("restart while screen locked");
+  orvaneState_ = OrvaneState::stabilizing;
+  postStatusUpdated();
+}
+
+void OrvaneMain::invertNotification(const platform::Notification& note) {
+  if (note.sender != platform_.workspace.identity()) return;
+  if (platform_.workspace.accessibilityDisplayShouldInvertColors()) disableOrvane();
+}
+
+void OrvaneMain::handleBrightnessChange() {}
+
+bool OrvaneMain::isDisplaySelected(const platform::Screen& screen) const {
+  switch (useDisplayTypes().get()) {
+    case UseDisplayTypes::all_displays:
+      return true;
+    case UseDisplayTypes::only_local:
+      return platform_.displays.isBuiltin(screen.displayId().value_or(0));
+    case UseDisplayTypes::only_external:
+      return !platform_.displays.isBuiltin(screen.displayId().value_or(0));
+  }
+  return true;
+}
+
+void OrvaneMain::screenDidLock() {
+  const CoreDisplayStuff brightness(platform_.brightness);
+  auto mainId = [this]() -> DisplayId {
+    auto main = platform_.screens.mainScreen();
+    return main ? main->displayId().value_or(0) : 0;
+  };
+  technicalLog("screen locked brightness=" +
+               describe(static_cast<float>(brightness.getBrightness(mainId()))));
+  screenIsLocked_ = true;
+  screenBrightnessWhenScreenLocked_ = static_cast<float>(brightness.getBrightness(mainId()));
+  restoreBrightnessOnNextActivation_ = true;
+  if (wantsOrvaneEnabled_) {
+    suspendRuntime("screen locked");
+    orvaneState_ = OrvaneState::stabilizing;
+    postStatusUpdated();
+  }
+}
+
+void OrvaneMain::screenDidUnlock() {
+  technicalLog("screen unlocked");
+  screenIsLocked_ = false;
+  if (wantsOrvaneEnabled_) displayArrangementChanged();
+}
+
+// The arrangement watch and the settle wait after an unlock come with their own work; until then
+// a change of screen parameters is not acted on and an unlock does not re-enable.
+void OrvaneMain::screenParametersChanged() {}
+
+void OrvaneMain::displayArrangementChanged() {}
+
+std::string OrvaneMain::makeDisplaySnapshot() const {
+  return {};
+}
+
+void OrvaneMain::startAutoTurnOffTimer() {}
+
+void OrvaneMain::runLater(platform::Ticks delay, Generation generation,
+                          std::function<void(OrvaneMain&)> step) {
+  std::weak_ptr<OrvaneMain> weak = weak_from_this();
+  platform_.main.postAfter(delay, [weak, generation, step = std::move(step)] {
+    auto engine = weak.lock();
+    if (!engine || engine->enableGeneration_ != generation) return;
+    step(*engine);
+  });
+}
+
+EclipseManager& OrvaneMain::eclipse() {
+  if (!eclipse_) eclipse_ = std::make_unique<EclipseManager>(platform_, *this);
+  return *eclipse_;
+}
+
+platform::PreferenceProperty<bool> OrvaneMain::autoTurnOffEnabledDefaults() const {
+  return {standardDefaults(), "autoTurnOffEnabled", false};
+}
+
+platform::PreferenceProperty<std::int64_t> OrvaneMain::autoTurnOffAfterMinutesDefaults() const {
+  return {standardDefaults(), "autoTurnOffAfterMinutes", 20};
+}
+
+platform::PreferenceProperty<double> OrvaneMain::orvaneEnabledAtTimestamp() const {
+  return {standardDefaults(), "orvaneEnabledAtTimestamp", 0.0};
+}
+
+platform::PreferenceProperty<bool> OrvaneMain::useWhiteFallback() const {
+  return {standardDefaults(), "useWhiteFallback", false};
+}
+
+UseDisplayTypesProperty OrvaneMain::useDisplayTypes() const {
+  return useDisplayTypesProperty(standardDefaults());
+}
+
+void OrvaneMain::track(std::string_view event) const {
+  if (seams_.analytics != nullptr) seams_.analytics->track(event, {});
+}
+
+void OrvaneMain::postStatusUpdated() const {
+  platform_.center.post(std::string(names::orvaneStatusUpdated));
+}
+
+}  // namespace orvane

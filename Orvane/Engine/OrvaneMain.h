@@ -1,0 +1,176 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Orvane/Engine/DisplayGammaState.h"
+#include "Orvane/Engine/EngineSeams.h"
+#include "Orvane/Engine/FloaterWindow.h"
+#include "Orvane/Engine/OrvaneMonitor.h"
+#include "Orvane/Engine/OrvaneState.h"
+#include "Orvane/Engine/UseDisplayTypes.h"
+#include "Platform/Platform.h"
+
+namespace orvane {
+
+class EclipseManager;
+
+// The brightness engine: the user's wish to have the boost on, the engine's state, the
+// per-display bookkeeping of an enable, and every transition between off and on. Main loop only.
+//
+// Make it with create(): delayed steps hold the engine weakly and carry the generation that
+// scheduled them, so a newer enable or suspend (or the engine's end) voids them without locks.
+class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
+ public:
+  using DisplayId = platform::DisplayId;
+  using Generation = std::int64_t;
+
+  // EDR value at the start of the current stability window of a display's gate.
+  struct EdrStable {
+    double value = 0;
+    platform::Ticks since{0};
+  };
+
+  // Observes the toggle, the Eclipse request and the screen lock from the start; the other
+  // requests only once registerObservers has run.
+  static std::shared_ptr<OrvaneMain> create(const platform::Platform& platform, EngineSeams seams = {});
+  ~OrvaneMain();
+  OrvaneMain(const OrvaneMain&) = delete;
+  OrvaneMain& operator=(const OrvaneMain&) = delete;
+
+  // ---- Requests from the shell and the screens ----
+  // The user wants the boost on: enable now, or wait in `stabilizing` while the screen is locked.
+  // Registers the request observers first when they never were, so that the battery rules,
+  // quitting, display changes and the brightness keys reach an engine that was switched on.
+  void requestEnable(bool onboarding = false);
+  // (Re)registers the request observers: exactly one observation of each name however often it runs.
+  void registerObservers();
+  // Drops the wish; suspends only in `stabilizing`, `initialising` or `on`; never raises brightness.
+  void stopOrvane();
+  // Re-runs the enable with fresh settings (and rebuilds Eclipse's overlays while it is on).
+  void restartOrvane();
+  // Brightness watch and sync come later; a brightness change is not followed yet.
+  void handleBrightnessChange();
+  // The toggle: disable while the boost is wished, else request enable.
+  void toggleFromMenu();
+  // The user turns the boost off; displays left below 0.7 by a boost are raised by 0.3.
+  void disableOrvane();
+  // Accessibility display options changed: colour inversion switched on disables.
+  void invertNotification(const platform::Notification& note);
+
+  // ---- The enable and the common paths ----
+  void enableBoost(bool onboarding);
+  // Closes everything, restores the colour settings, state `off`. Leaves the wish alone.
+  void suspendRuntime(std::string_view reason);
+  // The end-of-enable rule, once no gate of this generation is pending.
+  void finishHDRGatesIfDone(Generation generation);
+  // Voids older delayed work and forgets the per-display gate state.
+  void resetHDRState();
+  void closeOverlayWindows();
+  // The display's trigger window, then its indicator window.
+  void closeWindows(DisplayId id);
+  // Stops observing the window's fallback video and drops its player.
+  void detachFallbackVideo(FloaterWindow& window);
+  // The display filter.
+  bool isDisplaySelected(const platform::Screen& screen) const;
+
+  // ---- Per-display work of an enable ----
+  // Opens the display's indicator window (shown by the brightness watch).
+  void makeIndicatorWindow(const platform::ScreenRef& screen);
+  // Opens the display's trigger window in its top-right corner.
+  void requestHDRHeadroom(const platform::ScreenRef& screen);
+  void attachFallbackVideo(FloaterWindow& window);
+  // Main loop: records the player's status in its window.
+  void fallbackVideoStatusChanged(const platform::VideoPlayerRef& player);
+  // Marks the display's gate pending. The gate's polls and the gamma scaling come later.
+  void startHDRGate(DisplayId id, Generation generation);
+
+  // ---- Screen lock ----
+  void screenDidLock();
+  void screenDidUnlock();
+  // Arrangement changes, the settle wait, the display snapshot and the auto-off timer come later.
+  void screenParametersChanged();
+  void displayArrangementChanged();
+  std::string makeDisplaySnapshot() const;
+  void startAutoTurnOffTimer();
+
+  // ---- Delayed steps ----
+  // Runs `step` after the delay on the main loop unless the engine is gone or the generation
+  // has moved on by then.
+  void runLater(platform::Ticks delay, Generation generation, std::function<void(OrvaneMain&)> step);
+
+  // ---- Eclipse ----
+  // Created on first use (creating it stores "eclipseEnabled" = false).
+  EclipseManager& eclipse();
+  EclipseManager* eclipseIfCreated() const { return eclipse_.get(); }
+
+  // ---- Fields ----
+  OrvaneState orvaneState() const { return orvaneState_; }
+  // Eclipse writes the state directly and posts nothing.
+  void setOrvaneState(OrvaneState state) { orvaneState_ = state; }
+  bool wantsOrvaneEnabled() const { return wantsOrvaneEnabled_; }
+  bool screenIsLocked() const { return screenIsLocked_; }
+  Generation enableGeneration() const { return enableGeneration_; }
+  const std::set<DisplayId>& pendingHDRDisplayIDs() const { return pendingHDRDisplayIDs_; }
+  const std::set<DisplayId>& readyHDRDisplayIDs() const { return readyHDRDisplayIDs_; }
+  const std::map<DisplayId, DisplayGammaState>& gammaStates() const { return gammaStates_; }
+  const std::vector<platform::ScreenRef>& foundCompatibleDisplays() const { return foundCompatibleDisplays_; }
+  const std::vector<OrvaneMonitor>& allDisplays() const { return allDisplays_; }
+  const std::map<DisplayId, platform::WindowRef>& quorrelUIWindows() const { return quorrelUIWindows_; }
+  const std::map<DisplayId, std::shared_ptr<FloaterWindow>>& hdrVideoWindows() const {
+    return hdrVideoWindows_;
+  }
+  const std::string& displaySnapshot() const { return displaySnapshot_; }
+  bool restoreBrightnessOnNextActivation() const { return restoreBrightnessOnNextActivation_; }
+  float screenBrightnessWhenScreenLocked() const { return screenBrightnessWhenScreenLocked_; }
+
+  // Preference-bound settings, read from the standard store at every use.
+  platform::PreferenceProperty<bool> autoTurnOffEnabledDefaults() const;
+  platform::PreferenceProperty<std::int64_t> autoTurnOffAfterMinutesDefaults() const;
+  platform::PreferenceProperty<double> orvaneEnabledAtTimestamp() const;
+  platform::PreferenceProperty<bool> useWhiteFallback() const;
+  UseDisplayTypesProperty useDisplayTypes() const;
+
+  const platform::Platform& platform() const { return platform_; }
+  platform::Preferences& standardDefaults() const { return platform_.preferences.standard(); }
+
+ private:
+  OrvaneMain(const platform::Platform& platform, EngineSeams seams);
+  void registerScreenLockObservers();
+  void observeFromConstruction();
+  void track(std::string_view event) const;
+  void postStatusUpdated() const;
+  void observeFallbackVideo(FloaterWindow& window);
+
+  platform::Platform platform_;
+  EngineSeams seams_;
+
+  OrvaneState orvaneState_ = OrvaneState::off;
+  bool wantsOrvaneEnabled_ = false;
+  std::vector<platform::ScreenRef> foundCompatibleDisplays_;
+  std::vector<OrvaneMonitor> allDisplays_;
+  std::map<std::string, float> lastDisplayBrightnesses_;
+  std::map<DisplayId, DisplayGammaState> gammaStates_;
+  Generation enableGeneration_ = 0;
+  std::set<DisplayId> pendingHDRDisplayIDs_;
+  std::set<DisplayId> readyHDRDisplayIDs_;
+  std::map<DisplayId, EdrStable> edrStableSince_;
+  std::string displaySnapshot_;
+  bool restoreBrightnessOnNextActivation_ = false;
+  std::map<DisplayId, platform::WindowRef> quorrelUIWindows_;
+  std::map<DisplayId, std::shared_ptr<FloaterWindow>> hdrVideoWindows_;
+  bool screenIsLocked_ = false;
+  float screenBrightnessWhenScreenLocked_ = 1.0f;
+
+  bool observersRegistered_ = false;
+  std::unique_ptr<EclipseManager> eclipse_;
+};
+
+}  // namespace orvane

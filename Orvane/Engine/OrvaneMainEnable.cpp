@@ -1,0 +1,157 @@
+// The enable: from the wish to a trigger window and a pending gate on every selected display.
+#include "Orvane/Engine/CoreDisplayStuff.h"
+#include "Orvane/Engine/EclipseManager.h"
+#include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Engine/ScreenCompatibility.h"
+#include "Orvane/Engine/StateDumps.h"
+#include "Orvane/Engine/TechnicalLog.h"
+
+namespace orvane {
+
+namespace {
+
+std::string_view boolText(bool value) {
+  return value ? "true" : "false";
+}
+
+}  // namespace
+
+void OrvaneMain::enableBoost(bool onboarding) {
+  technicalLog("orvane enable begin", onboarding ? "onboarding" : "normal", "generation", enableGeneration_);
+  technicalLog(optionsSummary(standardDefaults()));
+  logSystemState(platform_);
+
+  if (!wantsOrvaneEnabled_ || screenIsLocked_) {
+    technicalLog("orvane enable aborted wantsEnabled=" + std::string(boolText(wantsOrvaneEnabled_)) +
+                 " screenLocked=" + std::string(boolText(screenIsLocked_)));
+    return;
+  }
+
+  startAutoTurnOffTimer();
+  track("orvane_enable");
+  eclipse().disableEclipseMode();
+
+  if (restoreBrightnessOnNextActivation_ && screenBrightnessWhenScreenLocked_ > 0.1f) {
+    const CoreDisplayStuff brightness(platform_.brightness);
+    for (const auto& screen : platform_.screens.screens()) {
+      brightness.setBrightness(screen->displayId().value_or(0),
+                               static_cast<double>(screenBrightnessWhenScreenLocked_));
+    }
+  }
+  restoreBrightnessOnNextActivation_ = false;
+
+  resetHDRState();
+  closeOverlayWindows();
+  // Baselines must be the colour profile's tables, not what an earlier boost left behind.
+  platform_.displays.restoreColorSyncSettings();
+
+  displaySnapshot_ = makeDisplaySnapshot();
+
+  orvaneState_ = OrvaneState::initialising;
+  postStatusUpdated();
+
+  const Generation generation = enableGeneration_;
+  foundCompatibleDisplays_.clear();
+  allDisplays_.clear();
+
+  for (const auto& screen : platform_.screens.screens()) {
+    if (enableGeneration_ != generation) break;
+
+    allDisplays_.push_back(OrvaneMonitor::make(*screen, platform_.displays, platform_.system));
+    // Run for every screen: it may log and warn about a display on a 500-nits profile.
+    const bool selected =
+        ScreenCompatibility::isBoostableDisplay(screen, platform_) && isDisplaySelected(*screen);
+    technicalLog(displaySummary(*screen, selected, platform_.displays, platform_.brightness));
+
+    const std::string name = screen->localizedName();
+    if (!selected) {
+      technicalLog("Not adding Orvane to", name);
+      continue;
+    }
+    const auto id = screen->displayId();
+    if (!id) {
+      technicalLogError("Skipping", name, "because it has no display ID");
+      continue;
+    }
+
+    technicalLog("Adding Orvane to", name);
+    foundCompatibleDisplays_.push_back(screen);
+    if (auto baseline = readGammaBaseline(platform_.displays, *id)) {
+      gammaStates_[*id] = *baseline;
+    } else {
+      gammaStates_.erase(*id);
+    }
+    if (auto it = gammaStates_.find(*id); it == gammaStates_.end()) {
+      technicalLogError("gamma baseline missing display=" + std::to_string(*id));
+    } else {
+      technicalLog("gamma baseline display=" + std::to_string(*id) + " samples=" +
+                   std::to_string(it->second.sampleCount) + " peak=" + describe(it->second.peak()));
+    }
+
+    makeIndicatorWindow(screen);
+    requestHDRHeadroom(screen);
+    startHDRGate(*id, generation);
+  }
+
+  if (enableGeneration_ == generation && pendingHDRDisplayIDs_.empty()) {
+    technicalLog("orvane enable finished with no HDR gates pending ready=" +
+                 std::to_string(readyHDRDisplayIDs_.size()));
+    orvaneState_ = readyHDRDisplayIDs_.empty() ? OrvaneState::off : OrvaneState::on;
+    postStatusUpdated();
+  }
+
+  standardDefaults().set("numberOfScreensAvailable",
+                         static_cast<std::int64_t>(foundCompatibleDisplays_.size()));
+}
+
+void OrvaneMain::startHDRGate(DisplayId id, Generation generation) {
+  (void)generation;
+  pendingHDRDisplayIDs_.insert(id);
+}
+
+// The indicator's window, as the brightness watch will show it. Its content (the coloured circle
+// with the icon and its fade) comes with the brightness watch; until then it holds a plain view.
+void OrvaneMain::makeIndicatorWindow(const platform::ScreenRef& screen) {
+  static constexpr double kSide = 36;
+  const platform::Rect frame = screen->frame();
+  platform::WindowInit init;
+  init.contentRect = {(frame.width - kSide) / 2, 100, kSide, kSide};
+  init.styleMask = platform::kStyleMaskBorderless;
+  init.deferred = false;
+  init.screen = screen;
+  auto window = platform_.windows.createWindow(init);
+  if (!window) return;
+
+  auto props = window->props();
+  props.backgroundColor = platform::Rgba::clear();
+  props.hasShadow = false;
+  props.opaque = false;
+  props.alphaValue = 1.0;
+  props.ignoresMouseEvents = true;
+  props.level = 1000;
+  props.collectionBehavior = platform::kCollectionCanJoinAllSpaces | platform::kCollectionStationary |
+                             platform::kCollectionFullScreenAuxiliary;
+  props.titleVisible = true;
+  props.titlebarAppearsTransparent = true;
+  props.styleMask = platform::kStyleMaskFullSizeContentView;
+  props.movableByWindowBackground = true;
+  window->setProps(props);
+  if (auto content = window->contentView()) content->setWantsLayer(true);
+
+  if (const auto id = screen->displayId()) {
+    if (auto it = quorrelUIWindows_.find(*id); it != quorrelUIWindows_.end()) {
+      auto old = std::move(it->second);
+      quorrelUIWindows_.erase(it);
+      auto oldProps = old->props();
+      oldProps.releasedWhenClosed = false;
+      old->setProps(oldProps);
+      old->close();
+    }
+    window->setIdentifier("orvane-ui-" + std::to_string(*id));
+    quorrelUIWindows_[*id] = window;
+    window->makeKeyAndOrderFront();
+  }
+  window->setContentView(platform_.windows.makeView({0, 0, kSide, kSide}));
+}
+
+}  // namespace orvane
