@@ -91,6 +91,10 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   void fallbackVideoStatusChanged(const platform::VideoPlayerRef& player);
   // Marks the display's gate pending. The gate's polls and the gamma scaling come later.
   void startHDRGate(DisplayId id, Generation generation);
+  // A pending gate of this generation found its display ready and scaled: the display moves from
+  // pending to ready, the state becomes `on` (from `stabilizing` or `initialising`) and the enable
+  // settles when it was the last gate. Stale generations and displays not pending change nothing.
+  void markHDRDisplayReady(DisplayId id, Generation generation);
 
   // ---- Screen lock ----
   void screenDidLock();

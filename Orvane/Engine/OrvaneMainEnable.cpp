@@ -109,6 +109,18 @@ void OrvaneMain::startHDRGate(DisplayId id, Generation generation) {
   pendingHDRDisplayIDs_.insert(id);
 }
 
+void OrvaneMain::markHDRDisplayReady(DisplayId id, Generation generation) {
+  if (generation != enableGeneration_ || !pendingHDRDisplayIDs_.contains(id)) return;
+  pendingHDRDisplayIDs_.erase(id);
+  readyHDRDisplayIDs_.insert(id);
+  edrStableSince_.erase(id);
+  if (orvaneState_ == OrvaneState::stabilizing || orvaneState_ == OrvaneState::initialising) {
+    orvaneState_ = OrvaneState::on;
+  }
+  postStatusUpdated();
+  finishHDRGatesIfDone(generation);
+}
+
 // The indicator's window, as the brightness watch will show it. Its content (the coloured circle
 // with the icon and its fade) comes with the brightness watch; until then it holds a plain view.
 void OrvaneMain::makeIndicatorWindow(const platform::ScreenRef& screen) {

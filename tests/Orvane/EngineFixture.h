@@ -1,0 +1,96 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Orvane/Engine/Analytics.h"
+#include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Engine/OrvaneMain.h"
+#include "SimLogFixture.h"
+
+namespace orvane::testing {
+
+// Records usage events, and marks each in the simulated Mac's trace so that tests can see where
+// it fell among the platform calls.
+class RecordingAnalytics final : public Analytics {
+ public:
+  explicit RecordingAnalytics(sim::SimTrace& trace) : trace_(trace) {}
+  void track(std::string_view event, const AnalyticsProperties& properties) override {
+    events.emplace_back(event);
+    lastProperties = properties;
+    trace_.record("track " + std::string(event));
+  }
+  std::vector<std::string> events;
+  AnalyticsProperties lastProperties;
+
+ private:
+  sim::SimTrace& trace_;
+};
+
+// A portable Mac with its built-in XDR panel (display 1) and a Pro Display XDR (display 3), and a
+// fresh engine over it. Every "orvaneStatusUpdated" is traced and the state it announced kept.
+class EngineTest : public SimLogTest {
+ protected:
+  EngineTest() {
+    builtIn = mac->addBuiltInXdr();
+    pro = mac->addProDisplayXdr();
+    mac->traceNotifications({std::string(notification_names::orvaneStatusUpdated)});
+    engine = OrvaneMain::create(mac->platform(), EngineSeams{.analytics = &analytics});
+    mac->center().addObserver(this, std::string(notification_names::orvaneStatusUpdated),
+                              [this](const platform::Notification&) {
+                                if (engine) posted.push_back(engine->orvaneState());
+                              });
+  }
+  ~EngineTest() override { mac->center().removeObserver(this); }
+
+  void post(std::string_view name) { mac->center().post(std::string(name), std::string("Object")); }
+  void lockScreen() {
+    mac->lock();
+    mac->runReady();
+  }
+
+  // Lines of the log that start with the prefix.
+  std::vector<std::string> linesStartingWith(std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (auto& line : logLines()) {
+      if (line.starts_with(prefix)) out.push_back(line);
+    }
+    return out;
+  }
+  bool logHas(std::string_view line) const {
+    auto lines = logLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+  // Live windows whose identifier starts with the prefix.
+  std::vector<sim::SimWindowRef> liveWindows(std::string_view prefix) const {
+    std::vector<sim::SimWindowRef> out;
+    for (auto& w : mac->windows().liveWindows()) {
+      if (w->identifier().starts_with(prefix)) out.push_back(w);
+    }
+    return out;
+  }
+
+  // Every pending gate of the current enable reports its display ready.
+  void markPendingReady() {
+    const auto pending = engine->pendingHDRDisplayIDs();
+    for (auto id : pending) engine->markHDRDisplayReady(id, engine->enableGeneration());
+  }
+
+  std::int64_t storedScreenCount() {
+    return mac->preferences().standard().integer("numberOfScreensAvailable");
+  }
+
+  sim::SimScreenRef builtIn;
+  sim::SimScreenRef pro;
+  RecordingAnalytics analytics{mac->trace()};
+  std::shared_ptr<OrvaneMain> engine;
+  std::vector<OrvaneState> posted;
+};
+
+}  // namespace orvane::testing
