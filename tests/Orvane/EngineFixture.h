@@ -54,16 +54,28 @@ class EngineTest : public SimLogTest {
     mac->runReady();
   }
 
+  // The log's lines without their timestamps, whenever they were written.
+  std::vector<std::string> untimedLogLines() const {
+    static constexpr std::size_t kStampLength = std::string_view("2025-03-01 14:07:09.512 ").size();
+    std::vector<std::string> lines = logLines();
+    for (auto& line : lines) {
+      if (line.size() >= kStampLength && line[4] == '-' && line[10] == ' ' && line[23] == ' ') {
+        line.erase(0, kStampLength);
+      }
+    }
+    return lines;
+  }
+
   // Lines of the log that start with the prefix.
   std::vector<std::string> linesStartingWith(std::string_view prefix) const {
     std::vector<std::string> out;
-    for (auto& line : logLines()) {
+    for (auto& line : untimedLogLines()) {
       if (line.starts_with(prefix)) out.push_back(line);
     }
     return out;
   }
   bool logHas(std::string_view line) const {
-    auto lines = logLines();
+    auto lines = untimedLogLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
