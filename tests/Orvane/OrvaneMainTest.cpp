@@ -127,6 +127,43 @@ TEST_F(EngineTest, EnableWithoutBoostableScreenEndsOffAtOnce) {
   EXPECT_EQ(engine->allDisplays().size(), 2u);
 }
 
+TEST_F(EngineTest, EnableOpensAnIndicatorWindowOnEachTakenDisplay) {
+  engine->requestEnable();
+  for (const auto& [screen, x] :
+       {std::pair{builtIn, (1512.0 - 36) / 2}, std::pair{pro, 1512 + (3008.0 - 36) / 2}}) {
+    const auto id = *screen->displayId();
+    auto window = mac->windows().windowByIdentifier("orvane-ui-" + std::to_string(id));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(engine->quorrelUIWindows().at(id), window);
+    EXPECT_EQ(window->frame(), (platform::Rect{x, 100, 36, 36}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->props().level, 1000);
+    EXPECT_EQ(window->props().collectionBehavior, 273u);
+    EXPECT_TRUE(window->props().ignoresMouseEvents);
+    EXPECT_EQ(window->props().styleMask, platform::kStyleMaskFullSizeContentView);
+  }
+}
+
+TEST_F(EngineTest, MissingGammaBaselineIsOnlyLogged) {
+  pro->setGammaGetError(platform::kCGErrorFailure);
+  engine->requestEnable();
+  EXPECT_TRUE(logHas("ERROR gamma baseline missing display=3"));
+  EXPECT_FALSE(engine->gammaStates().contains(3));
+  EXPECT_TRUE(engine->gammaStates().contains(1));
+  EXPECT_TRUE(engine->hdrVideoWindows().contains(3));
+  EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
+}
+
+TEST_F(EngineTest, EnableWithoutTheWishAbortsAndChangesNothing) {
+  engine->enableBoost(false);
+  EXPECT_TRUE(logHas("orvane enable aborted wantsEnabled=false screenLocked=false"));
+  EXPECT_TRUE(posted.empty());
+  EXPECT_TRUE(analytics.events.empty());
+  EXPECT_EQ(engine->enableGeneration(), 0);
+  EXPECT_EQ(engine->eclipseIfCreated(), nullptr);
+  EXPECT_FALSE(mac->preferences().standard().object("numberOfScreensAvailable").has_value());
+}
+
 TEST_F(EngineTest, EnableWhileAnEarlierEnableWaitsClosesOldWindowsFirstAndVoidsItsSteps) {
   engine->requestEnable();
   const auto oldGeneration = engine->enableGeneration();
