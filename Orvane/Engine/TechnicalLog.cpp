@@ -62,7 +62,7 @@ std::filesystem::path logLocation(const platform::FileSystem& files) {
   auto base = files.applicationSupportDirectory();
   if (!base) base = files.temporaryDirectory();
   // Joined as text: every path operator/ parses the whole path again.
-  std::string location = std::move(*base).native();
+  std::string location = base->native();
   if (!location.empty() && location.back() != '/') location += '/';
   location += kFolderName;
   location += '/';
