@@ -96,8 +96,8 @@ double plainAppendSeconds(const std::vector<std::string>& texts) {
 double technicalLogSeconds(const std::vector<std::string>& texts, std::uint64_t* finalSize) {
   BenchFolder folder;
   ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
-  // The log's own file service: trims swap the new file in without a flush.
-  PosixFileSystem files(PosixFileSystem::Durability::Cached);
+  // As the composition root installs it: trims swap the new file in without a flush.
+  PosixFileSystem files;
   HostClock clock;
   orvane::ScopedTechnicalLogEnvironment environment({&files, &clock});
   const auto start = std::chrono::steady_clock::now();
