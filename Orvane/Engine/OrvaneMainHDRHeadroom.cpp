@@ -12,7 +12,7 @@ namespace {
 // The platform's rectangle text: "{{x, y}, {w, h}}".
 std::string rectangleText(const platform::Rect& r) {
   char text[160];
-  std::snprintf(text, sizeof text, "{{%g, %g}, {%g, %g}}", r.x, r.y, r.width, r.height);
+  std::snprintf(text, sizeof text, "{{%.15g, %.15g}, {%.15g, %.15g}}", r.x, r.y, r.width, r.height);
   return text;
 }
 
