@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -13,8 +14,9 @@ namespace orvane::platform {
 struct HttpHeader {
   std::string name;
   std::string value;
-  // A header that carries a secret (a token, a key): never sent to another host after a
-  // redirect.
+  // A header that carries a secret (a token, a key): never sent to another origin after a
+  // redirect. Authorization, Proxy-Authorization and Cookie are treated as secret whatever
+  // this flag says.
   bool secret = false;
 };
 
@@ -23,6 +25,7 @@ struct HttpRequest {
   std::string url;
   std::vector<HttpHeader> headers;
   std::string body;
+  // The whole request, redirects included. Zero or negative: no limit.
   Ticks timeout = std::chrono::seconds(60);
 };
 
@@ -43,6 +46,7 @@ struct HttpError {
     Timeout,
     Transport,  // connection refused or dropped, TLS failure, DNS...
     TooManyRedirects,
+    InvalidRequest,  // a method or header that cannot go on the wire (e.g. contains CR/LF)
   };
   Kind kind = Kind::Transport;
   std::string message;

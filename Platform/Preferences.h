@@ -29,6 +29,13 @@ class Preferences {
   // Every key currently stored (for dumps and tests).
   virtual std::map<std::string, PrefValue> snapshot() const = 0;
 
+  // Read-modify-write of one key: `change` receives the stored value (or nullopt) and returns
+  // the value to store (nullopt removes the key). Backends that can make this atomic do (the
+  // file store does it under its inter-process lock); `change` must not use this suite.
+  // Returns false when the change could not be stored.
+  using Change = std::function<std::optional<PrefValue>(std::optional<PrefValue>)>;
+  virtual bool update(std::string_view key, const Change& change);
+
   // Direct reads with the platform store's coercions: an absent key reads as false, 0 or no
   // text; numbers and Bools convert into each other; a numeric text reads as its number.
   bool boolValue(std::string_view key) const;

@@ -1,0 +1,65 @@
+#include "Platform/Sim/InMemoryPreferences.h"
+
+#include <utility>
+
+namespace orvane::sim {
+
+using platform::PrefValue;
+
+InMemoryPreferences::InMemoryPreferences(std::map<std::string, PrefValue> initial)
+    : values_(std::make_move_iterator(initial.begin()), std::make_move_iterator(initial.end())) {}
+
+std::optional<PrefValue> InMemoryPreferences::object(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  if (auto it = values_.find(key); it != values_.end()) return it->second;
+  return std::nullopt;
+}
+
+void InMemoryPreferences::set(std::string_view key, PrefValue value) {
+  std::lock_guard lock(mutex_);
+  if (auto it = values_.find(key); it != values_.end()) {
+    it->second = std::move(value);
+  } else {
+    values_.emplace(std::string(key), std::move(value));
+  }
+}
+
+void InMemoryPreferences::remove(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+}
+
+std::map<std::string, PrefValue> InMemoryPreferences::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return {values_.begin(), values_.end()};
+}
+
+bool InMemoryPreferences::update(std::string_view key, const Change& change) {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  auto next = change(it != values_.end() ? std::optional<PrefValue>(it->second) : std::nullopt);
+  if (!next) {
+    if (it != values_.end()) values_.erase(it);
+  } else if (it != values_.end()) {
+    it->second = std::move(*next);
+  } else {
+    values_.emplace(std::string(key), std::move(*next));
+  }
+  return true;
+}
+
+void InMemoryPreferences::clear() {
+  std::lock_guard lock(mutex_);
+  values_.clear();
+}
+
+InMemoryPreferences& InMemoryPreferencesSuites::suite(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  auto it = suites_.find(name);
+  if (it == suites_.end()) {
+    it = suites_.emplace(std::string(name), std::make_unique<InMemoryPreferences>()).first;
+  }
+  return *it->second;
+}
+
+}  // namespace orvane::sim

@@ -1,0 +1,363 @@
+#include "Platform/Host/JsonFilePreferences.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using orvane::platform::Bytes;
+using orvane::platform::PrefValue;
+using orvane::platform::host::JsonFilePreferences;
+using orvane::platform::host::JsonFilePreferencesSuites;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMailbox = "com.orvane.shortcuts";
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+unsigned modeOf(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+// Runs `body` in a child process and returns its exit status. The child leaves with _exit so
+// that none of the test framework's teardown runs twice.
+pid_t spawn(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool sameValue(const PrefValue& a, const PrefValue& b) {
+  auto* da = std::get_if<double>(&a);
+  auto* db = std::get_if<double>(&b);
+  if (da && db && std::isnan(*da)) return std::isnan(*db);
+  if (da && db) return *da == *db && std::signbit(*da) == std::signbit(*db);
+  return a == b;
+}
+
+PrefValue increment(std::optional<PrefValue> v) {
+  return PrefValue{(v && std::holds_alternative<std::int64_t>(*v) ? std::get<std::int64_t>(*v) : 0) + 1};
+}
+
+class JsonFilePreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "orvane-prefs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    folder_ = root_ / "config" / "orvane";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path standardFile() const { return folder_ / "com.quillmoss.orvane.json"; }
+
+  fs::path root_;
+  fs::path folder_;
+};
+
+TEST_F(JsonFilePreferencesTest, EveryTypeRoundTripsThroughTheFileIntoAFreshInstance) {
+  const std::map<std::string, PrefValue> values = {
+      {"true", true},
+      {"false", false},
+      {"zero", std::int64_t{0}},
+      {"int max", std::numeric_limits<std::int64_t>::max()},
+      {"int min", std::numeric_limits<std::int64_t>::min()},
+      {"two point zero", 2.0},
+      {"tenth", 0.1},
+      {"negative zero", -0.0},
+      {"huge", 1e300},
+      {"denormal", 5e-324},
+      {"nan", std::numeric_limits<double>::quiet_NaN()},
+      {"inf", std::numeric_limits<double>::infinity()},
+      {"-inf", -std::numeric_limits<double>::infinity()},
+      {"text", std::string("h\xC3\xA9llo \"quoted\"\n")},
+      {"empty text", std::string()},
+      {"text like data", std::string(R"({"$data": "AAEC"})")},
+      {"text tag", std::string("$data")},
+      {"empty data", Bytes{}},
+      {"data 1", Bytes{0xFF}},
+      {"data 2", Bytes{0x00, 0x01}},
+      {"data 3", Bytes{0xFB, 0xFF, 0xBF}},
+      {"data 5", Bytes{1, 2, 3, 4, 5}},
+  };
+  {
+    JsonFilePreferencesSuites writer(folder_);
+    for (const auto& [key, value] : values) ASSERT_TRUE(writer.standard().trySet(key, value)) << key;
+  }
+  JsonFilePreferencesSuites reader(folder_);
+  const auto stored = reader.standard().snapshot();
+  ASSERT_EQ(stored.size(), values.size());
+  for (const auto& [key, value] : values) {
+    ASSERT_TRUE(stored.count(key)) << key;
+    EXPECT_EQ(stored.at(key).index(), value.index()) << key;
+    EXPECT_TRUE(sameValue(stored.at(key), value)) << key;
+  }
+  EXPECT_EQ(reader.standard().exactString("text like data"), R"({"$data": "AAEC"})");
+
+  // The file is plain JSON that people and other tools can read.
+  const auto json = nlohmann::json::parse(readText(standardFile()));
+  EXPECT_EQ(json.at("two point zero").type(), nlohmann::json::value_t::number_float);
+  EXPECT_EQ(json.at("data 3"), nlohmann::json({{"$data", "+/+/"}}));
+}
+
+TEST_F(JsonFilePreferencesTest, FirstWriteCreatesAPrivateFolderAndFileAndRemoveDeletesTheKey) {
+  JsonFilePreferencesSuites suites(folder_);
+  EXPECT_EQ(suites.standard().object("k"), std::nullopt);  // a missing file is an empty suite
+  EXPECT_FALSE(fs::exists(folder_));
+
+  suites.standard().set("k", 1);
+  suites.standard().set("other", 2);
+  EXPECT_EQ(modeOf(folder_), 0700u);
+  EXPECT_EQ(modeOf(folder_.parent_path()), 0700u);
+  EXPECT_EQ(modeOf(standardFile()), 0600u);
+
+  suites.standard().remove("k");
+  EXPECT_EQ(suites.standard().object("k"), std::nullopt);
+  EXPECT_EQ(JsonFilePreferencesSuites(folder_).standard().snapshot(),
+            (std::map<std::string, PrefValue>{{"other", std::int64_t{2}}}));
+
+  // Nothing but the suite files and their lock files is left behind.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"com.quillmoss.orvane.json", "com.quillmoss.orvane.json.lock"}));
+}
+
+TEST_F(JsonFilePreferencesTest, SuitesMapToTheirOwnFilesAndNamesThatEscapeAreRefused) {
+  JsonFilePreferencesSuites suites(folder_);
+  EXPECT_EQ(&suites.suite("com.quillmoss.orvane"), &suites.standard());
+  EXPECT_EQ(&suites.suite(kMailbox), &suites.suite(kMailbox));
+  ASSERT_TRUE(suites.suite(kMailbox).trySet("command", "toggle"));
+  EXPECT_TRUE(fs::exists(folder_ / "com.orvane.shortcuts.json"));
+  EXPECT_EQ(suites.standard().object("command"), std::nullopt);
+
+  const std::vector<std::string> escaping = {"../escape", "a/b", "/etc/passwd",         ".hidden",
+                                             "..",        "",    std::string("a\0b", 3)};
+  for (const auto& name : escaping) {
+    SCOPED_TRACE(name);
+    auto& refused = suites.suite(name);
+    EXPECT_FALSE(refused.trySet("k", 1));
+    EXPECT_NE(refused.lastError().find("invalid preferences suite name"), std::string::npos);
+    EXPECT_FALSE(refused.update("k", increment));
+    EXPECT_EQ(refused.object("k"), std::nullopt);
+  }
+  EXPECT_FALSE(fs::exists(folder_.parent_path() / "escape.json"));
+  EXPECT_FALSE(fs::exists(folder_ / ".hidden.json"));
+}
+
+TEST_F(JsonFilePreferencesTest, AChangeByAnotherProcessIsSeenWithoutReopening) {
+  JsonFilePreferencesSuites suites(folder_);
+  auto& mailbox = suites.suite(kMailbox);
+  mailbox.set("counter", 5);
+  EXPECT_EQ(mailbox.integer("counter"), 5);
+
+  // Same size, written right away: only a fresh stamp tells the files apart.
+  const pid_t child = spawn([&] {
+    JsonFilePreferencesSuites own(folder_);
+    return own.suite(kMailbox).trySet("counter", 6) && own.suite(kMailbox).trySet("added", "x") ? 0 : 1;
+  });
+  ASSERT_EQ(waitFor(child), 0);
+  EXPECT_EQ(mailbox.integer("counter"), 6);
+  EXPECT_EQ(mailbox.exactString("added"), "x");
+
+  // A hand edit in place that even restores the modification time.
+  std::this_thread::sleep_for(JsonFilePreferences::kRacyWindow + std::chrono::milliseconds(20));
+  EXPECT_EQ(mailbox.integer("counter"), 6);  // loaded once the file is old enough to trust its stamp
+  struct stat before {};
+  ASSERT_EQ(::stat((folder_ / "com.orvane.shortcuts.json").c_str(), &before), 0);
+  std::string text = readText(folder_ / "com.orvane.shortcuts.json");
+  text.replace(text.find('6'), 1, "7");
+  writeText(folder_ / "com.orvane.shortcuts.json", text);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (folder_ / "com.orvane.shortcuts.json").c_str(), times, 0), 0);
+  EXPECT_EQ(mailbox.integer("counter"), 7);
+}
+
+TEST_F(JsonFilePreferencesTest, ConcurrentWritersInSeveralProcessesLoseNoUpdate) {
+  constexpr int kChildren = 3;
+  constexpr int kRounds = 200;
+  JsonFilePreferencesSuites parent(folder_);
+  EXPECT_EQ(parent.suite(kMailbox).snapshot().size(), 0u);
+
+  std::vector<pid_t> children;
+  for (int c = 0; c < kChildren; ++c) {
+    children.push_back(spawn([&, c] {
+      JsonFilePreferencesSuites own(folder_);
+      auto& mailbox = own.suite(kMailbox);
+      const std::string mine = "child" + std::to_string(c);
+      for (int i = 1; i <= kRounds; ++i) {
+        if (!mailbox.trySet(mine, std::int64_t{i})) return 1;
+        if (!mailbox.update("shared", increment)) return 2;
+      }
+      return 0;
+    }));
+  }
+  for (pid_t pid : children) EXPECT_EQ(waitFor(pid), 0);
+
+  auto& mailbox = parent.suite(kMailbox);
+  for (int c = 0; c < kChildren; ++c) EXPECT_EQ(mailbox.integer("child" + std::to_string(c)), kRounds) << c;
+  EXPECT_EQ(mailbox.integer("shared"), kChildren * kRounds);
+}
+
+TEST_F(JsonFilePreferencesTest, ThreadsAndSeveralInstancesInOneProcessShareTheLock) {
+  constexpr int kRounds = 100;
+  JsonFilePreferencesSuites first(folder_);
+  JsonFilePreferencesSuites second(folder_);
+  auto work = [&](JsonFilePreferences& prefs) {
+    for (int i = 0; i < kRounds; ++i) {
+      prefs.update("n", increment);
+      (void)prefs.snapshot();
+    }
+  };
+  std::thread a(work, std::ref(first.standard()));
+  std::thread b(work, std::ref(first.standard()));
+  std::thread c(work, std::ref(second.standard()));
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(second.standard().integer("n"), 3 * kRounds);
+}
+
+TEST_F(JsonFilePreferencesTest, UpdateSeesTheStoredValueAndCanRemoveIt) {
+  JsonFilePreferencesSuites suites(folder_);
+  auto& prefs = suites.standard();
+  // Removing what is not there writes nothing.
+  EXPECT_TRUE(prefs.update("k", [](std::optional<PrefValue> v) {
+    EXPECT_EQ(v, std::nullopt);
+    return std::nullopt;
+  }));
+  EXPECT_FALSE(fs::exists(standardFile()));
+
+  prefs.set("k", "first");
+  EXPECT_TRUE(prefs.update("k", [](std::optional<PrefValue> v) {
+    EXPECT_EQ(v, PrefValue{std::string("first")});
+    return std::nullopt;
+  }));
+  EXPECT_EQ(prefs.snapshot().size(), 0u);
+}
+
+TEST_F(JsonFilePreferencesTest, ADamagedFileReadsEmptyAndIsKeptAsACopyWhenReplaced) {
+  for (const std::string damaged : {"{\"k\": 1,", "[1, 2]", "\"text\"", "\xFF\xFE garbage"}) {
+    SCOPED_TRACE(damaged);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    writeText(standardFile(), damaged);
+
+    JsonFilePreferencesSuites suites(folder_);
+    EXPECT_EQ(suites.standard().snapshot().size(), 0u);
+    EXPECT_EQ(readText(standardFile()), damaged);  // reading leaves it alone
+
+    ASSERT_TRUE(suites.standard().trySet("k", 2));
+    EXPECT_EQ(readText(folder_ / "com.quillmoss.orvane.json.corrupt"), damaged);
+    EXPECT_EQ(suites.standard().integer("k"), 2);
+    EXPECT_EQ(JsonFilePreferencesSuites(folder_).standard().snapshot().size(), 1u);
+  }
+}
+
+TEST_F(JsonFilePreferencesTest, EntriesItCannotReadAreSkippedButKeptByWrites) {
+  fs::create_directories(folder_);
+  const std::string original =
+      R"({"list": [1, 2], "nothing": null, "bad data": {"$data": "!!"}, "tagged": {"$other": "x"},
+          "big": 18446744073709551615, "ok": 3})";
+  writeText(standardFile(), original);
+
+  JsonFilePreferencesSuites suites(folder_);
+  const auto seen = suites.standard().snapshot();
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen.at("ok"), PrefValue{std::int64_t{3}});
+  EXPECT_EQ(seen.at("big"), PrefValue{18446744073709551615.0});
+
+  ASSERT_TRUE(suites.standard().trySet("new", true));
+  auto expected = nlohmann::json::parse(original);
+  expected["new"] = true;
+  EXPECT_EQ(nlohmann::json::parse(readText(standardFile())), expected);
+  EXPECT_FALSE(fs::exists(folder_ / "com.quillmoss.orvane.json.corrupt"));
+}
+
+TEST_F(JsonFilePreferencesTest, AWriteThatCannotBeDoneFailsWithAReasonAndClobbersNothing) {
+  // The suite file is a folder: it cannot be read, so it must not be replaced.
+  fs::create_directories(standardFile());
+  JsonFilePreferencesSuites suites(folder_);
+  EXPECT_FALSE(suites.standard().trySet("k", 1));
+  EXPECT_NE(suites.standard().lastError().find(standardFile().string()), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(standardFile()));
+  EXPECT_EQ(suites.standard().object("k"), std::nullopt);
+
+  // The folder is a file.
+  fs::create_directories(root_ / "plain");
+  writeText(root_ / "plain" / "orvane", "x");
+  JsonFilePreferencesSuites blocked(root_ / "plain" / "orvane");
+  blocked.standard().set("k", 1);
+  EXPECT_NE(blocked.standard().lastError(), "");
+  EXPECT_EQ(readText(root_ / "plain" / "orvane"), "x");
+
+  // A later success clears the reason.
+  auto& mailbox = suites.suite(kMailbox);
+  EXPECT_TRUE(mailbox.trySet("k", 1));
+  EXPECT_EQ(mailbox.lastError(), "");
+}
+
+TEST(JsonFilePreferencesSuitesFolder, ComesFromXdgConfigHomeOrTheHomeFolder) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::optional<fs::path> expected;
+  };
+  const std::vector<Case> cases = {
+      {{{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/u"}}, fs::path("/x/cfg/orvane")},
+      {{{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/home/u"}}, fs::path("/home/u/.config/orvane")},
+      {{{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}}, fs::path("/home/u/.config/orvane")},
+      {{{"HOME", "/home/u"}}, fs::path("/home/u/.config/orvane")},
+      {{{"HOME", ""}}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto folder = JsonFilePreferencesSuites::defaultPreferencesFolder(
+        [&](std::string_view name) -> std::optional<std::string> {
+          auto it = c.env.find(std::string(name));
+          if (it == c.env.end()) return std::nullopt;
+          return it->second;
+        });
+    EXPECT_EQ(folder, c.expected);
+  }
+}
+
+}  // namespace
