@@ -48,8 +48,13 @@ std::optional<std::string> zoneFromPath(std::string_view path) {
 }  // namespace
 
 std::string osVersionString(const OperatingSystemVersion& v) {
-  auto text = std::to_string(v.majorVersion) + "." + std::to_string(v.minorVersion);
-  if (v.patchVersion != 0) text += "." + std::to_string(v.patchVersion);
+  std::string text = std::to_string(v.majorVersion);
+  text += '.';
+  text += std::to_string(v.minorVersion);
+  if (v.patchVersion != 0) {
+    text += '.';
+    text += std::to_string(v.patchVersion);
+  }
   return text;
 }
 
