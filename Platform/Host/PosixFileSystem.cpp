@@ -1,0 +1,172 @@
+#include "Platform/Host/PosixFileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace orvane::platform::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Reads from the current offset to the end of the file.
+std::optional<std::string> readRest(int fd) {
+  std::string out;
+  struct stat st {};
+  const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  if (::fstat(fd, &st) == 0 && position >= 0 && st.st_size > position) {
+    out.resize(static_cast<std::size_t>(st.st_size - position));
+  }
+  std::size_t filled = 0;
+  for (;;) {
+    // Room for the expected size plus one more block, to see the end or a file that grew.
+    if (out.size() - filled < 4096) out.resize(out.size() + 65536);
+    const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  out.resize(filled);
+  return out;
+}
+
+std::optional<off_t> toOffset(std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return std::nullopt;
+  return static_cast<off_t>(offset);
+}
+
+class PosixFile final : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  std::optional<std::uint64_t> seekToEnd() override {
+    if (fd_ < 0) return std::nullopt;
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(end);
+  }
+
+  bool seek(std::uint64_t offset) override {
+    const auto target = toOffset(offset);
+    return fd_ >= 0 && target && ::lseek(fd_, *target, SEEK_SET) == *target;
+  }
+
+  std::optional<std::string> readToEnd() override {
+    if (fd_ < 0) return std::nullopt;
+    return readRest(fd_);
+  }
+
+  bool write(std::string_view bytes) override { return fd_ >= 0 && writeAll(fd_, bytes); }
+
+  // Cuts the file and moves to the new end, as a later write expects.
+  bool truncate(std::uint64_t length) override {
+    const auto target = toOffset(length);
+    return fd_ >= 0 && target && ::ftruncate(fd_, *target) == 0 && ::lseek(fd_, *target, SEEK_SET) == *target;
+  }
+
+  bool close() override {
+    if (fd_ < 0) return false;
+    // Linux releases the descriptor even when close reports an error, so never retry.
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::optional<fs::path> PosixFileSystem::applicationSupportDirectory() const {
+  // Relative values are ignored: they would move the folder with the working directory.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
+    return fs::path(data);
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    return fs::path(home) / ".local" / "share";
+  }
+  return std::nullopt;
+}
+
+fs::path PosixFileSystem::temporaryDirectory() const {
+  if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] != '\0') return fs::path(tmp);
+  return fs::path("/tmp");
+}
+
+bool PosixFileSystem::createDirectories(const fs::path& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  return fs::is_directory(path, ec);
+}
+
+bool PosixFileSystem::exists(const fs::path& path) const {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool PosixFileSystem::createEmptyFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  return ::close(fd) == 0;
+}
+
+std::unique_ptr<File> PosixFileSystem::openReadWrite(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixFile>(fd);
+}
+
+std::optional<std::string> PosixFileSystem::readAll(const fs::path& path) const {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  auto content = readRest(fd);
+  ::close(fd);
+  return content;
+}
+
+bool PosixFileSystem::replaceAtomically(const fs::path& path, std::string_view content, fs::perms mode) {
+  if (path.empty() || !path.has_filename()) return false;
+  // A hidden sibling: rename is atomic only within one filesystem.
+  std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, content) &&
+            ::fchmod(fd, static_cast<mode_t>(static_cast<unsigned>(mode & fs::perms::mask))) == 0 &&
+            (durability_ == Durability::Cached || ::fsync(fd) == 0);
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+bool PosixFileSystem::removeFile(const fs::path& path) {
+  return ::unlink(path.c_str()) == 0;
+}
+
+}  // namespace orvane::platform::host

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Platform/Alerts.h"
+#include "Platform/Displays.h"
+#include "Platform/Files.h"
+#include "Platform/Http.h"
+#include "Platform/MainLoop.h"
+#include "Platform/Notifications.h"
+#include "Platform/Preferences.h"
+#include "Platform/SystemInfo.h"
+#include "Platform/Time.h"
+#include "Platform/WindowServer.h"
+#include "Platform/Windows.h"
+#include "Platform/Workspace.h"
+
+namespace orvane::platform {
+
+// Every service the application receives, by reference. The owner (the simulated Mac or the
+// composition root) outlives everything that holds a Platform.
+struct Platform {
+  Clock& clock;
+  MainLoop& main;
+  NotificationCenter& center;                  // the default centre
+  DistributedNotificationCenter& distributed;  // system-wide posts such as screen lock
+  PreferencesSuites& preferences;
+  Screens& screens;
+  DisplayConfig& displays;
+  BrightnessControl& brightness;
+  WindowSystem& windows;
+  Gpu& gpu;
+  Media& media;
+  Alerts& alerts;
+  Workspace& workspace;  // its notification centre is workspace.notificationCenter()
+  WindowServer& windowServer;
+  SystemInfo& system;
+  Bundle& bundle;
+  FileSystem& files;
+  HttpClient& http;
+};
+
+}  // namespace orvane::platform

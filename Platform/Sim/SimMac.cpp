@@ -1,0 +1,77 @@
+#include "Platform/Sim/SimMac.h"
+
+#include "Platform/Host/CurlHttpClient.h"
+#include "Platform/Host/PosixFileSystem.h"
+
+namespace orvane::sim {
+
+SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
+    : loop_(startUnixMillis, utcOffsetSeconds),
+      distributed_(loop_),
+      displays_(loop_, trace_),
+      windows_(loop_, displays_, trace_),
+      media_(windows_, trace_),
+      alerts_(loop_, trace_),
+      workspace_(trace_),
+      files_(std::make_unique<SimFileSystem>(std::make_unique<platform::host::PosixFileSystem>())),
+      http_(std::make_unique<platform::host::CurlHttpClient>()) {}
+
+SimMac::~SimMac() {
+  center_.removeObserver(this);
+}
+
+std::unique_ptr<SimMac> SimMac::portableWithXdr() {
+  auto mac = std::make_unique<SimMac>();
+  mac->addBuiltInXdr();
+  return mac;
+}
+
+platform::Platform SimMac::platform() {
+  return platform::Platform{
+      .clock = loop_,
+      .main = loop_,
+      .center = center_,
+      .distributed = distributed_,
+      .preferences = preferences_,
+      .screens = displays_,
+      .displays = displays_,
+      .brightness = displays_,
+      .windows = windows_,
+      .gpu = windows_,
+      .media = media_,
+      .alerts = alerts_,
+      .workspace = workspace_,
+      .windowServer = windowServer_,
+      .system = system_,
+      .bundle = bundle_,
+      .files = *files_,
+      .http = *http_,
+  };
+}
+
+SimScreenRef SimMac::addBuiltInXdr(DisplayId id, Rect frame) {
+  return displays_.add(ScreenSpec::builtInXdr(id, frame));
+}
+
+SimScreenRef SimMac::addProDisplayXdr(DisplayId id, Rect frame) {
+  return displays_.add(ScreenSpec::proDisplayXdr(id, frame));
+}
+
+void SimMac::lock() {
+  trace_.record("sim.lock");
+  distributed_.post(kScreenLockedNotification);
+}
+
+void SimMac::unlock() {
+  trace_.record("sim.unlock");
+  distributed_.post(kScreenUnlockedNotification);
+}
+
+void SimMac::traceNotifications(std::initializer_list<std::string> names) {
+  for (const auto& name : names) {
+    center_.addObserver(this, name,
+                        [this](const platform::Notification& note) { trace_.record("post " + note.name); });
+  }
+}
+
+}  // namespace orvane::sim

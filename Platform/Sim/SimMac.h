@@ -1,0 +1,116 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "Platform/Http.h"
+#include "Platform/Notifications.h"
+#include "Platform/Platform.h"
+#include "Platform/Sim/InMemoryPreferences.h"
+#include "Platform/Sim/SimAlerts.h"
+#include "Platform/Sim/SimDisplays.h"
+#include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Sim/SimMainLoop.h"
+#include "Platform/Sim/SimMedia.h"
+#include "Platform/Sim/SimSystem.h"
+#include "Platform/Sim/SimTrace.h"
+#include "Platform/Sim/SimWindowServer.h"
+#include "Platform/Sim/SimWindows.h"
+#include "Platform/Sim/SimWorkspace.h"
+
+namespace orvane::sim {
+
+// The simulated Mac: one of each simulated service on one virtual clock, handed out as a
+// platform::Platform. Real files live in a private temporary folder (removed with the SimMac);
+// HTTP is the host client (tests talk to a loopback server). Build a fresh one per test.
+class SimMac {
+ public:
+  static constexpr const char* kScreenLockedNotification = "com.apple.screenIsLocked";
+  static constexpr const char* kScreenUnlockedNotification = "com.apple.screenIsUnlocked";
+
+  explicit SimMac(std::int64_t startUnixMillis = SimMainLoop::kDefaultStartUnixMillis,
+                  int utcOffsetSeconds = 0);
+  ~SimMac();
+  SimMac(const SimMac&) = delete;
+  SimMac& operator=(const SimMac&) = delete;
+
+  // A portable Mac with its built-in XDR panel: "Built-in Retina Display", id 1, potential 16,
+  // frame (0, 0, 1512, 982).
+  static std::unique_ptr<SimMac> portableWithXdr();
+
+  platform::Platform platform();
+
+  // Displays
+  SimScreenRef addBuiltInXdr(DisplayId id = 1, Rect frame = {0, 0, 1512, 982});
+  // "Pro Display XDR", potential 10, to the right of the built-in panel by default.
+  SimScreenRef addProDisplayXdr(DisplayId id = 3, Rect frame = {1512, 0, 3008, 1692});
+  SimScreenRef addScreen(ScreenSpec spec) { return displays_.add(std::move(spec)); }
+  SimScreenRef screen(DisplayId id) const { return displays_.screen(id); }
+
+  // Time
+  void advance(Ticks d) { loop_.advance(d); }
+  template <class Rep, class Period>
+  void advance(std::chrono::duration<Rep, Period> d) {
+    loop_.advance(std::chrono::duration_cast<Ticks>(d));
+  }
+  void advanceSeconds(double seconds) { loop_.advanceSeconds(seconds); }
+  void runReady() { loop_.runReady(); }
+
+  // The screen locks or unlocks: posted on the distributed centre (observers hear it as a
+  // main-loop task, at the next runReady/advance).
+  void lock();
+  void unlock();
+
+  // Screen-parameter changes (the arrangement changed): observers run as main-loop tasks after
+  // each change. The shell relays them to the application; test harnesses do the same.
+  platform::ObserverId onScreenParametersChanged(std::function<void()> observer) {
+    return displays_.addScreenParametersObserver(std::move(observer));
+  }
+  void removeScreenParametersObserver(platform::ObserverId id) {
+    displays_.removeScreenParametersObserver(id);
+  }
+
+  // From now on, every post of these names on the default centre is traced as "post <name>",
+  // before the post reaches observers registered later.
+  void traceNotifications(std::initializer_list<std::string> names);
+
+  // Services
+  SimMainLoop& loop() { return loop_; }
+  SimTrace& trace() { return trace_; }
+  platform::NotificationCenter& center() { return center_; }
+  platform::DistributedNotificationCenter& distributed() { return distributed_; }
+  InMemoryPreferencesSuites& preferences() { return preferences_; }
+  SimDisplays& displays() { return displays_; }
+  SimWindows& windows() { return windows_; }
+  SimMedia& media() { return media_; }
+  SimAlerts& alerts() { return alerts_; }
+  SimWorkspace& workspace() { return workspace_; }
+  SimWindowServer& windowServer() { return windowServer_; }
+  SimSystemInfo& system() { return system_; }
+  SimBundle& bundle() { return bundle_; }
+  SimFileSystem& files() { return *files_; }
+  platform::HttpClient& http() { return *http_; }
+
+ private:
+  SimMainLoop loop_;
+  SimTrace trace_;
+  platform::NotificationCenter center_;
+  platform::DistributedNotificationCenter distributed_;
+  InMemoryPreferencesSuites preferences_;
+  SimDisplays displays_;
+  SimWindows windows_;
+  SimMedia media_;
+  SimAlerts alerts_;
+  SimWorkspace workspace_;
+  SimWindowServer windowServer_;
+  SimSystemInfo system_;
+  SimBundle bundle_;
+  std::unique_ptr<SimFileSystem> files_;
+  std::unique_ptr<platform::HttpClient> http_;
+};
+
+}  // namespace orvane::sim

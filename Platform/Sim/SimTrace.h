@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::sim {
+
+// An ordered record of the platform calls the simulated Mac received, so that tests can
+// assert the orders that matter (colour settings restored before a baseline is read, old
+// windows closed before new ones open, a video detached before its window closes).
+//
+// Vocabulary (ids in decimal, levels with three decimals, <win> is the window's identifier or
+// "#<n>" for a window without one, n its creation number from 1):
+//   gamma.restore                       restoreColorSyncSettings
+//   gamma.get <id> cap=<capacity>       getTransfer (failed calls too)
+//   gamma.set <id> n=<count>            setTransfer (failed calls too)
+//   brightness.get <id>                 getBrightness
+//   brightness.set <id> <level>         setBrightness, e.g. "brightness.set 3 0.950"
+//   win.create [floater]                createWindow; "floater" for WindowKind::Floater
+//   win.id <win>                        setIdentifier (with the new identifier)
+//   win.frame <win>                     setFrame
+//   win.front <win>                     makeKeyAndOrderFront
+//   win.frontRegardless <win>           orderFrontRegardless
+//   win.content <win>                   setContentView
+//   win.close <win>                     close (every call, also a repeated one)
+//   media.player                        makePlayer
+//   media.observe                       observeStatus
+//   media.unobserve                     removeStatusObserver
+//   media.layer                         addPlayerLayer
+//   alert.begin <id|none>               beginSheet, with the display of the host's screen
+//   alert.end <id|none> <response>      a test answered the alert
+//   workspace.open <url>                openUrl
+//   screen.add <id|none>, screen.remove <id|none>, screen.frame <id|none>,
+//   screen.rename <id|none>             arrangement changes made by the test
+//   sim.lock, sim.unlock                the test locked or unlocked the screen
+//   post <name>                         a post on the default centre, for names a test asked
+//                                       SimMac::traceNotifications to follow
+class SimTrace {
+ public:
+  void record(std::string entry);
+  std::vector<std::string> entries() const;
+  void clear();
+
+  // The entries that start with the prefix, in order.
+  std::vector<std::string> withPrefix(std::string_view prefix) const;
+  // The index of the first entry at or after `from` that starts with the prefix.
+  std::optional<std::size_t> find(std::string_view prefix, std::size_t from = 0) const;
+  // True when entries starting with these prefixes occur in this order (others may lie
+  // between them).
+  bool inOrder(std::initializer_list<std::string_view> prefixes) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+}  // namespace orvane::sim

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Notifications.h"
+#include "Platform/Sim/SimTrace.h"
+#include "Platform/Workspace.h"
+
+namespace orvane::sim {
+
+class SimWorkspace final : public platform::Workspace {
+ public:
+  explicit SimWorkspace(SimTrace& trace);
+
+  bool accessibilityDisplayShouldInvertColors() const override { return invertColors_; }
+  std::vector<platform::RunningApplication> runningApplications() const override { return apps_; }
+  std::optional<platform::RunningApplication> frontmostApplication() const override;
+  bool openUrl(const std::string& url) override;
+  platform::NotificationCenter& notificationCenter() override { return center_; }
+  const void* identity() const override { return this; }
+
+  // Changes the setting and posts the accessibility display-options change on the workspace
+  // centre with the workspace as sender (also when the value stays the same, as the system
+  // does for any display-options change).
+  void setInvertColors(bool invert);
+
+  void setRunningApplications(std::vector<platform::RunningApplication> apps) { apps_ = std::move(apps); }
+  // The index in the running applications of the frontmost one; nullopt: none.
+  void setFrontmostIndex(std::optional<std::size_t> index) { frontmost_ = index; }
+
+  // URLs opened so far; what openUrl answers.
+  const std::vector<std::string>& openedUrls() const { return opened_; }
+  void setOpenUrlSucceeds(bool succeeds) { openSucceeds_ = succeeds; }
+
+ private:
+  SimTrace& trace_;
+  platform::NotificationCenter center_;
+  bool invertColors_ = false;
+  std::vector<platform::RunningApplication> apps_;
+  std::optional<std::size_t> frontmost_;
+  std::vector<std::string> opened_;
+  bool openSucceeds_ = true;
+};
+
+}  // namespace orvane::sim

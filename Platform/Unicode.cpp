@@ -1,0 +1,221 @@
+#include "Platform/Unicode.h"
+
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace orvane::platform {
+namespace {
+
+const std::uint8_t* bytesOf(std::string_view s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+// Length of the leading run of ASCII bytes, eight bytes at a time.
+std::size_t asciiPrefixLength(std::string_view s, std::size_t from = 0) {
+  const std::uint8_t* p = bytesOf(s);
+  const std::size_t n = s.size();
+  std::size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+std::size_t countCrLf(std::string_view s) {
+  std::size_t count = 0;
+  for (std::size_t i = s.find('\r'); i != std::string_view::npos; i = s.find('\r', i + 1)) {
+    if (i + 1 < s.size() && s[i + 1] == '\n') ++count;
+  }
+  return count;
+}
+
+bool isAsciiWithoutCr(std::string_view s) {
+  return asciiPrefixLength(s) == s.size() && s.find('\r') == std::string_view::npos;
+}
+
+// A code point whose Grapheme_Cluster_Break value is Other, Control, CR or LF. Between two such
+// code points the only rule that joins is CR x LF: Hangul syllables, Extend, ZWJ, SpacingMark,
+// Prepend and Regional_Indicator, which every other joining rule needs on one side, are all
+// absent. A text made only of them therefore has one character per code point, less one for
+// each CR LF pair.
+bool isStandalone(UChar32 c) {
+  if (c < 0x80) return true;
+  const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return gcb == U_GCB_OTHER || gcb == U_GCB_CONTROL;
+}
+
+struct BreakIteratorCloser {
+  void operator()(UBreakIterator* it) const { ubrk_close(it); }
+};
+
+// Opening a break iterator loads the rules; keep one per thread and rebind it to each text.
+UBreakIterator* threadCharacterIterator() {
+  thread_local std::unique_ptr<UBreakIterator, BreakIteratorCloser> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    if (U_FAILURE(status)) {
+      ubrk_close(it);
+      it = nullptr;
+    }
+    return std::unique_ptr<UBreakIterator, BreakIteratorCloser>(it);
+  }();
+  return iterator.get();
+}
+
+// The thread's character break iterator over UTF-8 text, read in place without conversion.
+class CharacterBreaks {
+ public:
+  explicit CharacterBreaks(std::string_view utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    utext_openUTF8(&text_, utf8.data(), static_cast<std::int64_t>(utf8.size()), &status);
+    UBreakIterator* it = threadCharacterIterator();
+    if (U_SUCCESS(status) && it != nullptr) {
+      ubrk_setUText(it, &text_, &status);
+      if (U_SUCCESS(status)) iterator_ = it;
+    }
+  }
+  ~CharacterBreaks() { utext_close(&text_); }
+  CharacterBreaks(const CharacterBreaks&) = delete;
+  CharacterBreaks& operator=(const CharacterBreaks&) = delete;
+
+  // nullptr when ICU could not be set up; callers then fall back to code points.
+  UBreakIterator* get() const { return iterator_; }
+
+ private:
+  UText text_ = UTEXT_INITIALIZER;
+  UBreakIterator* iterator_ = nullptr;
+};
+
+std::size_t codePointCount(std::string_view utf8) {
+  std::size_t count = 0;
+  for (unsigned char b : utf8) count += (b & 0xC0) != 0x80;
+  return count;
+}
+
+std::size_t icuCharacterCount(std::string_view utf8) {
+  CharacterBreaks breaks(utf8);
+  UBreakIterator* it = breaks.get();
+  if (it == nullptr) return codePointCount(utf8) - countCrLf(utf8);
+  std::size_t count = 0;
+  ubrk_first(it);
+  while (ubrk_next(it) != UBRK_DONE) ++count;
+  return count;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+  const std::uint8_t* p = bytesOf(bytes);
+  const std::size_t n = bytes.size();
+  std::size_t i = asciiPrefixLength(bytes);
+  while (i < n) {
+    if (p[i] < 0x80) {
+      i = asciiPrefixLength(bytes, i);
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(p, i, n, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::string repairUtf8(std::string_view bytes) {
+  const std::uint8_t* p = bytesOf(bytes);
+  const std::size_t n = bytes.size();
+  std::string out;
+  out.reserve(n + 8);
+  std::size_t runStart = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      i = asciiPrefixLength(bytes, i);
+      continue;
+    }
+    const std::size_t start = i;
+    UChar32 c;
+    U8_NEXT(p, i, n, c);
+    if (c < 0) {
+      out.append(bytes.substr(runStart, start - runStart));
+      out.append("\xEF\xBF\xBD");
+      runStart = i;
+    }
+  }
+  out.append(bytes.substr(runStart));
+  return out;
+}
+
+std::size_t characterCount(std::string_view utf8) {
+  const std::uint8_t* p = bytesOf(utf8);
+  const std::size_t n = utf8.size();
+  std::size_t i = asciiPrefixLength(utf8);
+  std::size_t codePoints = i;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      const std::size_t end = asciiPrefixLength(utf8, i);
+      codePoints += end - i;
+      i = end;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(p, i, n, c);
+    if (c < 0 || !isStandalone(c)) return icuCharacterCount(utf8);
+    ++codePoints;
+  }
+  return codePoints - countCrLf(utf8);
+}
+
+std::size_t offsetOfLastCharacters(std::string_view utf8, std::size_t count) {
+  if (count == 0) return utf8.size();
+  if (isAsciiWithoutCr(utf8)) return utf8.size() > count ? utf8.size() - count : 0;
+  CharacterBreaks breaks(utf8);
+  UBreakIterator* it = breaks.get();
+  if (it == nullptr) {
+    // Without ICU, count code points.
+    std::size_t i = utf8.size();
+    while (i > 0 && count > 0) {
+      --i;
+      if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) --count;
+    }
+    return i;
+  }
+  std::int32_t offset = ubrk_last(it);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::int32_t previous = ubrk_previous(it);
+    if (previous == UBRK_DONE) return 0;
+    offset = previous;
+  }
+  return static_cast<std::size_t>(offset);
+}
+
+std::string_view firstCharacters(std::string_view utf8, std::size_t count) {
+  if (count == 0) return utf8.substr(0, 0);
+  if (isAsciiWithoutCr(utf8)) return utf8.substr(0, count);
+  CharacterBreaks breaks(utf8);
+  UBreakIterator* it = breaks.get();
+  if (it == nullptr) {
+    std::size_t i = 0;
+    for (; i < utf8.size(); ++i) {
+      if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && count-- == 0) break;
+    }
+    return utf8.substr(0, i);
+  }
+  std::int32_t offset = ubrk_first(it);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::int32_t next = ubrk_next(it);
+    if (next == UBRK_DONE) break;
+    offset = next;
+  }
+  return utf8.substr(0, static_cast<std::size_t>(offset));
+}
+
+}  // namespace orvane::platform

@@ -1,0 +1,202 @@
+#include "Platform/Host/PosixFileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TemporaryFolder.h"
+
+namespace orvane::platform::host {
+namespace {
+
+namespace fs = std::filesystem;
+using orvane::testing::TemporaryFolder;
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+struct LocationCase {
+  const char* xdgDataHome;
+  const char* home;
+  std::optional<fs::path> expected;
+};
+
+TEST(PosixFileSystemTest, ApplicationSupportFollowsXdgThenHome) {
+  const std::vector<LocationCase> cases = {
+      {"/data/xdg", "/home/u", fs::path("/data/xdg")},
+      {nullptr, "/home/u", fs::path("/home/u/.local/share")},
+      {"", "/home/u", fs::path("/home/u/.local/share")},
+      {"relative/xdg", "/home/u", fs::path("/home/u/.local/share")},
+      {nullptr, nullptr, std::nullopt},
+      {nullptr, "", std::nullopt},
+      {nullptr, "relative-home", std::nullopt},
+  };
+  PosixFileSystem files;
+  for (const auto& c : cases) {
+    ScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(files.applicationSupportDirectory(), c.expected)
+        << (c.xdgDataHome ? c.xdgDataHome : "(unset)") << " / " << (c.home ? c.home : "(unset)");
+  }
+}
+
+TEST(PosixFileSystemTest, TemporaryDirectoryFallsBackToTmp) {
+  PosixFileSystem files;
+  {
+    ScopedEnv tmp("TMPDIR", "/var/scratch");
+    EXPECT_EQ(files.temporaryDirectory(), fs::path("/var/scratch"));
+  }
+  for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+    ScopedEnv tmp("TMPDIR", unset);
+    EXPECT_EQ(files.temporaryDirectory(), fs::path("/tmp"));
+  }
+}
+
+TEST(PosixFileSystemTest, CreatesFoldersAndEmptyFiles) {
+  TemporaryFolder folder;
+  PosixFileSystem files;
+  const fs::path nested = folder.path() / "a" / "b" / "c";
+  EXPECT_TRUE(files.createDirectories(nested));
+  EXPECT_TRUE(fs::is_directory(nested));
+  EXPECT_TRUE(files.createDirectories(nested)) << "an existing folder is fine";
+
+  const fs::path blocker = folder.path() / "blocker";
+  writeFile(blocker, "x");
+  EXPECT_FALSE(files.createDirectories(blocker / "inside")) << "a file stands where a folder should be";
+  EXPECT_FALSE(files.createDirectories(blocker));
+
+  const fs::path file = nested / "f.txt";
+  EXPECT_FALSE(files.exists(file));
+  EXPECT_TRUE(files.createEmptyFile(file));
+  EXPECT_TRUE(files.exists(file));
+  EXPECT_EQ(fs::file_size(file), 0u);
+  writeFile(file, "kept");
+  EXPECT_TRUE(files.createEmptyFile(file));
+  EXPECT_EQ(contentOf(file), "kept") << "an existing file keeps its content";
+  EXPECT_FALSE(files.createEmptyFile(folder.path() / "missing" / "f.txt"));
+
+  EXPECT_TRUE(files.removeFile(file));
+  EXPECT_FALSE(files.exists(file));
+  EXPECT_FALSE(files.removeFile(file));
+}
+
+TEST(PosixFileSystemTest, OpenFileReadsWritesSeeksAndTruncates) {
+  TemporaryFolder folder;
+  PosixFileSystem files;
+  const fs::path path = folder.path() / "log";
+  EXPECT_EQ(files.openReadWrite(path), nullptr) << "only existing files open";
+  writeFile(path, "hello");
+
+  auto file = files.openReadWrite(path);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->seekToEnd(), 5u);
+  EXPECT_TRUE(file->write(" world"));
+  EXPECT_EQ(file->seekToEnd(), 11u);
+  EXPECT_TRUE(file->seek(6));
+  EXPECT_EQ(file->readToEnd(), "world");
+  EXPECT_TRUE(file->seek(0));
+  EXPECT_EQ(file->readToEnd(), "hello world");
+  EXPECT_TRUE(file->truncate(2));
+  EXPECT_TRUE(file->write("y!"));
+  EXPECT_TRUE(file->close());
+  EXPECT_EQ(contentOf(path), "hey!");
+
+  EXPECT_FALSE(file->close()) << "closed twice";
+  EXPECT_FALSE(file->write("late"));
+  EXPECT_EQ(file->readToEnd(), std::nullopt);
+  EXPECT_EQ(file->seekToEnd(), std::nullopt);
+}
+
+TEST(PosixFileSystemTest, ReadAllReadsLargeFilesWhole) {
+  TemporaryFolder folder;
+  PosixFileSystem files;
+  std::string big;
+  for (int i = 0; big.size() < 300000; ++i) big += "line " + std::to_string(i) + "\n";
+  writeFile(folder.path() / "big", big);
+  EXPECT_EQ(files.readAll(folder.path() / "big"), big);
+  writeFile(folder.path() / "empty", "");
+  EXPECT_EQ(files.readAll(folder.path() / "empty"), "");
+  EXPECT_EQ(files.readAll(folder.path() / "missing"), std::nullopt);
+  EXPECT_EQ(files.readAll(folder.path()), std::nullopt) << "a folder is not a file";
+}
+
+TEST(PosixFileSystemTest, ReplaceAtomicallySwapsContentAndSetsMode) {
+  TemporaryFolder folder;
+  PosixFileSystem files;
+  const fs::path path = folder.path() / "data.json";
+  writeFile(path, "old");
+  ::chmod(path.c_str(), 0600);
+
+  // An open handle keeps reading the old file: the new content arrives as a new file.
+  auto before = files.openReadWrite(path);
+  ASSERT_TRUE(files.replaceAtomically(path, "new content"));
+  EXPECT_EQ(contentOf(path), "new content");
+  EXPECT_EQ(fs::status(path).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(before->readToEnd(), "old");
+
+  ASSERT_TRUE(files.replaceAtomically(path, "private", fs::perms::owner_read | fs::perms::owner_write));
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(files.replaceAtomically(folder.path() / "fresh", "")) << "a missing file is created";
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names.size(), 2u) << "no temporary file is left behind";
+}
+
+TEST(PosixFileSystemTest, FailedReplaceLeavesNoTrace) {
+  TemporaryFolder folder;
+  PosixFileSystem synced(PosixFileSystem::Durability::Synced);
+  // A folder standing at the path cannot be renamed over.
+  const fs::path taken = folder.path() / "taken";
+  fs::create_directory(taken);
+  writeFile(taken / "inside", "x");
+  EXPECT_FALSE(synced.replaceAtomically(taken, "content"));
+  EXPECT_EQ(contentOf(taken / "inside"), "x");
+  EXPECT_FALSE(synced.replaceAtomically(folder.path() / "missing" / "file", "content"));
+
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+
+  EXPECT_TRUE(synced.replaceAtomically(folder.path() / "ok", "synced"));
+  EXPECT_EQ(contentOf(folder.path() / "ok"), "synced");
+}
+
+}  // namespace
+}  // namespace orvane::platform::host
