@@ -8,12 +8,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<EventQueue::Persistence> filePersistence(const std::optional<fs::path>& fileURL,
-                                                       std::shared_ptr<orvane::platform::FileSystem> files,
-                                                       std::shared_ptr<const orvane::platform::Clock> clock) {
-  if (!fileURL) return std::nullopt;
+EventQueue::Persistence filePersistence(const fs::path& fileURL,
+                                        std::shared_ptr<orvane::platform::FileSystem> files,
+                                        std::shared_ptr<const orvane::platform::Clock> clock) {
   EventQueue::Persistence persistence;
-  persistence.load = [files, clock, path = *fileURL]() -> std::vector<TLMEvent> {
+  persistence.load = [files, clock, path = fileURL]() -> std::vector<TLMEvent> {
     // A folder that cannot be made shows up as failed writes later; both are silent.
     files->createDirectories(path.parent_path());
     if (!files->exists(path)) return {};
@@ -24,26 +23,27 @@ std::optional<EventQueue::Persistence> filePersistence(const std::optional<fs::p
     if (!events) return {};
     return std::move(events).value();
   };
-  persistence.write = [files, path = *fileURL](std::string_view json) {
+  persistence.write = [files, path = fileURL](std::string_view json) {
     files->replaceAtomically(path, json, fs::perms::owner_read | fs::perms::owner_write);
   };
-  persistence.erase = [files, path = *fileURL] { files->removeFile(path); };
+  persistence.erase = [files, path = fileURL] { files->removeFile(path); };
   return persistence;
 }
 
 }  // namespace
 
-std::optional<fs::path> FileEventStorage::defaultFileURL(const orvane::platform::FileSystem& files) {
-  auto folder = files.applicationSupportDirectory();
-  if (!folder) return std::nullopt;
-  return *folder / "Tallymere" / "events.json";
+fs::path FileEventStorage::defaultFileURL(const orvane::platform::FileSystem& files) {
+  // Without an application-support folder the queue still survives a restart in the
+  // temporary one; the file is the owner's alone either way.
+  const auto folder = files.applicationSupportDirectory().value_or(files.temporaryDirectory());
+  return folder / "Tallymere" / "events.json";
 }
 
 FileEventStorage::FileEventStorage(std::int64_t maxEvents,
                                    std::shared_ptr<orvane::platform::FileSystem> files,
                                    std::shared_ptr<const orvane::platform::Clock> clock,
                                    std::optional<fs::path> fileURL)
-    : fileURL_(fileURL ? std::move(fileURL) : defaultFileURL(*files)),
+    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL(*files)),
       queue_(maxEvents, filePersistence(fileURL_, std::move(files), std::move(clock))) {}
 
 void FileEventStorage::store(TLMEvent event, StoreCompletion completion) {

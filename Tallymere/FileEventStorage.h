@@ -19,14 +19,14 @@ namespace tallymere {
 class FileEventStorage final : public EventStorage {
  public:
   // Without a file location: "Tallymere/events.json" in the user's application-support
-  // folder; when the system names none, the queue lives in memory only.
+  // folder, or in the temporary folder when the system names none.
   FileEventStorage(std::int64_t maxEvents, std::shared_ptr<orvane::platform::FileSystem> files,
                    std::shared_ptr<const orvane::platform::Clock> clock,
                    std::optional<std::filesystem::path> fileURL = std::nullopt);
 
-  static std::optional<std::filesystem::path> defaultFileURL(const orvane::platform::FileSystem& files);
+  static std::filesystem::path defaultFileURL(const orvane::platform::FileSystem& files);
 
-  const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
+  const std::filesystem::path& fileURL() const { return fileURL_; }
 
   void store(TLMEvent event, StoreCompletion completion = {}) override;
   std::vector<TLMEvent> fetchEvents(std::int64_t limit) override;
@@ -35,7 +35,7 @@ class FileEventStorage final : public EventStorage {
   void clear() override;
 
  private:
-  std::optional<std::filesystem::path> fileURL_;
+  std::filesystem::path fileURL_;
   EventQueue queue_;
 };
 

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "Platform/Sim/SimSystem.h"
 #include "Tallymere/HostInfo.h"
-#include "TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 namespace tallymere {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using orvane::sim::SimBundle;
 using orvane::sim::SimSystemInfo;
+using orvane::testing::TemporaryFolder;
 
 TEST(OperatingSystemVersionTest, PatchZeroIsLeftOut) {
   EXPECT_EQ(osVersionString({15, 0, 0}), "15.0");
@@ -86,6 +88,11 @@ TEST(MacHostInfoTest, ReportsAMacsTexts) {
 
 class LinuxHostInfoTest : public ::testing::Test {
  protected:
+  void write(const fs::path& relative, const std::string& text) const {
+    fs::create_directories((root.path() / relative).parent_path());
+    std::ofstream(root.path() / relative, std::ios::binary) << text;
+  }
+
   LinuxHostInfo make() {
     return LinuxHostInfo(system, bundle, root.path(), [this](const char* name) -> std::optional<std::string> {
       if (auto it = environment.find(name); it != environment.end()) return it->second;
@@ -93,15 +100,15 @@ class LinuxHostInfoTest : public ::testing::Test {
     });
   }
 
-  testing::TemporaryFolder root;
+  TemporaryFolder root;
   std::shared_ptr<SimSystemInfo> system = std::make_shared<SimSystemInfo>();
   std::shared_ptr<SimBundle> bundle = std::make_shared<SimBundle>();
   std::map<std::string, std::string> environment;
 };
 
 TEST_F(LinuxHostInfoTest, ReportsTheHostsOwnFactsInTheSameForms) {
-  root.write("proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
-  root.write("sys/class/dmi/id/sys_vendor", "LENOVO\n");
+  write("proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
+  write("sys/class/dmi/id/sys_vendor", "LENOVO\n");
   system->setHardwareModel("21HM");
   system->setMachine("x86_64");
   const auto host = make();
@@ -113,7 +120,7 @@ TEST_F(LinuxHostInfoTest, ReportsTheHostsOwnFactsInTheSameForms) {
   EXPECT_EQ(host.machine(), "x86_64");
 
   // A bare machine: nothing invented.
-  testing::TemporaryFolder empty;
+  TemporaryFolder empty;
   system->setHardwareModel(std::nullopt);
   const LinuxHostInfo bare(system, bundle, empty.path(), [](const char*) { return std::nullopt; });
   EXPECT_EQ(bare.deviceManufacturer(), std::nullopt);
@@ -143,7 +150,7 @@ TEST_F(LinuxHostInfoTest, LocaleFromTheEnvironment) {
 }
 
 TEST_F(LinuxHostInfoTest, TimeZoneFromTZTheLocaltimeLinkOrTheTimezoneFile) {
-  root.write("etc/timezone", "Europe/Paris\n");
+  write("etc/timezone", "Europe/Paris\n");
   EXPECT_EQ(make().timeZoneIdentifier(), "Europe/Paris");
 
   fs::create_symlink("/usr/share/zoneinfo/Asia/Tokyo", root.path() / "etc/localtime");
