@@ -48,7 +48,8 @@ struct EventQueue::State {
   std::atomic<std::thread::id> workerId;  // set by the worker when it starts
 
   // Touched by the worker only.
-  std::vector<StoredEvent> events;
+  // Oldest first. A deque: the cap drops from the front at every store of a full queue.
+  std::deque<StoredEvent> events;
   std::size_t maxEvents = 0;
   std::optional<Persistence> persistence;
 
@@ -154,7 +155,6 @@ struct EventQueue::State {
     if (!persistence || !persistence->load) return;
     auto loaded = persistence->load();
     events.clear();
-    events.reserve(loaded.size());
     for (auto& event : loaded) {
       auto json = json::encodeEventText(event);
       events.push_back(StoredEvent{std::move(event), std::move(json)});
@@ -162,9 +162,7 @@ struct EventQueue::State {
   }
 
   void trim() {
-    if (events.size() > maxEvents) {
-      events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(events.size() - maxEvents));
-    }
+    while (events.size() > maxEvents) events.pop_front();
   }
 
   std::string joinedJson() const {

@@ -55,19 +55,25 @@ class ScratchFolder {
   fs::path path_;
 };
 
-std::unique_ptr<EventStorage> makeStorage(bool onDisk, std::int64_t cap, const fs::path& file) {
-  if (!onDisk) return std::make_unique<InMemoryEventStorage>(cap);
-  return std::make_unique<FileEventStorage>(cap, std::make_shared<PosixFileSystem>(),
+enum class Backing { Memory, File, SyncedFile };
+
+std::unique_ptr<EventStorage> makeStorage(Backing backing, std::int64_t cap, const fs::path& file) {
+  if (backing == Backing::Memory) return std::make_unique<InMemoryEventStorage>(cap);
+  const auto durability = backing == Backing::SyncedFile ? PosixFileSystem::Durability::Synced
+                                                         : PosixFileSystem::Durability::Cached;
+  return std::make_unique<FileEventStorage>(cap, std::make_shared<PosixFileSystem>(durability),
                                             std::make_shared<HostClock>(), file);
 }
 
 // One store, waited for (the next read waits until it was written), with `n` events queued.
-// The cap is n, so every store also drops the oldest: the queue stays at n.
-void storeOne(benchmark::State& state, bool onDisk) {
+// The cap is n, so every store also drops the oldest: the queue stays at n. Real time: the
+// work runs on the storage's thread. File: the platform's default (no flush before the
+// rename); SyncedFile: flushed to the disk at every rewrite.
+void storeOne(benchmark::State& state, Backing backing) {
   const auto n = state.range(0);
   ScratchFolder folder;
   const auto file = folder.path() / "events.json";
-  auto storage = makeStorage(onDisk, n, file);
+  auto storage = makeStorage(backing, n, file);
   const auto event = typicalEvent();
   for (std::int64_t i = 0; i < n; ++i) storage->store(event);
   storage->eventCount();
@@ -76,16 +82,25 @@ void storeOne(benchmark::State& state, bool onDisk) {
     benchmark::DoNotOptimize(storage->eventCount());
   }
   state.SetItemsProcessed(state.iterations());
-  if (onDisk) state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
+  if (backing != Backing::Memory) state.counters["file_bytes"] = static_cast<double>(fs::file_size(file));
 }
 
 void BM_StoreOneEvent_File(benchmark::State& state) {
-  storeOne(state, true);
+  storeOne(state, Backing::File);
+}
+void BM_StoreOneEvent_SyncedFile(benchmark::State& state) {
+  storeOne(state, Backing::SyncedFile);
 }
 void BM_StoreOneEvent_Memory(benchmark::State& state) {
-  storeOne(state, false);
+  storeOne(state, Backing::Memory);
 }
 BENCHMARK(BM_StoreOneEvent_File)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(BM_StoreOneEvent_SyncedFile)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
@@ -103,7 +118,7 @@ BENCHMARK(BM_StoreOneEvent_Memory)
 void BM_StoreBurstOf100_File(benchmark::State& state) {
   const auto n = state.range(0);
   ScratchFolder folder;
-  auto storage = makeStorage(true, n, folder.path() / "events.json");
+  auto storage = makeStorage(Backing::File, n, folder.path() / "events.json");
   const auto event = typicalEvent();
   for (std::int64_t i = 0; i < n; ++i) storage->store(event);
   storage->eventCount();
