@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "Platform/Host/PosixFileSystem.h"
 #include "Platform/Sim/SimMainLoop.h"
@@ -216,6 +217,29 @@ TEST_F(FileEventStorageTest, TheFileMirrorsTheQueueAfterEveryChange) {
   // Rewrites leave no temporary files behind.
   std::vector<fs::path> entries(fs::directory_iterator(file.parent_path()), fs::directory_iterator{});
   EXPECT_EQ(entries, std::vector<fs::path>{file});
+}
+
+TEST_F(FileEventStorageTest, ReadersNeverSeeAHalfWrittenFile) {
+  auto storage = make(1000);
+  std::atomic<bool> done = false;
+  int reads = 0;
+  int damaged = 0;
+  std::thread reader([&] {
+    while (!done) {
+      if (auto text = realFiles.readAll(file)) {
+        ++reads;
+        if (!json::decodeEventList(*text, clock->now()).ok()) ++damaged;
+      }
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    storage->store(TLMEvent("E", Properties{{"pad", std::string(500, 'x')}}, WallTime(1740838029512ms)));
+  }
+  EXPECT_EQ(storage->eventCount(), 300);
+  done = true;
+  reader.join();
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(damaged, 0);
 }
 
 TEST_F(FileEventStorageTest, ClearDeletesTheFileAndKeepsTheFolder) {
