@@ -5,6 +5,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,10 +22,17 @@ std::size_t asciiPrefixLength(std::string_view s, std::size_t from = 0) {
   const std::uint8_t* p = bytesOf(s);
   const std::size_t n = s.size();
   std::size_t i = from;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const auto word = [p](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    return w;
+  };
+  for (; i + 32 <= n; i += 32) {
+    if ((word(i) | word(i + 8) | word(i + 16) | word(i + 24)) & kHighBits) break;
+  }
   for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if (word & 0x8080808080808080ULL) break;
+    if (word(i) & kHighBits) break;
   }
   while (i < n && p[i] < 0x80) ++i;
   return i;
@@ -49,8 +57,18 @@ bool isAsciiWithoutCr(std::string_view s) {
 // each CR LF pair.
 bool isStandalone(UChar32 c) {
   if (c < 0x80) return true;
-  const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
-  return gcb == U_GCB_OTHER || gcb == U_GCB_CONTROL;
+  // Text repeats the same few non-ASCII characters: remember recent answers per thread.
+  struct Entry {
+    UChar32 codePoint = 0;  // ASCII never gets here, so 0 marks an empty entry
+    bool standalone = false;
+  };
+  thread_local std::array<Entry, 64> recent{};
+  Entry& entry = recent[static_cast<std::size_t>(c) % recent.size()];
+  if (entry.codePoint != c) {
+    const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    entry = {c, gcb == U_GCB_OTHER || gcb == U_GCB_CONTROL};
+  }
+  return entry.standalone;
 }
 
 struct BreakIteratorCloser {
@@ -112,6 +130,10 @@ std::size_t icuCharacterCount(std::string_view utf8) {
 }
 
 }  // namespace
+
+bool isAscii(std::string_view bytes) {
+  return asciiPrefixLength(bytes) == bytes.size();
+}
 
 bool isValidUtf8(std::string_view bytes) {
   const std::uint8_t* p = bytesOf(bytes);

@@ -6,6 +6,9 @@
 
 namespace orvane::platform {
 
+// True when every byte is below 0x80 (ASCII is also valid UTF-8).
+bool isAscii(std::string_view bytes);
+
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 

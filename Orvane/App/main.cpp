@@ -3,10 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "Orvane/Engine/DebugReport.h"
 #include "Orvane/Engine/TechnicalLog.h"
 #include "Platform/Host/HostClock.h"
+#include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 #include "Platform/Host/PosixFileSystem.h"
+#include "Platform/Host/SettingsFile.h"
 
 namespace {
 
@@ -54,6 +57,15 @@ int main(int argc, char** argv) {
       "Built so far: the platform layer (main loop, notification centres, preferences, files,\n"
       "HTTP, system facts) and the technical log.");
   std::printf("Technical log: %s\n", technicalLogURL().c_str());
+
+  // Service addresses and tokens are the user's settings, never part of the program.
+  if (auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder()) {
+    const platform::host::SettingsFile settings(*folder);
+    const ReportSettings report{settings.text("reportEndpoint").value_or(""),
+                                settings.secret("reportToken").value_or("")};
+    std::printf("Debug reports: %s (%s)\n", report.isConfigured() ? "configured" : "not configured",
+                settings.path().c_str());
+  }
   setTechnicalLogEnvironment({});
   return 0;
 }

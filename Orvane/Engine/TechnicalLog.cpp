@@ -61,7 +61,13 @@ void formatTimestamp(const platform::Clock* clock, char* out) {
 std::filesystem::path logLocation(const platform::FileSystem& files) {
   auto base = files.applicationSupportDirectory();
   if (!base) base = files.temporaryDirectory();
-  return *base / kFolderName / kFileName;
+  // Joined as text: every path operator/ parses the whole path again.
+  std::string location = base->native();
+  if (!location.empty() && location.back() != '/') location += '/';
+  location += kFolderName;
+  location += '/';
+  location += kFileName;
+  return std::filesystem::path(std::move(location));
 }
 
 // The trim itself, with the log lock held. `knownSize` spares a seek when the caller just
@@ -73,7 +79,7 @@ void trimLocked(const TechnicalLogEnvironment& env, platform::File& file, const 
   if (!file.seek(0)) return;
   auto bytes = file.readToEnd();
   if (!bytes) return;
-  if (!platform::isValidUtf8(*bytes)) *bytes = platform::repairUtf8(*bytes);
+  if (!platform::isAscii(*bytes) && !platform::isValidUtf8(*bytes)) *bytes = platform::repairUtf8(*bytes);
 
   const std::string_view text = *bytes;
   const std::string_view kept = keptTechnicalLogText(text);
@@ -191,6 +197,12 @@ void trimTechnicalLog(platform::File& file, const std::filesystem::path& path) {
 }
 
 std::string_view keptTechnicalLogText(std::string_view utf8, std::size_t characters) {
+  // ASCII without CR: one character per byte.
+  if (platform::isAscii(utf8) && utf8.find('\r') == std::string_view::npos) {
+    const std::size_t cut = utf8.size() > characters ? utf8.size() - characters : 0;
+    const std::size_t lf = utf8.find('\n', cut);
+    return lf == std::string_view::npos ? utf8.substr(cut) : utf8.substr(lf + 1);
+  }
   // A LF ends a character on both sides (only CR LF joins, within one line), so lines can be
   // counted one at a time from the end, ASCII ones by their bytes, until the limit falls inside
   // one of them. The kept text then starts after the first LF at or after that point.

@@ -1,6 +1,7 @@
 #include "Platform/Host/PosixFileSystem.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,13 +32,16 @@ std::optional<std::string> readRest(int fd) {
   std::string out;
   struct stat st {};
   const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  // One byte beyond the expected size: the read that finds the end then needs no more room.
+  std::size_t expected = 0;
   if (::fstat(fd, &st) == 0 && position >= 0 && st.st_size > position) {
-    out.resize(static_cast<std::size_t>(st.st_size - position));
+    expected = static_cast<std::size_t>(st.st_size - position);
   }
+  out.resize(expected + 1);
   std::size_t filled = 0;
   for (;;) {
-    // Room for the expected size plus one more block, to see the end or a file that grew.
-    if (out.size() - filled < 4096) out.resize(out.size() + 65536);
+    // The file grew meanwhile, or its size was unknown.
+    if (filled == out.size()) out.resize(out.size() + 65536);
     const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -153,13 +157,26 @@ std::optional<std::string> PosixFileSystem::readAll(const fs::path& path) const 
 bool PosixFileSystem::replaceAtomically(const fs::path& path, std::string_view content, fs::perms mode) {
   if (path.empty() || !path.has_filename()) return false;
   // A hidden sibling: rename is atomic only within one filesystem.
-  std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string name = ".";
+  name += path.filename().native();
+  name += ".XXXXXX";
+  std::string temporary = (path.parent_path() / name).native();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = writeAll(fd, content) &&
             ::fchmod(fd, static_cast<mode_t>(static_cast<unsigned>(mode & fs::perms::mask))) == 0 &&
             (durability_ == Durability::Cached || ::fsync(fd) == 0);
   ok = ::close(fd) == 0 && ok;
+  // Only a regular file is swapped out: an exchange would also move a folder aside.
+  struct stat target {};
+  if (ok && durability_ == Durability::Cached && ::lstat(path.c_str(), &target) == 0 &&
+      S_ISREG(target.st_mode) &&
+      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    // The old content now sits under the temporary name.
+    ::unlink(temporary.c_str());
+    return true;
+  }
+  // Synced content, a path not there yet, or a filesystem that cannot exchange.
   if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
   ::unlink(temporary.c_str());
   return false;

@@ -8,11 +8,16 @@ namespace orvane::platform::host {
 // number of threads.
 class PosixFileSystem final : public FileSystem {
  public:
-  // Whether replaceAtomically flushes the new content to the disk before the rename. Off by
-  // default: the technical log rewrites itself every few dozen lines, and a flush costs far
-  // more than the rewrite; a crash then loses at most the last rewrite, never the old file
-  // (ext4 and xfs order a rename over an existing file after its data). Stores that must
-  // survive a power cut turn it on.
+  // How replaceAtomically puts the new content in place; readers see the old file or the new
+  // one, never a mix, and a failure leaves the old file as it was either way.
+  // - Cached (the default): the new file is swapped in (renameat2 RENAME_EXCHANGE) and the old
+  //   one removed, with no flush. Swapping rather than renaming over skips ext4's flush of the
+  //   new data on rename-over, which costs ~150 us per 176 kB here and dominated the technical
+  //   log's trims. The price: a power cut or kernel crash within the next writeback interval
+  //   (~30 s) may leave the file empty. Right for the technical log, which rewrites itself every
+  //   few dozen lines; where the swap is unsupported it falls back to a rename.
+  // - Synced: fsync, then rename over the old file: the content survives a power cut. For
+  //   stores that must not lose a write.
   enum class Durability { Cached, Synced };
 
   explicit PosixFileSystem(Durability durability = Durability::Cached) : durability_(durability) {}

@@ -150,7 +150,10 @@ SimWindow::~SimWindow() {
 }
 
 std::string SimWindow::label() const {
-  return identifier_.empty() ? "#" + std::to_string(serial_) : identifier_;
+  if (!identifier_.empty()) return identifier_;
+  std::string label = "#";
+  label += std::to_string(serial_);
+  return label;
 }
 
 void SimWindow::changed() const {

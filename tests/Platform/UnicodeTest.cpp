@@ -33,6 +33,10 @@ TEST(UnicodeTest, ValidatesUtf8) {
       {"NUL is text", std::string("a\0b", 3), true},
   };
   for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.name;
+
+  EXPECT_TRUE(isAscii(std::string(100, 'a') + "\r\n\x7F"));
+  EXPECT_FALSE(isAscii(std::string(70, 'a') + "\xC3\xA9"));
+  EXPECT_FALSE(isAscii(std::string(33, 'a') + "\x80" + std::string(40, 'b')));
 }
 
 TEST(UnicodeTest, RepairReplacesEachMaximalSubpart) {

@@ -155,9 +155,11 @@ TEST(PosixFileSystemTest, ReadAllReadsLargeFilesWhole) {
   EXPECT_EQ(files.readAll(folder.path()), std::nullopt) << "a folder is not a file";
 }
 
-TEST(PosixFileSystemTest, ReplaceAtomicallySwapsContentAndSetsMode) {
+class ReplaceAtomicallyTest : public ::testing::TestWithParam<PosixFileSystem::Durability> {};
+
+TEST_P(ReplaceAtomicallyTest, SwapsContentAndSetsMode) {
   TemporaryFolder folder;
-  PosixFileSystem files;
+  PosixFileSystem files(GetParam());
   const fs::path path = folder.path() / "data.json";
   writeFile(path, "old");
   ::chmod(path.c_str(), 0600);
@@ -171,32 +173,38 @@ TEST(PosixFileSystemTest, ReplaceAtomicallySwapsContentAndSetsMode) {
   EXPECT_EQ(before->readToEnd(), "old");
 
   ASSERT_TRUE(files.replaceAtomically(path, "private", fs::perms::owner_read | fs::perms::owner_write));
+  EXPECT_EQ(contentOf(path), "private");
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(files.replaceAtomically(folder.path() / "fresh", "")) << "a missing file is created";
+  EXPECT_EQ(contentOf(folder.path() / "fresh"), "");
 
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
-  EXPECT_EQ(names.size(), 2u) << "no temporary file is left behind";
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 2u) << "no temporary or old file is left behind";
 }
 
-TEST(PosixFileSystemTest, FailedReplaceLeavesNoTrace) {
+TEST_P(ReplaceAtomicallyTest, FailureLeavesNoTrace) {
   TemporaryFolder folder;
-  PosixFileSystem synced(PosixFileSystem::Durability::Synced);
-  // A folder standing at the path cannot be renamed over.
+  PosixFileSystem files(GetParam());
+  // A folder standing at the path can be neither swapped with a file nor renamed over.
   const fs::path taken = folder.path() / "taken";
   fs::create_directory(taken);
   writeFile(taken / "inside", "x");
-  EXPECT_FALSE(synced.replaceAtomically(taken, "content"));
+  EXPECT_FALSE(files.replaceAtomically(taken, "content"));
   EXPECT_EQ(contentOf(taken / "inside"), "x");
-  EXPECT_FALSE(synced.replaceAtomically(folder.path() / "missing" / "file", "content"));
+  EXPECT_FALSE(files.replaceAtomically(folder.path() / "missing" / "file", "content"));
 
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
   EXPECT_EQ(entries, 1u);
-
-  EXPECT_TRUE(synced.replaceAtomically(folder.path() / "ok", "synced"));
-  EXPECT_EQ(contentOf(folder.path() / "ok"), "synced");
 }
+
+INSTANTIATE_TEST_SUITE_P(Durabilities, ReplaceAtomicallyTest,
+                         ::testing::Values(PosixFileSystem::Durability::Cached,
+                                           PosixFileSystem::Durability::Synced),
+                         [](const auto& param) {
+                           return param.param == PosixFileSystem::Durability::Cached ? "Cached" : "Synced";
+                         });
 
 }  // namespace
 }  // namespace orvane::platform::host

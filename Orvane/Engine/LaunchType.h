@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "Orvane/Engine/RawTextEnum.h"
+#include "Platform/Preferences.h"
+
+namespace orvane {
+
+// What the application does when the system starts it at login.
+enum class LaunchType { no_launch_at_login, launch_and_enable, launch_dont_enable };
+
+template <>
+struct RawTextCases<LaunchType> {
+  static constexpr std::array<std::pair<LaunchType, std::string_view>, 3> cases = {{
+      {LaunchType::no_launch_at_login, "Do not Launch"},
+      {LaunchType::launch_and_enable, "Launch and Enable"},
+      {LaunchType::launch_dont_enable, "Launch but don't Enable"},
+  }};
+};
+
+inline constexpr std::string_view kLaunchTypeKey = "launchType";
+inline constexpr LaunchType kLaunchTypeDefault = LaunchType::no_launch_at_login;
+
+}  // namespace orvane
+
+template <>
+struct orvane::platform::PrefCodec<orvane::LaunchType> : orvane::RawTextCodec<orvane::LaunchType> {};
+
+namespace orvane {
+
+using LaunchTypeProperty = platform::PreferenceProperty<LaunchType>;
+
+// The "launchType" setting with its default, not launched at login.
+inline LaunchTypeProperty launchTypeProperty(platform::Preferences& store) {
+  return LaunchTypeProperty(store, std::string(kLaunchTypeKey), kLaunchTypeDefault);
+}
+
+}  // namespace orvane

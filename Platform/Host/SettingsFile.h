@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace orvane::platform::host {
+
+// The user's settings file: a JSON object of texts (service addresses, tokens, keys) that
+// are never compiled into the program. Secrets are taken only from a file that no other
+// user can read, like ssh does with its keys.
+class SettingsFile {
+ public:
+  // <folder>/settings.json; a missing or damaged file holds no settings.
+  explicit SettingsFile(const std::filesystem::path& folder);
+
+  // The text stored under the key, if any.
+  std::optional<std::string> text(const std::string& key) const;
+  // The same, but only when the file is private to its owner (mode 0600 or stricter).
+  std::optional<std::string> secret(const std::string& key) const;
+
+  bool isPrivate() const { return private_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::map<std::string, std::string> texts_;
+  bool private_ = false;
+};
+
+}  // namespace orvane::platform::host
