@@ -34,10 +34,11 @@ class SecureBytes {
   std::size_t position_ = buffer_.size();
 };
 
+thread_local SecureBytes source;
+
 }  // namespace
 
 std::string randomUUIDString() {
-  thread_local SecureBytes source;
   std::array<std::uint8_t, 16> b{};
   for (auto& byte : b) byte = source.next();
   b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);  // version 4
@@ -50,6 +51,19 @@ std::string randomUUIDString() {
     if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
     text += kHex[b[i] >> 4];
     text += kHex[b[i] & 0x0F];
+  }
+  return text;
+}
+
+std::string randomIdString(std::size_t length) {
+  static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string text;
+  text.reserve(length);
+  while (text.size() < length) {
+    // 252 is the largest multiple of 36 below 256: rejecting the rest keeps every character
+    // equally likely.
+    const std::uint8_t byte = source.next();
+    if (byte < 252) text += kAlphabet[byte % 36];
   }
   return text;
 }

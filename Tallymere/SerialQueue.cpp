@@ -1,0 +1,93 @@
+#include "Tallymere/SerialQueue.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace tallymere {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+struct SerialQueue::State {
+  std::mutex mutex;
+  std::condition_variable wake;
+  // Due time, then posting order: FIFO among equal times.
+  std::map<std::pair<SteadyTime, std::uint64_t>, Task> tasks;
+  std::uint64_t sequence = 0;
+  bool stopping = false;
+  std::thread worker;
+  std::atomic<std::thread::id> workerId;
+
+  void add(SteadyTime due, Task task) {
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+      tasks.emplace(std::make_pair(due, sequence++), std::move(task));
+    }
+    wake.notify_one();
+  }
+
+  void run() {
+    workerId.store(std::this_thread::get_id());
+    std::unique_lock lock(mutex);
+    for (;;) {
+      if (stopping) return;
+      if (tasks.empty()) {
+        wake.wait(lock);
+        continue;
+      }
+      auto first = tasks.begin();
+      if (first->first.first > std::chrono::steady_clock::now()) {
+        wake.wait_until(lock, first->first.first);
+        continue;
+      }
+      Task task = std::move(first->second);
+      tasks.erase(first);
+      lock.unlock();
+      task();
+      // The task's captures end here, outside the lock: they may own this queue.
+      task = nullptr;
+      lock.lock();
+    }
+  }
+};
+
+SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), state_(std::make_shared<State>()) {
+  // The thread keeps the state alive, so that it can finish after the queue is destroyed
+  // from one of its own tasks.
+  state_->worker = std::thread([state = state_] { state->run(); });
+}
+
+SerialQueue::~SerialQueue() {
+  std::map<std::pair<SteadyTime, std::uint64_t>, Task> dropped;
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    dropped.swap(state_->tasks);
+  }
+  state_->wake.notify_one();
+  if (isCurrent()) {
+    state_->worker.detach();
+  } else {
+    state_->worker.join();
+  }
+  // `dropped` ends here, after the thread: its captures may hold anything.
+}
+
+void SerialQueue::post(Task task) {
+  state_->add(std::chrono::steady_clock::now(), std::move(task));
+}
+
+void SerialQueue::postAfter(std::chrono::nanoseconds delay, Task task) {
+  state_->add(std::chrono::steady_clock::now() + delay, std::move(task));
+}
+
+bool SerialQueue::isCurrent() const {
+  return std::this_thread::get_id() == state_->workerId.load();
+}
+
+}  // namespace tallymere
