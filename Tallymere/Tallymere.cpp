@@ -83,8 +83,22 @@ std::shared_ptr<Tallymere> Tallymere::make(TLMConfiguration configuration, Tally
 }
 
 Tallymere::~Tallymere() {
-  std::lock_guard lock(timerMutex_);
-  if (flushTimer_) flushTimer_->invalidate();
+  stopFlushTimer();
+}
+
+void Tallymere::stopFlushTimer() {
+  std::shared_ptr<orvane::platform::Timer> timer;
+  {
+    std::lock_guard lock(timerMutex_);
+    timer = std::move(flushTimer_);
+  }
+  if (!timer) return;
+  // Timers belong to the main loop; the last holder of a client may be on another thread.
+  if (env_.mainLoop->isMainThread()) {
+    timer->invalidate();
+  } else {
+    env_.mainLoop->post([timer] { timer->invalidate(); });
+  }
 }
 
 void Tallymere::startExperiments() {

@@ -144,6 +144,7 @@ class Tallymere : public std::enable_shared_from_this<Tallymere> {
   void handleFlushResult(std::uint64_t batch, Result<void> result);
   void trackInstallOrUpdate();
   void startFlushTimer();
+  void stopFlushTimer();
   TLMEventContext batchContext() const;
   void setUserId(std::optional<std::string> userId);
   void changeSuperProperties(const std::function<void(Properties&)>& change);

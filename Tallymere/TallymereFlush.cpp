@@ -184,11 +184,7 @@ bool Tallymere::shutdown(orvane::platform::Ticks bound) {
   bool inTime = true;
   if (first) {
     debug_("Shutting down");
-    {
-      std::lock_guard lock(timerMutex_);
-      if (flushTimer_) flushTimer_->invalidate();
-      flushTimer_.reset();
-    }
+    stopFlushTimer();
     if (!flushQueue_->isCurrent()) {
       // A flush that began before the flag was set has its batch in flight once this runs.
       auto barrier = std::make_shared<std::promise<void>>();
