@@ -70,12 +70,11 @@ SerialQueue::~SerialQueue() {
     dropped.swap(state_->tasks);
   }
   state_->wake.notify_one();
-  if (isCurrent()) {
-    state_->worker.detach();
-  } else {
-    state_->worker.join();
-  }
-  // `dropped` ends here, after the thread: its captures may hold anything.
+  // Never joined: the last holder of whatever owns the queue may be any thread, including
+  // one that the running task is waiting for. The thread owns the state, so it ends on its
+  // own after the task at hand; tasks that use their owner hold it while they run.
+  state_->worker.detach();
+  // `dropped` ends here, outside the lock: its captures may hold anything.
 }
 
 void SerialQueue::post(Task task) {

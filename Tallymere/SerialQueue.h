@@ -9,8 +9,8 @@ namespace tallymere {
 
 // A serial queue on a thread of its own: tasks run one at a time, in the order they were
 // posted; delayed tasks join when their time (real, monotonic) has come, in due order. Any
-// thread may post. Destroying the queue drops what has not run yet; from one of its own
-// tasks that is allowed too (the thread then ends by itself after the task).
+// thread may post. Destroying the queue drops what has not run yet and does not wait for the
+// task at hand (from one of its own tasks too); the thread then ends by itself.
 class SerialQueue {
  public:
   using Task = std::function<void()>;

@@ -82,7 +82,7 @@ void BM_TrackWhileUploading(benchmark::State& state) {
   state.counters["uploads"] = static_cast<double>(rig.server.requestCount());
   client->shutdown(10s);
 }
-BENCHMARK(BM_TrackWhileUploading)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrackWhileUploading)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 
 // A backlog drained to the service: batches follow each other 0.5 s apart, so the batch size
 // sets the rate.

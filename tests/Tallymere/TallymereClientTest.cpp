@@ -49,10 +49,12 @@ TEST_F(TallymereClient, ReconfiguringOverTheSameQueueFileLosesNoEvent) {
     e.storage = nullptr;  // the queue file at its default place
     return e;
   };
-  auto first = Tallymere::configure(configuration(), env());
+  auto c = configuration();
+  c.maxBatchSize = 1000;  // nothing leaves the queue while the test counts it
+  auto first = Tallymere::configure(c, env());
   for (int i = 0; i < 200; ++i) first->track("Load", Properties{{"i", i}});
   // Nothing waits for the stores: the replacement must let them reach the file first.
-  auto second = Tallymere::configure(configuration(), env());
+  auto second = Tallymere::configure(c, env());
   EXPECT_EQ(second->pendingEventCount(), 200);
   first->track("Load");  // the replaced client drops events and leaves the file alone
   second->track("orvane_enable");
