@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 namespace orvane {
 
 class EclipseManager;
+class PopupBrightnessOverlayView_Quorrel;
 
 // The brightness engine: the user's wish to have the boost on, the engine's state, the
 // per-display bookkeeping of an enable, and every transition between off and on. Main loop only.
@@ -56,7 +58,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   void stopOrvane();
   // Re-runs the enable with fresh settings (and rebuilds Eclipse's overlays while it is on).
   void restartOrvane();
-  // Brightness watch and sync come later; a brightness change is not followed yet.
+  // Follows the brightness of the boosted displays (see the brightness block below).
   void handleBrightnessChange();
   // The toggle: disable while the boost is wished, else request enable.
   void toggleFromMenu();
@@ -99,7 +101,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   // ---- Screen lock ----
   void screenDidLock();
   void screenDidUnlock();
-  // Arrangement changes, the settle wait, the display snapshot and the auto-off timer come later.
+  // Arrangement changed: suspend and settle; unchanged: check the scaled tables are still there.
   void screenParametersChanged();
   void displayArrangementChanged();
   std::string makeDisplaySnapshot() const;
@@ -175,6 +177,39 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
 
   bool observersRegistered_ = false;
   std::unique_ptr<EclipseManager> eclipse_;
+
+  // ==== Arrangement, auto-off timer, brightness watch, sync and indicator ====
+ public:
+  static constexpr platform::Ticks kSettlePollInterval = std::chrono::milliseconds(100);
+  static constexpr platform::Ticks kSettleSteadyTime = std::chrono::milliseconds(300);
+  static constexpr platform::Ticks kSettleDeadline = std::chrono::seconds(5);
+  static constexpr platform::Ticks kAutoTurnOffTick = std::chrono::seconds(1);
+
+  // One poll of the wait for a still arrangement after an unlock or an arrangement change.
+  void waitForDisplaysToSettle(std::string lastSnapshot, platform::Ticks steadySince,
+                               platform::Ticks deadline, Generation generation);
+  // The first connected screen with this display id; null when none.
+  platform::ScreenRef screenForDisplayID(DisplayId id) const;
+
+  // Copies a level that moved on one boosted display to every other screen.
+  void synchroniseBrightness();
+  // Sets a boosted screen's level (only while two or more are boosted) and records it.
+  void applySyncedBrightness(const platform::ScreenRef& screen, float level);
+  // Dims a screen outside the boost through its transfer tables.
+  void syncGammaBrightness(const platform::ScreenRef& screen, float level);
+  // Shows the display's indicator for a moment, or fades it.
+  void updateIndicator(DisplayId id);
+  const std::map<std::string, float>& lastDisplayBrightnesses() const { return lastDisplayBrightnesses_; }
+  // The indicator view of a display's indicator window; null when it has none.
+  std::shared_ptr<PopupBrightnessOverlayView_Quorrel> indicatorView(DisplayId id) const;
+
+  // Made by the HDR gate work: the checks a boosted display is re-examined with.
+  void checkGammaDrift();
+  void verifyEDRStillActive();
+
+ private:
+  float lastBrightness(DisplayId id) const;
+  std::map<DisplayId, std::shared_ptr<PopupBrightnessOverlayView_Quorrel>> indicatorViews_;
 };
 
 }  // namespace orvane
