@@ -101,9 +101,9 @@ void OrvaneMain::syncGammaBrightness(const platform::ScreenRef& screen, float le
                                    [&](const OrvaneMonitor& m) { return m.screenId == *id; });
   if (record == allDisplays_.end()) return;
   // Never trust a count beyond the tables actually held.
-  const std::size_t n = std::min<std::size_t>(
-      {record->defaultGammaTableSampleCount, record->defaultGammaTableRed.size(),
-       record->defaultGammaTableGreen.size(), record->defaultGammaTableBlue.size()});
+  const std::size_t n =
+      std::min<std::size_t>({record->defaultGammaTableSampleCount, record->defaultGammaTableRed.size(),
+                             record->defaultGammaTableGreen.size(), record->defaultGammaTableBlue.size()});
   if (n == 0) return;
   auto scaled = [&](const std::vector<float>& table) {
     std::vector<float> out(n);

@@ -98,25 +98,24 @@ void OrvaneMain::startAutoTurnOffTimer() {
   // timer started by an earlier enable of the same run still stops the boost on time.
   auto ticks = std::make_shared<double>(0);
   std::weak_ptr<OrvaneMain> weak = weak_from_this();
-  platform_.main.scheduleRepeating(kAutoTurnOffTick, platform::RunLoopMode::Default,
-                                   [weak, ticks](platform::Timer& timer) {
-                                     auto engine = weak.lock();
-                                     if (!engine) {
-                                       timer.invalidate();
-                                       return;
-                                     }
-                                     const OrvaneState state = engine->orvaneState();
-                                     if ((state == OrvaneState::off || state == OrvaneState::eclipseMode) &&
-                                         *ticks > 5) {
-                                       timer.invalidate();
-                                     }
-                                     *ticks += 1;
-                                     const auto minutes = engine->autoTurnOffAfterMinutesDefaults().get();
-                                     if (*ticks >= static_cast<double>(minutes) * 60) {
-                                       engine->stopOrvane();
-                                       timer.invalidate();
-                                     }
-                                   });
+  platform_.main.scheduleRepeating(
+      kAutoTurnOffTick, platform::RunLoopMode::Default, [weak, ticks](platform::Timer& timer) {
+        auto engine = weak.lock();
+        if (!engine) {
+          timer.invalidate();
+          return;
+        }
+        const OrvaneState state = engine->orvaneState();
+        if ((state == OrvaneState::off || state == OrvaneState::eclipseMode) && *ticks > 5) {
+          timer.invalidate();
+        }
+        *ticks += 1;
+        const auto minutes = engine->autoTurnOffAfterMinutesDefaults().get();
+        if (*ticks >= static_cast<double>(minutes) * 60) {
+          engine->stopOrvane();
+          timer.invalidate();
+        }
+      });
   orvaneEnabledAtTimestamp().set(platform::secondsSince1970(platform_.clock.now()));
 }
 

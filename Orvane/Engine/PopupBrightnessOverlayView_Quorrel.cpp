@@ -55,7 +55,8 @@ void PopupBrightnessOverlayView_Quorrel::retryImage() {
 void PopupBrightnessOverlayView_Quorrel::placeImage(platform::ImageRef image) {
   const platform::Rect frame = view_->frame();
   orvaneImageView_ = windows_.makeImageView(
-      {(frame.width - kIconSide) / 2, (frame.height - kIconSide) / 2, kIconSide, kIconSide}, std::move(image));
+      {(frame.width - kIconSide) / 2, (frame.height - kIconSide) / 2, kIconSide, kIconSide},
+      std::move(image));
   orvaneImageView_->setWantsLayer(true);
   blueBackgroundView_->addSubview(orvaneImageView_);
 }
