@@ -251,10 +251,6 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   // The indicator view of a display's indicator window; null when it has none.
   std::shared_ptr<PopupBrightnessOverlayView_Quorrel> indicatorView(DisplayId id) const;
 
-  // Made by the HDR gate work: the checks a boosted display is re-examined with.
-  void checkGammaDrift();
-  void verifyEDRStillActive();
-
  private:
   float lastBrightness(DisplayId id) const;
   std::map<DisplayId, std::shared_ptr<PopupBrightnessOverlayView_Quorrel>> indicatorViews_;

@@ -189,8 +189,4 @@ void OrvaneMain::updateIndicator(DisplayId id) {
   }
 }
 
-// Until the HDR gate work lands these checks have nothing to examine.
-void OrvaneMain::checkGammaDrift() {}
-void OrvaneMain::verifyEDRStillActive() {}
-
 }  // namespace orvane
