@@ -89,7 +89,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   void attachFallbackVideo(FloaterWindow& window);
   // Main loop: records the player's status in its window.
   void fallbackVideoStatusChanged(const platform::VideoPlayerRef& player);
-  // Marks the display's gate pending. The gate's polls and the gamma scaling come later.
+  // Marks the display's gate pending, logs its EDR facts and runs its first poll at once.
   void startHDRGate(DisplayId id, Generation generation);
   // A pending gate of this generation found its display ready and scaled: the display moves from
   // pending to ready, the state becomes `on` (from `stabilizing` or `initialising`) and the enable
@@ -104,6 +104,54 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   void displayArrangementChanged();
   std::string makeDisplaySnapshot() const;
   void startAutoTurnOffTimer();
+
+  // ==== HDR gate, gamma scaling and drift check; enable-failure alerts and reports ====
+  static constexpr platform::Ticks kGateDeadline = std::chrono::seconds(12);
+  static constexpr platform::Ticks kGatePollInterval = std::chrono::milliseconds(250);
+  static constexpr platform::Ticks kStabilityWindow = std::chrono::seconds(2);
+  static constexpr platform::Ticks kDriftCheckDelay = std::chrono::seconds(1);
+  // The current EDR value must be strictly above this for the display to count as lifted...
+  static constexpr double kEdrThreshold = 1.05;
+  // ...and stay within this of the value that opened the stability window (inclusive).
+  static constexpr double kStabilityTolerance = 0.05;
+
+  // Writes the baseline times the factor (reading a baseline first when there is none). False
+  // without a baseline or when the display refuses the write; only a written factor is recorded.
+  bool applyGamma(DisplayId id, float factor);
+  // One poll of a display's gate: waits for a stable lifted EDR value, then scales and marks the
+  // display ready; past the deadline it gives up, closes the display's windows and alerts.
+  void evaluateHDRGate(DisplayId id, Generation generation, platform::Ticks deadline);
+  // Restarts the gate of every ready display whose scaled tables were replaced.
+  void checkGammaDrift();
+  // The one drift check after a display became ready.
+  void checkGammaDriftLater(Generation generation, DisplayId id);
+  const std::map<DisplayId, EdrStable>& edrStableSince() const { return edrStableSince_; }
+
+  // While the boost is on: alerts on selected displays that show no extended range although
+  // they should (not while launch at login is on).
+  void verifyEDRStillActive();
+  // One block of lines per trigger window: its screen, frame, level, visibility, boot age, EDR.
+  std::vector<std::string> collectDebugInfo() const;
+  // The alert after a gate gave up on the screen.
+  void showEnableFailure(const platform::ScreenRef& screen, std::vector<std::string> debugInfo,
+                         std::string reason);
+  // The alert for a selected display found without extended range while the boost is on.
+  void showIssueDetectedAlert(const platform::ScreenRef& screen, std::vector<std::string> debugInfo);
+  void showDebugInfoAlert(const platform::ScreenRef& screen, const std::vector<std::string>& debugInfo);
+  // Logs the problem with the system state and sends the usage event.
+  void reportEnableProblem(const platform::ScreenRef& screen, std::string_view reason,
+                           const std::vector<std::string>& debugInfo);
+  void showEnableFailureResponse(platform::AlertResponse response, const platform::ScreenRef& screen,
+                                 const std::vector<std::string>& debugInfo);
+  void handleIssueAlertResponse(platform::AlertResponse response, const platform::ScreenRef& screen,
+                                const std::vector<std::string>& debugInfo);
+  // Logs the request with the system state, then uploads the log; the result is shown on the screen.
+  void sendDebugReport(const platform::ScreenRef& screen);
+  void reportUploadFinished(const platform::ScreenRef& screen, ReportResult result);
+  void showReportUploadResult(const platform::ScreenRef& screen, const ReportResult& result);
+  void showReportResultAlert(const platform::ScreenRef& screen, std::string title, std::string text);
+  // An invisible window as large as the screen, for one alert's sheet.
+  platform::WindowRef makeAlertHostWindow(const platform::ScreenRef& screen);
 
   // ---- Delayed steps ----
   // Runs `step` after the delay on the main loop unless the engine is gone or the generation

@@ -104,11 +104,6 @@ void OrvaneMain::enableBoost(bool onboarding) {
                          static_cast<std::int64_t>(foundCompatibleDisplays_.size()));
 }
 
-void OrvaneMain::startHDRGate(DisplayId id, Generation generation) {
-  (void)generation;
-  pendingHDRDisplayIDs_.insert(id);
-}
-
 void OrvaneMain::markHDRDisplayReady(DisplayId id, Generation generation) {
   if (generation != enableGeneration_ || !pendingHDRDisplayIDs_.contains(id)) return;
   pendingHDRDisplayIDs_.erase(id);
