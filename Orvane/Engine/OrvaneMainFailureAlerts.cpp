@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "Orvane/Engine/AlertHostWindow.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/ScreenCompatibility.h"
 #include "Orvane/Engine/StateDumps.h"
@@ -85,18 +86,7 @@ std::vector<std::string> OrvaneMain::collectDebugInfo() const {
 }
 
 platform::WindowRef OrvaneMain::makeAlertHostWindow(const platform::ScreenRef& screen) {
-  platform::WindowInit init;
-  if (screen) init.contentRect = {0, 0, screen->frame().width, screen->frame().height};
-  init.styleMask = platform::kStyleMaskBorderless;
-  init.deferred = false;
-  init.screen = screen;
-  platform::WindowRef host = platform_.windows.createWindow(init);
-  if (!host) return nullptr;
-  platform::WindowProps props = host->props();
-  props.backgroundColor = platform::Rgba::clear();
-  props.releasedWhenClosed = true;
-  host->setProps(props);
-  return host;
+  return orvane::makeAlertHostWindow(screen, platform_.windows);
 }
 
 namespace {
