@@ -8,6 +8,7 @@
 #include "Orvane/Engine/CoreDisplayStuff.h"
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Engine/OverlayWindow.h"
 #include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
 #include "Orvane/Engine/TechnicalLog.h"
 
@@ -127,19 +128,7 @@ void OrvaneMain::makeIndicatorWindow(const platform::ScreenRef& screen) {
   auto window = platform_.windows.createWindow(init);
   if (!window) return;
 
-  auto props = window->props();
-  props.backgroundColor = platform::Rgba::clear();
-  props.hasShadow = false;
-  props.opaque = false;
-  props.alphaValue = 1.0;
-  props.ignoresMouseEvents = true;
-  props.level = 1000;
-  props.collectionBehavior = platform::kCollectionCanJoinAllSpaces | platform::kCollectionStationary |
-                             platform::kCollectionFullScreenAuxiliary;
-  props.titleVisible = true;
-  props.titlebarAppearsTransparent = true;
-  props.styleMask = platform::kStyleMaskFullSizeContentView;
-  props.movableByWindowBackground = true;
+  const auto props = overlayWindowProps(window->props(), platform::Rgba::clear(), 1.0);
   window->setProps(props);
   if (auto content = window->contentView()) content->setWantsLayer(true);
 
