@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -135,7 +136,14 @@ class FlushOutcome {
 class ClientFixture : public ::testing::Test {
  protected:
   ClientFixture() { bundle->setInfoString("CFBundleShortVersionString", "2.0"); }
-  ~ClientFixture() override { Tallymere::shutdownShared(); }
+  // A client's last task may still run after the test let it go; the next test starts when it
+  // has ended.
+  ~ClientFixture() override {
+    Tallymere::shutdownShared();
+    EXPECT_TRUE(eventually([&] {
+      return std::all_of(made.begin(), made.end(), [](const auto& weak) { return weak.expired(); });
+    }));
+  }
 
   // Lifecycle events off and a long timer unless a test says otherwise, so that the queue
   // holds only what the test tracks.
@@ -154,10 +162,8 @@ class ClientFixture : public ::testing::Test {
     env.clock = loop;
     env.mainLoop = loop;
     env.host = host;
-    env.debugSink = [this](std::string_view line) {
-      std::lock_guard lock(linesMutex);
-      lines.emplace_back(line);
-    };
+    // A client may finish a task after the test has let it go: the sink must outlive the fixture.
+    env.debugSink = [log = debugLog](std::string_view line) { log->add(line); };
     env.storage = storage;
     env.networkClient = transport;
     return env;
@@ -166,18 +172,13 @@ class ClientFixture : public ::testing::Test {
   std::shared_ptr<Tallymere> make(std::optional<TLMConfiguration> c = std::nullopt) {
     auto client = Tallymere::make(c ? *c : configuration(), environment());
     loop->runReady();  // schedules the flush timer
+    made.push_back(client);
     return client;
   }
 
   std::vector<TLMEvent> queued() { return storage->fetchEvents(100000); }
 
-  bool logged(std::string_view line) const {
-    std::lock_guard lock(linesMutex);
-    for (const auto& l : lines) {
-      if (l == "[Tallymere] " + std::string(line)) return true;
-    }
-    return false;
-  }
+  bool logged(std::string_view line) const { return debugLog->contains("[Tallymere] " + std::string(line)); }
 
   std::shared_ptr<orvane::sim::SimMainLoop> loop = std::make_shared<orvane::sim::SimMainLoop>();
   std::shared_ptr<orvane::sim::InMemoryPreferences> prefs =
@@ -189,8 +190,24 @@ class ClientFixture : public ::testing::Test {
   std::shared_ptr<MacHostInfo> host = std::make_shared<MacHostInfo>(system, bundle);
   std::shared_ptr<InMemoryEventStorage> storage = std::make_shared<InMemoryEventStorage>(10000);
   std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-  mutable std::mutex linesMutex;
-  std::vector<std::string> lines;
+  struct DebugLines {
+    void add(std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    }
+    bool contains(const std::string& line) const {
+      std::lock_guard lock(mutex);
+      return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    void clear() {
+      std::lock_guard lock(mutex);
+      lines.clear();
+    }
+    mutable std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  std::shared_ptr<DebugLines> debugLog = std::make_shared<DebugLines>();
+  std::vector<std::weak_ptr<Tallymere>> made;
 };
 
 }  // namespace tallymere::testing

@@ -210,10 +210,7 @@ TEST_F(TallymereClient, ClientErrorsDropTheBatchAndEveryOtherErrorKeepsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error.description());
     storage->clear();
-    {
-      std::lock_guard lock(linesMutex);
-      lines.clear();
-    }
+    debugLog->clear();
     auto client = make();
     client->track("Load");
     client->track("Load");
