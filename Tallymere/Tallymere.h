@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "Platform/Files.h"
@@ -202,6 +203,9 @@ class Tallymere : public std::enable_shared_from_this<Tallymere> {
   Waiters experimentsWaiters_;
   std::uint64_t experimentsFetchGeneration_ = 0;
   bool experimentsLoadSkipped_ = false;
+  // Exposure entries known to be in the stored list. The list only grows, so a hit here spares
+  // re-reading it at every lookup.
+  std::unordered_set<std::string> knownExposures_;
 
   mutable std::mutex identityLock_;
   std::optional<std::string> userId_;

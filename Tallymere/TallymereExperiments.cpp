@@ -378,17 +378,22 @@ void Tallymere::trackExposure(const std::string& name, const std::string& varian
   const auto entry = currentUserId() + "|" + name + "|" + variant;
   {
     std::lock_guard lock(experimentsLock_);
+    if (knownExposures_.contains(entry)) return;
     auto stored = storedJson(*env_.preferences, kExposuresKey);
     nlohmann::json list = nlohmann::json::array();
     if (stored && stored->is_array()) {
       for (auto& element : *stored) {
         if (!element.is_string()) continue;
-        if (element.get_ref<const std::string&>() == entry) return;
+        if (element.get_ref<const std::string&>() == entry) {
+          knownExposures_.insert(entry);
+          return;
+        }
         list.push_back(std::move(element));
       }
     }
     list.push_back(entry);
     storeJson(*env_.preferences, kExposuresKey, list);
+    knownExposures_.insert(entry);
   }
   track("$experiment_exposure", Properties{{"$experiment_name", name}, {"$variant", variant}});
   debug_("Tracked $experiment_exposure for '" + name + "' variant '" + variant + "'");
