@@ -172,6 +172,9 @@ class Tallymere : public std::enable_shared_from_this<Tallymere> {
   // the caller resumes after releasing the lock.
   [[nodiscard]] Waiters markExperimentsLoadedLocked();
   std::string currentUserId() const;
+  // Lets go of a client on its flush queue rather than on a transport's completion thread, so
+  // that the last reference never ends where the transport cannot be destroyed.
+  static void releaseOnFlushQueue(std::shared_ptr<Tallymere> self);
   std::optional<std::vector<TLMExperimentConfig>> cachedLocalExperimentConfigs() const;
   // True when the date stored under `key` is missing or at least an hour old.
   bool cacheNeedsRefresh(std::string_view key) const;

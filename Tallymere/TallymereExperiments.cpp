@@ -129,6 +129,11 @@ std::string Tallymere::currentUserId() const {
   return userId_ ? *userId_ : anonymousId_;
 }
 
+void Tallymere::releaseOnFlushQueue(std::shared_ptr<Tallymere> self) {
+  const auto queue = self->flushQueue_;
+  queue->post([self = std::move(self)]() mutable { self.reset(); });
+}
+
 bool Tallymere::cacheNeedsRefresh(std::string_view key) const {
   const auto stored = env_.preferences->object(key);
   if (!stored) return true;
@@ -184,8 +189,10 @@ void Tallymere::fetchServerExperiments() {
   }
   networkClient_->fetchExperiments(user, anonymous,
                                    [weak = weak_from_this(), generation, user](Result<Assignments> result) {
-                                     if (auto self = weak.lock())
-                                       self->handleExperimentsResult(std::move(result), generation, user);
+                                     auto self = weak.lock();
+                                     if (!self) return;
+                                     self->handleExperimentsResult(std::move(result), generation, user);
+                                     releaseOnFlushQueue(std::move(self));
                                    });
 }
 
@@ -264,7 +271,10 @@ void Tallymere::fetchLocalExperimentConfigs() {
   }
   networkClient_->fetchExperimentConfigs(
       [weak = weak_from_this(), generation](Result<std::vector<TLMExperimentConfig>> result) {
-        if (auto self = weak.lock()) self->handleExperimentConfigsResult(std::move(result), generation);
+        auto self = weak.lock();
+        if (!self) return;
+        self->handleExperimentConfigsResult(std::move(result), generation);
+        releaseOnFlushQueue(std::move(self));
       });
 }
 
