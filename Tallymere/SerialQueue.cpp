@@ -41,8 +41,10 @@ struct SerialQueue::State {
         continue;
       }
       auto first = tasks.begin();
-      if (first->first.first > std::chrono::steady_clock::now()) {
-        wake.wait_until(lock, first->first.first);
+      // A copy: the task may be dropped while the lock is released.
+      const SteadyTime due = first->first.first;
+      if (due > std::chrono::steady_clock::now()) {
+        wake.wait_until(lock, due);
         continue;
       }
       Task task = std::move(first->second);

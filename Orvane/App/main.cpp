@@ -1,37 +1,71 @@
 // The composition root: picks the platform backend and wires the program together.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "Orvane/Driver/SimulationDriver.h"
 #include "Orvane/Engine/DebugReport.h"
-#include "Orvane/Engine/TechnicalLog.h"
-#include "Platform/Host/HostClock.h"
 #include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
-#include "Platform/Host/PosixFileSystem.h"
 #include "Platform/Host/SettingsFile.h"
 
 namespace {
 
 void printUsage() {
-  std::puts(
-      "usage: orvane [--help] [--version]\n"
+  std::printf(
+      "usage: orvane [--help] [--version] [--simulate [SCRIPT]]\n"
       "\n"
       "Orvane lifts ordinary content into the extended-dynamic-range headroom of XDR displays.\n"
-      "On this machine it runs on its platform layer's host services; the engine driver\n"
-      "(orvane --simulate) and the desktop backend are not built yet.");
+      "\n"
+      "  --simulate [SCRIPT]  run the engine on a simulated Mac (a portable Mac with its built-in\n"
+      "                       XDR panel, display 1, and a Pro Display XDR, display 3), reading\n"
+      "                       commands from SCRIPT or, without one, from standard input; every\n"
+      "                       event is printed with the virtual time in seconds\n"
+      "\n"
+      "%s"
+      "\n"
+      "Without --simulate Orvane needs its desktop backend, which this build does not have yet.\n",
+      orvane::driver::SimulationDriver::commandHelp());
+}
+
+// The engine on the simulated Mac; its technical log stays in the simulated Mac's own
+// temporary folder.
+int simulate(const std::optional<std::string>& scriptPath) {
+  if (!scriptPath) {
+    orvane::driver::SimulationDriver driver(std::cout);
+    driver.run(std::cin);
+    return 0;
+  }
+  std::ifstream script(*scriptPath);
+  if (!script) {
+    std::fprintf(stderr, "orvane: cannot read the script '%s': %s\n", scriptPath->c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
+  orvane::driver::SimulationDriver driver(std::cout);
+  driver.run(script);
+  if (script.bad()) {
+    std::fprintf(stderr, "orvane: reading the script '%s' failed\n", scriptPath->c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace orvane;
-  platform::host::HostClock clock;
-  platform::host::PosixFileSystem files;
   platform::host::FileBundle bundle(platform::host::FileBundle::defaultResourcesDirectory());
   const std::string version = bundle.infoString("CFBundleShortVersionString").value_or("");
   const std::string build = bundle.infoString("CFBundleVersion").value_or("");
 
+  bool simulateMode = false;
+  std::optional<std::string> scriptPath;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -42,30 +76,28 @@ int main(int argc, char** argv) {
       std::printf("orvane %s (%s)\n", version.c_str(), build.c_str());
       return 0;
     }
+    if (arg == "--simulate") {
+      simulateMode = true;
+      if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) scriptPath = argv[++i];
+      continue;
+    }
     std::fprintf(stderr, "orvane: unknown option '%s' (try --help)\n", argv[i]);
     return 2;
   }
 
-  setTechnicalLogEnvironment({&files, &clock});
-  technicalLog("process start", "version=" + version, "build=" + build);
+  if (simulateMode) return simulate(scriptPath);
 
-  std::printf("Orvane %s (%s)\n", version.c_str(), build.c_str());
-  std::puts(
-      "What it will do here: keep a tiny extended-range window per XDR display, wait for EDR\n"
-      "headroom, then lift the display's gamma tables; Eclipse, indicator, automations and the\n"
-      "menu-bar item come with the engine driver and the desktop backend.\n"
-      "Built so far: the platform layer (main loop, notification centres, preferences, files,\n"
-      "HTTP, system facts) and the technical log.");
-  std::printf("Technical log: %s\n", technicalLogURL().c_str());
-
+  std::fprintf(stderr,
+               "orvane %s (%s): the desktop backend is not built yet, so Orvane cannot drive this\n"
+               "machine's displays. Run 'orvane --simulate [SCRIPT]' to run the engine on a simulated Mac.\n",
+               version.c_str(), build.c_str());
   // Service addresses and tokens are the user's settings, never part of the program.
   if (auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder()) {
     const platform::host::SettingsFile settings(*folder);
     const ReportSettings report{settings.text("reportEndpoint").value_or(""),
                                 settings.secret("reportToken").value_or("")};
-    std::printf("Debug reports: %s (%s)\n", report.isConfigured() ? "configured" : "not configured",
-                settings.path().c_str());
+    std::fprintf(stderr, "Debug reports: %s (%s)\n", report.isConfigured() ? "configured" : "not configured",
+                 settings.path().c_str());
   }
-  setTechnicalLogEnvironment({});
-  return 0;
+  return 1;
 }

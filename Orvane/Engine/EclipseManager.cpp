@@ -1,5 +1,7 @@
 #include "Orvane/Engine/EclipseManager.h"
 
+#include "Orvane/Engine/OverlayWindow.h"
+
 #include "Orvane/Engine/OrvaneMain.h"
 
 namespace orvane {
@@ -69,19 +71,7 @@ platform::WindowRef EclipseManager::makeOverlay(const platform::ScreenRef& scree
   auto window = platform_.windows.createWindow(init);
   if (!window) return nullptr;
 
-  auto props = window->props();
-  props.styleMask = platform::kStyleMaskFullSizeContentView;
-  props.titleVisible = true;
-  props.titlebarAppearsTransparent = true;
-  props.backgroundColor = platform::Rgba::black();
-  props.opaque = false;
-  props.hasShadow = false;
-  props.alphaValue = 0.25;
-  props.ignoresMouseEvents = true;
-  props.level = 1000;
-  props.collectionBehavior = platform::kCollectionCanJoinAllSpaces | platform::kCollectionStationary |
-                             platform::kCollectionFullScreenAuxiliary;
-  props.movableByWindowBackground = true;
+  auto props = overlayWindowProps(window->props(), platform::Rgba::black(), 0.25);
   props.releasedWhenClosed = true;
   window->setProps(props);
   if (auto content = window->contentView()) content->setWantsLayer(true);

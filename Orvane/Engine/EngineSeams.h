@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Orvane/Engine/Analytics.h"
+#include "Orvane/Engine/DebugReport.h"
 
 namespace orvane {
 
@@ -12,6 +13,8 @@ struct EngineSeams {
   Analytics* analytics = nullptr;
   // Whether the application starts at login (the shell's switch); unset reads as false.
   std::function<bool()> launchAtLoginEnabled{};
+  // Where debug reports go (settings, never logged); empty: reports fail as not configured.
+  ReportSettings report{};
 };
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include "Orvane/Engine/CoreDisplayStuff.h"
 #include "Orvane/Engine/EclipseManager.h"
 #include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
 #include "Orvane/Engine/TechnicalLog.h"
 
 namespace orvane {
@@ -114,6 +115,7 @@ void OrvaneMain::closeOverlayWindows() {
     floater->window().close();
   }
   quorrelUIWindows_.clear();
+  indicatorViews_.clear();
   hdrVideoWindows_.clear();
 }
 
@@ -130,6 +132,7 @@ void OrvaneMain::closeWindows(DisplayId id) {
   if (auto it = quorrelUIWindows_.find(id); it != quorrelUIWindows_.end()) {
     auto window = std::move(it->second);
     quorrelUIWindows_.erase(it);
+    indicatorViews_.erase(id);
     auto props = window->props();
     props.releasedWhenClosed = false;
     window->setProps(props);
@@ -219,8 +222,6 @@ void OrvaneMain::invertNotification(const platform::Notification& note) {
   if (platform_.workspace.accessibilityDisplayShouldInvertColors()) disableOrvane();
 }
 
-void OrvaneMain::handleBrightnessChange() {}
-
 bool OrvaneMain::isDisplaySelected(const platform::Screen& screen) const {
   switch (useDisplayTypes().get()) {
     case UseDisplayTypes::all_displays:
@@ -256,18 +257,6 @@ void OrvaneMain::screenDidUnlock() {
   screenIsLocked_ = false;
   if (wantsOrvaneEnabled_) displayArrangementChanged();
 }
-
-// The arrangement watch and the settle wait after an unlock come with their own work; until then
-// a change of screen parameters is not acted on and an unlock does not re-enable.
-void OrvaneMain::screenParametersChanged() {}
-
-void OrvaneMain::displayArrangementChanged() {}
-
-std::string OrvaneMain::makeDisplaySnapshot() const {
-  return {};
-}
-
-void OrvaneMain::startAutoTurnOffTimer() {}
 
 void OrvaneMain::runLater(platform::Ticks delay, Generation generation,
                           std::function<void(OrvaneMain&)> step) {

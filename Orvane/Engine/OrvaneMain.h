@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 namespace orvane {
 
 class EclipseManager;
+class PopupBrightnessOverlayView_Quorrel;
 
 // The brightness engine: the user's wish to have the boost on, the engine's state, the
 // per-display bookkeeping of an enable, and every transition between off and on. Main loop only.
@@ -56,7 +58,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   void stopOrvane();
   // Re-runs the enable with fresh settings (and rebuilds Eclipse's overlays while it is on).
   void restartOrvane();
-  // Brightness watch and sync come later; a brightness change is not followed yet.
+  // Follows the brightness of the boosted displays (see the brightness block below).
   void handleBrightnessChange();
   // The toggle: disable while the boost is wished, else request enable.
   void toggleFromMenu();
@@ -89,7 +91,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   void attachFallbackVideo(FloaterWindow& window);
   // Main loop: records the player's status in its window.
   void fallbackVideoStatusChanged(const platform::VideoPlayerRef& player);
-  // Marks the display's gate pending. The gate's polls and the gamma scaling come later.
+  // Marks the display's gate pending, logs its EDR facts and runs its first poll at once.
   void startHDRGate(DisplayId id, Generation generation);
   // A pending gate of this generation found its display ready and scaled: the display moves from
   // pending to ready, the state becomes `on` (from `stabilizing` or `initialising`) and the enable
@@ -99,11 +101,59 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   // ---- Screen lock ----
   void screenDidLock();
   void screenDidUnlock();
-  // Arrangement changes, the settle wait, the display snapshot and the auto-off timer come later.
+  // Arrangement changed: suspend and settle; unchanged: check the scaled tables are still there.
   void screenParametersChanged();
   void displayArrangementChanged();
   std::string makeDisplaySnapshot() const;
   void startAutoTurnOffTimer();
+
+  // ==== HDR gate, gamma scaling and drift check; enable-failure alerts and reports ====
+  static constexpr platform::Ticks kGateDeadline = std::chrono::seconds(12);
+  static constexpr platform::Ticks kGatePollInterval = std::chrono::milliseconds(250);
+  static constexpr platform::Ticks kStabilityWindow = std::chrono::seconds(2);
+  static constexpr platform::Ticks kDriftCheckDelay = std::chrono::seconds(1);
+  // The current EDR value must be strictly above this for the display to count as lifted...
+  static constexpr double kEdrThreshold = 1.05;
+  // ...and stay within this of the value that opened the stability window (inclusive).
+  static constexpr double kStabilityTolerance = 0.05;
+
+  // Writes the baseline times the factor (reading a baseline first when there is none). False
+  // without a baseline or when the display refuses the write; only a written factor is recorded.
+  bool applyGamma(DisplayId id, float factor);
+  // One poll of a display's gate: waits for a stable lifted EDR value, then scales and marks the
+  // display ready; past the deadline it gives up, closes the display's windows and alerts.
+  void evaluateHDRGate(DisplayId id, Generation generation, platform::Ticks deadline);
+  // Restarts the gate of every ready display whose scaled tables were replaced.
+  void checkGammaDrift();
+  // The one drift check after a display became ready.
+  void checkGammaDriftLater(Generation generation, DisplayId id);
+  const std::map<DisplayId, EdrStable>& edrStableSince() const { return edrStableSince_; }
+
+  // While the boost is on: alerts on selected displays that show no extended range although
+  // they should (not while launch at login is on).
+  void verifyEDRStillActive();
+  // One block of lines per trigger window: its screen, frame, level, visibility, boot age, EDR.
+  std::vector<std::string> collectDebugInfo() const;
+  // The alert after a gate gave up on the screen.
+  void showEnableFailure(const platform::ScreenRef& screen, std::vector<std::string> debugInfo,
+                         std::string reason);
+  // The alert for a selected display found without extended range while the boost is on.
+  void showIssueDetectedAlert(const platform::ScreenRef& screen, std::vector<std::string> debugInfo);
+  void showDebugInfoAlert(const platform::ScreenRef& screen, const std::vector<std::string>& debugInfo);
+  // Logs the problem with the system state and sends the usage event.
+  void reportEnableProblem(const platform::ScreenRef& screen, std::string_view reason,
+                           const std::vector<std::string>& debugInfo);
+  void showEnableFailureResponse(platform::AlertResponse response, const platform::ScreenRef& screen,
+                                 const std::vector<std::string>& debugInfo);
+  void handleIssueAlertResponse(platform::AlertResponse response, const platform::ScreenRef& screen,
+                                const std::vector<std::string>& debugInfo);
+  // Logs the request with the system state, then uploads the log; the result is shown on the screen.
+  void sendDebugReport(const platform::ScreenRef& screen);
+  void reportUploadFinished(const platform::ScreenRef& screen, ReportResult result);
+  void showReportUploadResult(const platform::ScreenRef& screen, const ReportResult& result);
+  void showReportResultAlert(const platform::ScreenRef& screen, std::string title, std::string text);
+  // An invisible window as large as the screen, for one alert's sheet.
+  platform::WindowRef makeAlertHostWindow(const platform::ScreenRef& screen);
 
   // ---- Delayed steps ----
   // Runs `step` after the delay on the main loop unless the engine is gone or the generation
@@ -175,6 +225,35 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
 
   bool observersRegistered_ = false;
   std::unique_ptr<EclipseManager> eclipse_;
+
+  // ==== Arrangement, auto-off timer, brightness watch, sync and indicator ====
+ public:
+  static constexpr platform::Ticks kSettlePollInterval = std::chrono::milliseconds(100);
+  static constexpr platform::Ticks kSettleSteadyTime = std::chrono::milliseconds(300);
+  static constexpr platform::Ticks kSettleDeadline = std::chrono::seconds(5);
+  static constexpr platform::Ticks kAutoTurnOffTick = std::chrono::seconds(1);
+
+  // One poll of the wait for a still arrangement after an unlock or an arrangement change.
+  void waitForDisplaysToSettle(std::string lastSnapshot, platform::Ticks steadySince,
+                               platform::Ticks deadline, Generation generation);
+  // The first connected screen with this display id; null when none.
+  platform::ScreenRef screenForDisplayID(DisplayId id) const;
+
+  // Copies a level that moved on one boosted display to every other screen.
+  void synchroniseBrightness();
+  // Sets a boosted screen's level (only while two or more are boosted) and records it.
+  void applySyncedBrightness(const platform::ScreenRef& screen, float level);
+  // Dims a screen outside the boost through its transfer tables.
+  void syncGammaBrightness(const platform::ScreenRef& screen, float level);
+  // Shows the display's indicator for a moment, or fades it.
+  void updateIndicator(DisplayId id);
+  const std::map<std::string, float>& lastDisplayBrightnesses() const { return lastDisplayBrightnesses_; }
+  // The indicator view of a display's indicator window; null when it has none.
+  std::shared_ptr<PopupBrightnessOverlayView_Quorrel> indicatorView(DisplayId id) const;
+
+ private:
+  float lastBrightness(DisplayId id) const;
+  std::map<DisplayId, std::shared_ptr<PopupBrightnessOverlayView_Quorrel>> indicatorViews_;
 };
 
 }  // namespace orvane

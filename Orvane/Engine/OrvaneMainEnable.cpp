@@ -104,11 +104,6 @@ void OrvaneMain::enableBoost(bool onboarding) {
                          static_cast<std::int64_t>(foundCompatibleDisplays_.size()));
 }
 
-void OrvaneMain::startHDRGate(DisplayId id, Generation generation) {
-  (void)generation;
-  pendingHDRDisplayIDs_.insert(id);
-}
-
 void OrvaneMain::markHDRDisplayReady(DisplayId id, Generation generation) {
   if (generation != enableGeneration_ || !pendingHDRDisplayIDs_.contains(id)) return;
   pendingHDRDisplayIDs_.erase(id);
@@ -119,51 +114,6 @@ void OrvaneMain::markHDRDisplayReady(DisplayId id, Generation generation) {
   }
   postStatusUpdated();
   finishHDRGatesIfDone(generation);
-}
-
-// The indicator's window, as the brightness watch will show it. Its content (the coloured circle
-// with the icon and its fade) comes with the brightness watch; until then it holds a plain view.
-void OrvaneMain::makeIndicatorWindow(const platform::ScreenRef& screen) {
-  static constexpr double kSide = 36;
-  const platform::Rect frame = screen->frame();
-  platform::WindowInit init;
-  init.contentRect = {(frame.width - kSide) / 2, 100, kSide, kSide};
-  init.styleMask = platform::kStyleMaskBorderless;
-  init.deferred = false;
-  init.screen = screen;
-  auto window = platform_.windows.createWindow(init);
-  if (!window) return;
-
-  auto props = window->props();
-  props.backgroundColor = platform::Rgba::clear();
-  props.hasShadow = false;
-  props.opaque = false;
-  props.alphaValue = 1.0;
-  props.ignoresMouseEvents = true;
-  props.level = 1000;
-  props.collectionBehavior = platform::kCollectionCanJoinAllSpaces | platform::kCollectionStationary |
-                             platform::kCollectionFullScreenAuxiliary;
-  props.titleVisible = true;
-  props.titlebarAppearsTransparent = true;
-  props.styleMask = platform::kStyleMaskFullSizeContentView;
-  props.movableByWindowBackground = true;
-  window->setProps(props);
-  if (auto content = window->contentView()) content->setWantsLayer(true);
-
-  if (const auto id = screen->displayId()) {
-    if (auto it = quorrelUIWindows_.find(*id); it != quorrelUIWindows_.end()) {
-      auto old = std::move(it->second);
-      quorrelUIWindows_.erase(it);
-      auto oldProps = old->props();
-      oldProps.releasedWhenClosed = false;
-      old->setProps(oldProps);
-      old->close();
-    }
-    window->setIdentifier("orvane-ui-" + std::to_string(*id));
-    quorrelUIWindows_[*id] = window;
-    window->makeKeyAndOrderFront();
-  }
-  window->setContentView(platform_.windows.makeView({0, 0, kSide, kSide}));
 }
 
 }  // namespace orvane

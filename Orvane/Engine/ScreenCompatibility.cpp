@@ -1,5 +1,7 @@
 #include "Orvane/Engine/ScreenCompatibility.h"
 
+#include "Orvane/Engine/AlertHostWindow.h"
+
 #include "Orvane/Engine/Describe.h"
 #include "Orvane/Engine/ScreenExtensions.h"
 #include "Orvane/Engine/TechnicalLog.h"
@@ -41,25 +43,16 @@ bool ScreenCompatibility::isBoostableDisplay(const platform::ScreenRef& screen,
 
 void ScreenCompatibility::show500NitsAlert(const platform::ScreenRef& screen, const std::string& text,
                                            const platform::Platform& platform) {
-  // The alert needs a window of its own on that screen: invisible, as large as the screen.
-  platform::WindowInit init;
-  if (screen) init.contentRect = {0, 0, screen->frame().width, screen->frame().height};
-  init.styleMask = platform::kStyleMaskBorderless;
-  init.deferred = false;
-  init.screen = screen;
-  platform::WindowRef host = platform.windows.createWindow(init);
+  platform::WindowRef host = makeAlertHostWindow(screen, platform.windows);
   if (!host) return;
-  platform::WindowProps props = host->props();
-  props.backgroundColor = platform::Rgba::clear();
-  props.releasedWhenClosed = true;
-  host->setProps(props);
 
   platform::AlertSpec alert;
   alert.style = platform::AlertStyle::Warning;
   alert.informativeText = text;
   alert.buttons = {"Open Settings", "OK"};
   platform::Workspace& workspace = platform.workspace;
-  platform.alerts.beginSheet(host, std::move(alert), [&workspace](platform::AlertResponse response) {
+  platform.alerts.beginSheet(host, std::move(alert), [&workspace, host](platform::AlertResponse response) {
+    host->close();
     if (response == platform::kAlertFirstButtonReturn) workspace.openUrl(kDisplaysSettingsUrl);
   });
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "Platform/QueuedMainLoop.h"
 #include "Platform/Time.h"
@@ -36,6 +37,9 @@ class SimMainLoop final : public platform::QueuedMainLoop, public platform::Cloc
   void advanceSeconds(double seconds);
   // Runs what is due now (posted work included) without moving the clock.
   void runReady();
+  // When the earliest waiting work falls due (held default-mode work aside); nullopt when idle.
+  // Lets a caller advance from one due time to the next and look around in between.
+  std::optional<Ticks> nextDue() const { return nextRunnableDue(); }
   // Waits in real time, at most `timeout`, for work posted from other threads; runs it as it
   // arrives (plus what it makes due now) until done() holds. Virtual time does not move.
   bool runUntil(const std::function<bool()>& done,

@@ -3,8 +3,18 @@
 namespace orvane::sim {
 
 void SimTrace::record(std::string entry) {
+  std::function<void(const std::string&)> listener;
+  {
+    std::lock_guard lock(mutex_);
+    entries_.push_back(entry);
+    listener = listener_;
+  }
+  if (listener) listener(entry);
+}
+
+void SimTrace::setListener(std::function<void(const std::string&)> listener) {
   std::lock_guard lock(mutex_);
-  entries_.push_back(std::move(entry));
+  listener_ = std::move(listener);
 }
 
 std::vector<std::string> SimTrace::entries() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
@@ -46,6 +47,10 @@ class SimTrace {
   std::vector<std::string> entries() const;
   void clear();
 
+  // Called with every entry as it is recorded (on the recording thread, outside the trace's
+  // lock), e.g. to print a running account; nullptr stops it. It must not record entries.
+  void setListener(std::function<void(const std::string&)> listener);
+
   // The entries that start with the prefix, in order.
   std::vector<std::string> withPrefix(std::string_view prefix) const;
   // The index of the first entry at or after `from` that starts with the prefix.
@@ -57,6 +62,7 @@ class SimTrace {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> entries_;
+  std::function<void(const std::string&)> listener_;
 };
 
 }  // namespace orvane::sim

@@ -5,7 +5,7 @@ namespace orvane::sim {
 SimWorkspace::SimWorkspace(SimTrace& trace) : trace_(trace) {
   apps_ = {
       {"com.apple.finder", "Finder", platform::ActivationPolicy::Regular, true, false},
-      {"com.orvane.app", "Orvane", platform::ActivationPolicy::Accessory, false, false},
+      {"com.quillmoss.orvane", "Orvane", platform::ActivationPolicy::Accessory, false, false},
       {"com.apple.WindowManager", "WindowManager", platform::ActivationPolicy::Prohibited, false, false},
   };
   frontmost_ = 0;

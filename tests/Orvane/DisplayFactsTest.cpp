@@ -117,6 +117,9 @@ TEST_F(DisplayFacts, FiveHundredNitsProfileLogsAndAlertsOnItsScreenAtEveryCall) 
   mac->runReady();
   EXPECT_EQ(mac->workspace().openedUrls(),
             (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.displays"}));
+  // An answered alert leaves no host window behind.
+  EXPECT_TRUE(shown[0].host->isClosed());
+  EXPECT_TRUE(shown[1].host->isClosed());
   EXPECT_TRUE(ScreenCompatibility::isBoostableDisplay(other, platform()));
 }
 

@@ -59,7 +59,7 @@ TEST_F(EngineTest, EnableTurnsEclipseOffRestoresLockBrightnessAndReadsBaselinesA
   EXPECT_EQ(ids(engine->foundCompatibleDisplays()), (std::vector<DisplayId>{1, 3}));
   EXPECT_EQ(engine->allDisplays().size(), 2u);
   EXPECT_EQ(storedScreenCount(), 2);
-  EXPECT_TRUE(logHas("orvane enable begin normal generation 3"));
+  EXPECT_TRUE(logHas("orvane enable begin normal generation 4"));  // the unlock suspends for its settle wait
   EXPECT_TRUE(logHas("Adding Orvane to Built-in Retina Display"));
   EXPECT_TRUE(logHas("gamma baseline display=3 samples=256 peak=1.0"));
 }

@@ -252,7 +252,7 @@ TEST_F(Dumps, SnapshotWritesStateOptionsSystemStateAndEveryDisplay) {
       optionsSummary(mac->preferences().standard()),
       "running apps 2 frontmost=com.apple.finder \"Finder\"",
       "  regular com.apple.finder \"Finder\" active",
-      "  accessory com.orvane.app \"Orvane\"",
+      "  accessory com.quillmoss.orvane \"Orvane\"",
       "spaces displays=1 desktops=1 fullscreenSpaces=0",
       "  display Main desktops=1 fullscreenSpaces=0 current=desktop",
       "fullscreen windows none",

@@ -199,6 +199,10 @@ class ClientFixture : public ::testing::Test {
       std::lock_guard lock(mutex);
       return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
+    std::size_t count(const std::string& line) const {
+      std::lock_guard lock(mutex);
+      return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+    }
     void clear() {
       std::lock_guard lock(mutex);
       lines.clear();

@@ -364,8 +364,13 @@ TEST_F(TallymereClient, ReturningAfterFiveSecondsOrMoreSendsAppOpenedAndEveryAct
     auto flushes = [&](void (Tallymere::*activation)()) {
       transport->script(TLMError::serverError(500, ""));
       const auto before = transport->uploadCount();
+      const auto settled = debugLog->count("[Tallymere] Flush failed: Server error (500): ");
       (client.get()->*activation)();
-      return eventually([&] { return transport->uploadCount() == before + 1; });
+      // Uploaded and settled, so that the next activation does not find it in flight.
+      return eventually([&] {
+        return transport->uploadCount() == before + 1 &&
+               debugLog->count("[Tallymere] Flush failed: Server error (500): ") == settled + 1;
+      });
     };
     EXPECT_TRUE(flushes(&Tallymere::appDidBecomeActive)) << "the activation after launch";
     EXPECT_TRUE(flushes(&Tallymere::appWillResignActive));

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <istream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Engine/TechnicalLog.h"
+#include "Platform/Sim/SimMac.h"
+
+namespace orvane::driver {
+
+// Runs the engine on a simulated Mac and drives it with text commands, one per line, printing
+// everything that happens as it happens, each line prefixed with the virtual time:
+//
+//   [   2.750] state on (orvaneStatusUpdated)
+//
+// Virtual time moves only through "wait". The technical log lives in the simulated Mac's private
+// folder and is echoed to the output; nothing touches the user's real files.
+class SimulationDriver {
+ public:
+  // A portable Mac with its built-in XDR panel (display 1) and a Pro Display XDR beside it
+  // (display 3).
+  explicit SimulationDriver(std::ostream& out);
+  ~SimulationDriver();
+  SimulationDriver(const SimulationDriver&) = delete;
+  SimulationDriver& operator=(const SimulationDriver&) = delete;
+
+  // Every command of the script in turn, until "quit" or the end. A command it does not
+  // understand prints an error line and the session goes on.
+  void run(std::istream& script);
+  // One line (blank lines and "#" comments do nothing). False once the session has quit.
+  bool execute(std::string_view line);
+  bool hasQuit() const { return quit_; }
+
+  // The command summary for --help.
+  static const char* commandHelp();
+
+  sim::SimMac& mac() { return *mac_; }
+  OrvaneMain& engine() { return *engine_; }
+
+ private:
+  class EchoFiles;
+  class EchoDisplays;
+  class EchoAlerts;
+  class EchoAnalytics;
+
+  void print(std::string_view text);
+  void error(std::string_view text);
+  void traced(const std::string& entry);
+  void noteStateChange(bool posted);
+  void postRequest(std::string_view name, bool withObject);
+  void advance(platform::Ticks duration);
+  void pollIndicators();
+  platform::Platform wrappedPlatform();
+
+  bool plug(platform::DisplayId id);
+  bool unplug(platform::DisplayId id);
+  bool setBrightness(platform::DisplayId id, float level);
+  bool setPreference(std::string_view key, std::string_view value);
+
+  std::ostream& out_;
+  std::unique_ptr<sim::SimMac> mac_;
+  std::unique_ptr<EchoFiles> files_;
+  std::unique_ptr<EchoDisplays> displays_;
+  std::unique_ptr<EchoAlerts> alerts_;
+  std::unique_ptr<EchoAnalytics> analytics_;
+  std::unique_ptr<ScopedTechnicalLogEnvironment> logEnvironment_;
+  std::shared_ptr<OrvaneMain> engine_;
+  platform::ObserverId relay_ = 0;
+  std::map<platform::DisplayId, sim::ScreenSpec> unplugged_;
+  std::set<int> shownWindows_;
+  std::map<platform::DisplayId, bool> indicatorsVisible_;
+  OrvaneState lastState_ = OrvaneState::off;
+  std::size_t lineNumber_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace orvane::driver

@@ -1,0 +1,171 @@
+// The HDR gate: waits until a display's extended range is up and steady, then lifts its gamma
+// tables into it; afterwards checks once that the lifted tables stayed in place.
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+#include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Engine/ScreenExtensions.h"
+#include "Orvane/Engine/TechnicalLog.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr const char* kEdrNeverRose =
+    "HDR brightness did not become available, so Orvane left this display unchanged.";
+constexpr const char* kTableNotNeutral =
+    "HDR became available, but this display's gamma table was already changed. Orvane left the display "
+    "unchanged.";
+
+// Decimal readings such as 1.50 and 1.55 differ by a hair more than 0.05 in binary; count such a
+// step as the 0.05 it stands for, while 0.0501 still restarts the window.
+constexpr double kToleranceSlack = 1e-9;
+
+bool withinStabilityTolerance(double windowStart, double value) {
+  return std::fabs(windowStart - value) <= OrvaneMain::kStabilityTolerance + kToleranceSlack;
+}
+
+platform::ScreenRef firstScreenWithId(const platform::Screens& screens, platform::DisplayId id) {
+  for (const auto& screen : screens.screens()) {
+    if (screen->displayId() == id) return screen;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool OrvaneMain::applyGamma(DisplayId id, float factor) {
+  if (!gammaStates_.contains(id)) {
+    if (auto baseline = readGammaBaseline(platform_.displays, id)) gammaStates_[id] = *baseline;
+  }
+  const auto it = gammaStates_.find(id);
+  if (it == gammaStates_.end()) {
+    technicalLogError("No neutral gamma baseline for display", id);
+    return false;
+  }
+
+  DisplayGammaState state = it->second;
+  const DisplayGammaState::Tables scaled = state.scaledTables(factor);
+  const platform::CGError status = platform_.displays.setTransfer(
+      id, state.sampleCount, std::span<const float>(scaled.red), std::span<const float>(scaled.green),
+      std::span<const float>(scaled.blue));
+  const std::string line = "gamma apply display=" + std::to_string(id) + " factor=" + describe(factor) +
+                           " samples=" + std::to_string(state.sampleCount) +
+                           " status=" + std::to_string(status);
+  if (status != platform::kCGErrorSuccess) {
+    // Nothing was lifted: the gate must keep trying (and give up with its alert), not report
+    // the display ready with its tables unchanged.
+    technicalLogError(line);
+    return false;
+  }
+  technicalLog(line);
+  state.appliedFactor = factor;
+  gammaStates_[id] = state;
+  return true;
+}
+
+void OrvaneMain::startHDRGate(DisplayId id, Generation generation) {
+  pendingHDRDisplayIDs_.insert(id);
+  if (const auto screen = firstScreenWithId(platform_.screens, id)) {
+    const double headroom = boostHeadroom(*screen);
+    char edr[256];
+    std::snprintf(
+        edr, sizeof edr, "edr current=%.3f potential=%.3f reference=%.3f headroom=%.3f requestedGamma=%.3f",
+        screen->edrCurrent(), screen->edrPotential(), screen->edrReference(), headroom, headroom + 1);
+    technicalLog("HDR gate start display", id, screen->localizedName(), std::string(edr));
+  }
+  evaluateHDRGate(id, generation, platform_.clock.monotonic() + kGateDeadline);
+}
+
+void OrvaneMain::evaluateHDRGate(DisplayId id, Generation generation, platform::Ticks deadline) {
+  // Stale polls end silently: a newer enable or a suspend moved the generation on, the lock
+  // handler already suspended, or this display's gate already ended.
+  if (generation != enableGeneration_ || screenIsLocked_ ||
+      (orvaneState_ != OrvaneState::initialising && orvaneState_ != OrvaneState::on) ||
+      !pendingHDRDisplayIDs_.contains(id)) {
+    return;
+  }
+
+  const platform::ScreenRef screen = firstScreenWithId(platform_.screens, id);
+  if (!screen || !isDisplaySelected(*screen)) {
+    technicalLog("HDR gate display", id, "disconnected or no longer selected");
+    pendingHDRDisplayIDs_.erase(id);
+    edrStableSince_.erase(id);
+    closeWindows(id);
+    finishHDRGatesIfDone(generation);
+    return;
+  }
+
+  const std::string name = screen->localizedName();
+  const double headroom = boostHeadroom(*screen);
+  const double value = screen->edrCurrent();
+  const platform::Ticks now = platform_.clock.monotonic();
+
+  if (!(value > kEdrThreshold)) {
+    edrStableSince_.erase(id);
+  } else {
+    const auto window = edrStableSince_.find(id);
+    const bool steady =
+        window != edrStableSince_.end() && withinStabilityTolerance(window->second.value, value);
+    if (steady && now - window->second.since >= kStabilityWindow) {
+      if (applyGamma(id, static_cast<float>(headroom + 1)) && generation == enableGeneration_ &&
+          pendingHDRDisplayIDs_.contains(id)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "current=%.3f headroom=%.3f gamma=%.3f", value, headroom,
+                      headroom + 1);
+        technicalLog("HDR gate ready display", id, name, std::string(text));
+        markHDRDisplayReady(id, generation);
+        runLater(kDriftCheckDelay, generation,
+                 [id, generation](OrvaneMain& engine) { engine.checkGammaDriftLater(generation, id); });
+        return;
+      }
+      // The window stays: the next poll tries again.
+      technicalLogError("HDR gate display", id, "has EDR but its gamma table is not ready to scale");
+    } else if (!steady) {
+      edrStableSince_[id] = {value, now};
+      char text[128];
+      std::snprintf(text, sizeof text, "current=%.3f headroom=%.3f", value, headroom);
+      technicalLog("HDR gate holding display", id, name, std::string(text));
+    }
+  }
+
+  if (generation != enableGeneration_) return;
+  if (now < deadline) {
+    runLater(kGatePollInterval, generation, [id, generation, deadline](OrvaneMain& engine) {
+      engine.evaluateHDRGate(id, generation, deadline);
+    });
+    return;
+  }
+
+  char text[160];
+  std::snprintf(text, sizeof text, "current=%.3f potential=%.3f headroom=%.3f", value, screen->edrPotential(),
+                headroom);
+  technicalLogError("HDR gate timeout display", id, name, std::string(text));
+  // Collected while the display's windows still exist: they are what the lines describe.
+  std::vector<std::string> debugInfo = collectDebugInfo();
+  pendingHDRDisplayIDs_.erase(id);
+  closeWindows(id);
+  showEnableFailure(screen, std::move(debugInfo), value > kEdrThreshold ? kTableNotNeutral : kEdrNeverRose);
+  finishHDRGatesIfDone(generation);
+}
+
+void OrvaneMain::checkGammaDriftLater(Generation generation, DisplayId id) {
+  if (generation == enableGeneration_ && readyHDRDisplayIDs_.contains(id)) checkGammaDrift();
+}
+
+void OrvaneMain::checkGammaDrift() {
+  if (orvaneState_ != OrvaneState::initialising && orvaneState_ != OrvaneState::on) return;
+  const std::set<DisplayId> drifted = driftedDisplays(readyHDRDisplayIDs_, gammaStates_, platform_.displays);
+  for (const DisplayId id : drifted) {
+    technicalLogError("gamma drifted on display", id, "- waiting for EDR to settle");
+    readyHDRDisplayIDs_.erase(id);
+    edrStableSince_.erase(id);
+    // Scaled again from the stored baseline once EDR is steady: the replaced table is no baseline.
+    startHDRGate(id, enableGeneration_);
+  }
+  if (readyHDRDisplayIDs_.empty() && !pendingHDRDisplayIDs_.empty()) orvaneState_ = OrvaneState::initialising;
+  if (!drifted.empty()) postStatusUpdated();
+}
+
+}  // namespace orvane

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Platform/Geometry.h"
+#include "Platform/Windows.h"
+
+namespace orvane {
+
+// The look every screen overlay shares (the Eclipse shades and the brightness indicator):
+// no shadow, not opaque, click-through, level 1000, on every Space, full-size content view.
+// Only the background colour and the alpha differ.
+platform::WindowProps overlayWindowProps(platform::WindowProps props, platform::Rgba background,
+                                         double alpha);
+
+}  // namespace orvane
