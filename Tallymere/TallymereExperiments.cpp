@@ -100,6 +100,7 @@ UChar32 nextCodePoint(std::string_view text, std::size_t& i) {
 // --- the two hooks of the client
 
 void Tallymere::startExperiments() {
+  if (isShutDown()) return;  // a client that was shut down sends no more requests
   if (configuration_.experimentMode == TLMExperimentMode::server) {
     loadServerExperiments();
   } else {

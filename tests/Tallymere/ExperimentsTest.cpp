@@ -223,7 +223,10 @@ TEST_F(Experiments, AStaleAnswerAfterIdentifyNeverOverwritesTheNewerOne) {
 
   ASSERT_TRUE(server.waitForRequests(1));
   client->identify("user-2");
-  ASSERT_TRUE(eventually([&] { return logged("Ignored stale experiments response for user " + anon); }));
+  ASSERT_TRUE(eventually([&] {
+    return logged("Ignored stale experiments response for user " + anon) &&
+           logged("Fetched 1 experiment assignments");
+  }));
   EXPECT_EQ(client->variantForExperiment("Button"), "new");
   EXPECT_EQ(storedJson("TLM_experimentsCache"), nlohmann::json({{"Button", "new"}}));
   EXPECT_EQ(prefs->exactString("TLM_experimentsCachedUserId"), "user-2");
