@@ -67,10 +67,12 @@ void Tallymere::start() {
     startExperiments();
   } else {
     {
+      // Nobody waits yet: the client is not published before start() returns.
       std::lock_guard lock(experimentsLock_);
       experimentsLoadSkipped_ = true;
       experimentsLoaded_ = true;
     }
+    applyOptedOutExperimentConfigs();
     debug_("Initialized opted out - tracking disabled");
   }
   debug_("Initialized");
@@ -98,17 +100,6 @@ void Tallymere::stopFlushTimer() {
     timer->invalidate();
   } else {
     env_.mainLoop->post([timer] { timer->invalidate(); });
-  }
-}
-
-void Tallymere::startExperiments() {
-  std::lock_guard lock(experimentsLock_);
-  experimentsLoadSkipped_ = false;
-}
-
-void Tallymere::experimentsUserChanged() {
-  if (configuration_.experimentMode == TLMExperimentMode::local) {
-    debug_("Local experiment mode: keeping sticky assignments after identify");
   }
 }
 
@@ -306,6 +297,14 @@ void clearSuperProperties() {
 Properties superProperties() {
   if (auto client = Tallymere::shared()) return client->superProperties();
   return {};
+}
+std::optional<std::string> variantForExperiment(const std::string& name,
+                                                std::optional<std::string> defaultVariant) {
+  if (auto client = Tallymere::shared()) return client->variantForExperiment(name, std::move(defaultVariant));
+  return defaultVariant;
+}
+void ready(double timeoutSeconds) {
+  if (auto client = Tallymere::shared()) client->ready(timeoutSeconds);
 }
 
 }  // namespace global

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "Platform/Files.h"
@@ -20,6 +21,7 @@
 #include "Tallymere/AnyCodable.h"
 #include "Tallymere/DebugLog.h"
 #include "Tallymere/EventStorage.h"
+#include "Tallymere/ExperimentsWaiter.h"
 #include "Tallymere/HostInfo.h"
 #include "Tallymere/NetworkClient.h"
 #include "Tallymere/Result.h"
@@ -124,6 +126,19 @@ class Tallymere : public std::enable_shared_from_this<Tallymere> {
   void clearSuperProperties();
   Properties superProperties() const;
 
+  // --- experiments
+  // The variant of the experiment for the current user, or `defaultVariant` when none is
+  // known yet. Never waits. A found variant becomes the super property
+  // "$experiment_<snake-case name>" and its first exposure for this user is reported once.
+  std::optional<std::string> variantForExperiment(const std::string& name,
+                                                  std::optional<std::string> defaultVariant = std::nullopt);
+  // Blocks the caller until the experiments have been resolved once (by a cache, an answer, a
+  // failure or local definitions) or `timeoutSeconds` have passed. Negative and not-a-number
+  // count as 0; infinity waits without a deadline.
+  void ready(double timeoutSeconds);
+  // "ButtonColor" -> "button_color", "checkout-flow next" -> "checkout_flow_next".
+  static std::string snakeCaseKey(std::string_view name);
+
   // --- read-outs
   const TLMConfiguration& configuration() const { return configuration_; }
   std::optional<std::string> userId() const;
@@ -139,6 +154,30 @@ class Tallymere : public std::enable_shared_from_this<Tallymere> {
   // them for a new user (identify).
   void startExperiments();
   void experimentsUserChanged();
+
+  using Assignments = std::map<std::string, std::string>;
+  using Waiters = std::vector<std::shared_ptr<ExperimentsWaiter>>;
+  void loadServerExperiments();
+  void fetchServerExperiments();
+  void handleExperimentsResult(Result<Assignments> result, std::uint64_t generation, const std::string& user);
+  void loadLocalExperimentConfigs();
+  void fetchLocalExperimentConfigs();
+  void applyLocalExperimentConfigs(const std::vector<TLMExperimentConfig>& configs);
+  void handleExperimentConfigsResult(Result<std::vector<TLMExperimentConfig>> result,
+                                     std::uint64_t generation);
+  void applyOptedOutExperimentConfigs();
+  std::optional<std::string> localVariant(const std::string& name);
+  void trackExposure(const std::string& name, const std::string& variant);
+  // Under experimentsLock_: marks the experiments resolved and hands out the waiters, which
+  // the caller resumes after releasing the lock.
+  [[nodiscard]] Waiters markExperimentsLoadedLocked();
+  std::string currentUserId() const;
+  // Lets go of a client on its flush queue rather than on a transport's completion thread, so
+  // that the last reference never ends where the transport cannot be destroyed.
+  static void releaseOnFlushQueue(std::shared_ptr<Tallymere> self);
+  std::optional<std::vector<TLMExperimentConfig>> cachedLocalExperimentConfigs() const;
+  // True when the date stored under `key` is missing or at least an hour old.
+  bool cacheNeedsRefresh(std::string_view key) const;
 
   void performFlush(FlushCompletion completion);
   void handleFlushResult(std::uint64_t batch, Result<void> result);
@@ -161,8 +200,15 @@ class Tallymere : public std::enable_shared_from_this<Tallymere> {
   std::optional<orvane::platform::Ticks> lastBackgroundedTime_;  // under timerMutex_
 
   std::mutex experimentsLock_;
+  Assignments assignedVariants_;                                       // server mode
+  std::map<std::string, TLMExperimentConfig> localExperimentConfigs_;  // local mode, by name
   bool experimentsLoaded_ = false;
+  Waiters experimentsWaiters_;
+  std::uint64_t experimentsFetchGeneration_ = 0;
   bool experimentsLoadSkipped_ = false;
+  // Exposure entries known to be in the stored list. The list only grows, so a hit here spares
+  // re-reading it at every lookup.
+  std::unordered_set<std::string> knownExposures_;
 
   mutable std::mutex identityLock_;
   std::optional<std::string> userId_;
@@ -211,6 +257,9 @@ void setSuperProperties(const Properties& properties);
 void removeSuperProperty(const std::string& key);
 void clearSuperProperties();
 Properties superProperties();
+std::optional<std::string> variantForExperiment(const std::string& name,
+                                                std::optional<std::string> defaultVariant = std::nullopt);
+void ready(double timeoutSeconds);
 }  // namespace global
 
 }  // namespace tallymere

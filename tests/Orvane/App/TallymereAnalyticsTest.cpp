@@ -11,6 +11,15 @@
 namespace orvane {
 namespace {
 
+// The client asks for its experiments at construction; this service never answers.
+class SilentService final : public tallymere::NetworkClientProtocol {
+ public:
+  void sendEvents(std::vector<tallymere::TLMEvent>, tallymere::TLMEventContext,
+                  tallymere::SendEventsCompletion) override {}
+  void fetchExperiments(std::string, std::optional<std::string>, tallymere::ExperimentsCompletion) override {}
+  void fetchExperimentConfigs(tallymere::ExperimentConfigsCompletion) override {}
+};
+
 TEST(TallymereAnalytics, EngineEventsReachTheSharedClientAndAreDroppedWithoutOne) {
   TallymereAnalytics analytics;
   analytics.track("orvane_enable", {});  // no client: dropped, no crash
@@ -24,7 +33,9 @@ TEST(TallymereAnalytics, EngineEventsReachTheSharedClientAndAreDroppedWithoutOne
   env.host = std::make_shared<tallymere::MacHostInfo>(std::make_shared<sim::SimSystemInfo>(),
                                                       std::make_shared<sim::SimBundle>());
   env.storage = storage;
-  // No HTTP client: nothing here reaches a flush (no timer runs, no batch fills).
+  // No HTTP client: nothing here reaches a flush (no timer runs, no batch fills), and the
+  // experiments request goes nowhere.
+  env.networkClient = std::make_shared<SilentService>();
   tallymere::TLMConfiguration configuration(
       "key", tallymere::ServiceSettings::make("https://a.example", "sdk").value());
   configuration.trackAppLifecycleEvents = false;
