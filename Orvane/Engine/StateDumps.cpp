@@ -48,8 +48,16 @@ const char* boolText(bool b) {
 
 // "(x, y, w, h)", each number in its shortest exact form with a fractional digit.
 std::string rectText(const platform::Rect& r) {
-  return "(" + describe(r.x) + ", " + describe(r.y) + ", " + describe(r.width) + ", " + describe(r.height) +
-         ")";
+  std::string text = "(";
+  text += describe(r.x);
+  text += ", ";
+  text += describe(r.y);
+  text += ", ";
+  text += describe(r.width);
+  text += ", ";
+  text += describe(r.height);
+  text += ')';
+  return text;
 }
 
 std::string joinLines(const std::vector<std::string>& lines) {

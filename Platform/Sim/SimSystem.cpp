@@ -32,7 +32,10 @@ std::optional<std::string> SimBundle::infoString(std::string_view key) const {
 
 std::optional<std::string> SimBundle::resourcePath(std::string_view name, std::string_view extension) const {
   std::string file(name);
-  if (!extension.empty()) file += "." + std::string(extension);
+  if (!extension.empty()) {
+    file += '.';
+    file += extension;
+  }
   if (auto it = resources_.find(file); it != resources_.end()) return it->second;
   return std::nullopt;
 }
