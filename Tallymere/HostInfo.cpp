@@ -4,29 +4,16 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "Platform/TextFiles.h"
 #include "Platform/Unicode.h"
 
 namespace tallymere {
 
+using orvane::platform::readSmallFile;
+using orvane::platform::trimmedAscii;
+
 namespace {
-
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string trimmed(std::string_view s) {
-  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
 
 std::optional<std::string> nonEmpty(std::string s) {
   if (s.empty()) return std::nullopt;
@@ -152,10 +139,10 @@ LinuxHostInfo::LinuxHostInfo(std::shared_ptr<const orvane::platform::SystemInfo>
     };
   }
   if (auto release = readSmallFile(root_ / "proc/sys/kernel/osrelease")) {
-    version_ = parseVersionNumbers(trimmed(*release)).value_or(OperatingSystemVersion{});
+    version_ = parseVersionNumbers(trimmedAscii(*release)).value_or(OperatingSystemVersion{});
   }
   if (auto vendor = readSmallFile(root_ / "sys/class/dmi/id/sys_vendor")) {
-    manufacturer_ = nonEmpty(orvane::platform::repairUtf8(trimmed(*vendor)));
+    manufacturer_ = nonEmpty(orvane::platform::repairUtf8(trimmedAscii(*vendor)));
   }
   model_ = deviceModelName(*system, "hw.model");
   machine_ = nonEmpty(system->machine());
@@ -186,7 +173,7 @@ std::string LinuxHostInfo::timeZoneIdentifier() const {
     if (auto zone = zoneFromPath(link.string())) return orvane::platform::repairUtf8(*zone);
   }
   if (auto text = readSmallFile(root_ / "etc/timezone")) {
-    auto zone = trimmed(std::string_view(*text).substr(0, text->find('\n')));
+    auto zone = trimmedAscii(std::string_view(*text).substr(0, text->find('\n')));
     if (!zone.empty()) return orvane::platform::repairUtf8(zone);
   }
   return "UTC";

@@ -1,5 +1,7 @@
 #include "Platform/Host/LinuxSystemInfo.h"
 
+#include "Platform/TextFiles.h"
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -15,21 +16,6 @@
 namespace orvane::platform::host {
 
 namespace {
-
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::string trimmed(std::string s) {
-  const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
-  return s;
-}
 
 std::string unquoted(std::string s) {
   if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
@@ -47,7 +33,7 @@ std::optional<std::vector<char>> LinuxSystemInfo::sysctlByName(std::string_view 
   for (const char* file : {"sys/class/dmi/id/product_name", "sys/firmware/devicetree/base/model"}) {
     if (auto text = readSmallFile(root_ / file)) {
       // Device-tree values carry their own NUL; DMI values end with a newline.
-      auto model = trimmed(text->substr(0, text->find('\0')));
+      auto model = trimmedAscii(text->substr(0, text->find('\0')));
       if (model.empty()) continue;
       std::vector<char> bytes(model.begin(), model.end());
       bytes.push_back('\0');
@@ -83,7 +69,7 @@ std::string LinuxSystemInfo::operatingSystemVersionString() const {
     std::string line;
     while (std::getline(lines, line)) {
       if (line.rfind("PRETTY_NAME=", 0) == 0) {
-        auto value = unquoted(trimmed(line.substr(12)));
+        auto value = unquoted(trimmedAscii(line.substr(12)));
         if (!value.empty()) name = value;
       }
     }

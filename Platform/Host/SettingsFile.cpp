@@ -1,19 +1,17 @@
 #include "Platform/Host/SettingsFile.h"
 
+#include "Platform/TextFiles.h"
+
 #include <sys/stat.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace orvane::platform::host {
 
 SettingsFile::SettingsFile(const std::filesystem::path& folder) : path_(folder / "settings.json") {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  std::ostringstream content;
-  content << in.rdbuf();
-  const auto json = nlohmann::json::parse(content.str(), nullptr, false);
+  const auto content = readSmallFile(path_);
+  if (!content) return;
+  const auto json = nlohmann::json::parse(*content, nullptr, false);
   if (!json.is_object()) return;
   for (const auto& [key, value] : json.items()) {
     if (value.is_string()) texts_[key] = value.get<std::string>();
