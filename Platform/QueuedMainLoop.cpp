@@ -23,7 +23,10 @@ QueuedMainLoop::QueuedMainLoop() : mainThread_(std::this_thread::get_id()) {}
 QueuedMainLoop::~QueuedMainLoop() = default;
 
 void QueuedMainLoop::enqueue(Ticks due, std::shared_ptr<Item> item) {
+  const bool runnable = !isHeld(*item);
+  const auto earliest = runnable ? nextRunnableDue() : std::nullopt;
   queue_.emplace(Key{due, nextSeq_++}, std::move(item));
+  if (runnable && (!earliest || due < *earliest)) wake();
 }
 
 void QueuedMainLoop::post(Task task) {
@@ -38,6 +41,7 @@ void QueuedMainLoop::post(Task task) {
     inbox_.push_back(std::move(task));
   }
   inboxCv_.notify_all();
+  wake();
 }
 
 void QueuedMainLoop::postAfter(Ticks delay, Task task) {
@@ -94,7 +98,9 @@ void QueuedMainLoop::cancelPerforms(const void* target, std::string_view key) {
 }
 
 void QueuedMainLoop::setTracking(bool tracking) {
+  const bool released = tracking_ && !tracking;
   tracking_ = tracking;
+  if (released) wake();
 }
 
 bool QueuedMainLoop::isTracking() const {

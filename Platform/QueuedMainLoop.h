@@ -45,6 +45,11 @@ class QueuedMainLoop : public MainLoop {
   virtual Ticks currentTicks() const = 0;
   // Called with an item's due time just before it runs.
   virtual void willRun(Ticks due) { (void)due; }
+  // Called when the loop may have to wake earlier than it planned: from post() on any thread
+  // once the task is in the inbox, and on the main thread when new work becomes the earliest
+  // runnable item or tracking ends. An event-loop backend wakes itself here and re-arms its one
+  // timer at nextRunnableDue(); it must not run work from inside the call.
+  virtual void wake() {}
 
   // Moves work posted from other threads into the queue, due now.
   void drainInbox();
