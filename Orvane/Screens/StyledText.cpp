@@ -13,6 +13,14 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
          });
 }
 
+// No spaces or control characters anywhere: an opener would read them differently.
+bool hasSpaceOrControl(std::string_view address) {
+  return std::any_of(address.begin(), address.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7F;
+  });
+}
+
 void appendEscaped(std::string& out, std::string_view text, bool lineBreaks) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -45,14 +53,12 @@ std::string plainText(const StyledText& text) {
 }
 
 bool isOpenableLink(std::string_view address) {
-  // No spaces or control characters anywhere: an opener would read them differently.
-  if (std::any_of(address.begin(), address.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u <= 0x20 || u == 0x7F;
-      })) {
-    return false;
-  }
-  if (startsWithNoCase(address, "mailto:")) return address.size() > 7;
+  if (startsWithNoCase(address, "mailto:")) return address.size() > 7 && !hasSpaceOrControl(address);
+  return isWebLink(address);
+}
+
+bool isWebLink(std::string_view address) {
+  if (hasSpaceOrControl(address)) return false;
   std::string_view rest;
   if (startsWithNoCase(address, "https://")) {
     rest = address.substr(8);

@@ -29,6 +29,8 @@ std::string plainText(const StyledText& text);
 // every other scheme (file:, javascript:, custom schemes) and for relative addresses. Texts
 // from the network become clickable only through this check.
 bool isOpenableLink(std::string_view address);
+// The http and https part of that rule.
+bool isWebLink(std::string_view address);
 
 // The runs as the small HTML subset a rich-text label shows: every character of text and of
 // addresses escaped, line breaks as <br>, spaces kept (white-space: pre-wrap), <b>, <i>,

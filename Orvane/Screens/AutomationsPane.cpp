@@ -1,0 +1,93 @@
+#include "Orvane/Screens/AutomationsPane.h"
+
+#include <string>
+
+namespace orvane {
+namespace {
+
+ViewRecords numberItems(std::int64_t last, const char* unit) {
+  ViewRecords items;
+  for (std::int64_t n = 5; n <= last; n += 5) items.push_back({{"value", n}, {"text", std::to_string(n) + unit}});
+  return items;
+}
+
+}  // namespace
+
+AutomationsPane::AutomationsPane(platform::Preferences& standard, const BatteryProbeFactory& makeBattery)
+    : battery_(makeBattery ? makeBattery() : nullptr),
+      turnOffBelowBatteryDefaults_(standard, "turnOffBelowBattery", false),
+      turnOffBelowBatteryPercentageDefaults_(standard, "turnOffBelowBatteryPercentage", 10),
+      turnOffOnLowPowerModeDefaults_(standard, "turnOffOnLowPowerMode", false),
+      autoTurnOffEnabledDefaults_(standard, "autoTurnOffEnabled", false),
+      autoTurnOffAfterMinutesDefaults_(standard, "autoTurnOffAfterMinutes", 20),
+      turnOffBelowBattery_(false, [this](bool v) { turnOffBelowBatteryDefaults_.set(v); }),
+      turnOffBelowBatteryPercentage_(10, [this](std::int64_t v) { turnOffBelowBatteryPercentageDefaults_.set(v); }),
+      turnOffOnLowPowerMode_(false, [this](bool v) { turnOffOnLowPowerModeDefaults_.set(v); }),
+      autoTurnOffEnabled_(false, [this](bool v) { autoTurnOffEnabledDefaults_.set(v); }),
+      autoTurnOffAfterMinutes_(20, [this](std::int64_t v) { autoTurnOffAfterMinutesDefaults_.set(v); }) {
+  defineTable();
+}
+
+AutomationsPane::~AutomationsPane() = default;
+
+void AutomationsPane::defineTable() {
+  defineProperty("contentWidth", [] { return kContentWidth; });
+  defineProperty(
+      "turnOffBelowBattery", [this] { return turnOffBelowBattery(); },
+      [this](const ViewValue& v) { setTurnOffBelowBattery(viewBool(v, turnOffBelowBattery())); });
+  defineProperty(
+      "turnOffBelowBatteryPercentage", [this] { return turnOffBelowBatteryPercentage(); },
+      [this](const ViewValue& v) {
+        setTurnOffBelowBatteryPercentage(viewInteger(v, turnOffBelowBatteryPercentage()));
+      });
+  defineProperty(
+      "turnOffOnLowPowerMode", [this] { return turnOffOnLowPowerMode(); },
+      [this](const ViewValue& v) { setTurnOffOnLowPowerMode(viewBool(v, turnOffOnLowPowerMode())); });
+  defineProperty(
+      "autoTurnOffEnabled", [this] { return autoTurnOffEnabled(); },
+      [this](const ViewValue& v) { setAutoTurnOffEnabled(viewBool(v, autoTurnOffEnabled())); });
+  defineProperty(
+      "autoTurnOffAfterMinutes", [this] { return autoTurnOffAfterMinutes(); },
+      [this](const ViewValue& v) { setAutoTurnOffAfterMinutes(viewInteger(v, autoTurnOffAfterMinutes())); });
+  defineProperty("batteryRuleAvailable", [this] { return batteryRuleAvailable(); });
+  defineProperty("thresholdPickerEnabled", [this] { return thresholdPickerEnabled(); });
+  defineProperty("minutesPickerEnabled", [this] { return minutesPickerEnabled(); });
+  defineProperty("thresholdItems", [] { return thresholdItems(); });
+  defineProperty("minutesItems", [] { return minutesItems(); });
+  defineAction("paneShown", [this](const std::vector<ViewScalar>&) { paneShown(); });
+}
+
+void AutomationsPane::paneShown() {
+  // The battery row loads the Low Power Mode rule too; then the time row.
+  turnOffBelowBattery_.assign(turnOffBelowBatteryDefaults_.get());
+  turnOffBelowBatteryPercentage_.assign(turnOffBelowBatteryPercentageDefaults_.get());
+  turnOffOnLowPowerMode_.assign(turnOffOnLowPowerModeDefaults_.get());
+  autoTurnOffEnabled_.assign(autoTurnOffEnabledDefaults_.get());
+  autoTurnOffAfterMinutes_.assign(autoTurnOffAfterMinutesDefaults_.get());
+  changed();
+}
+
+bool AutomationsPane::batteryRuleAvailable() const {
+  return battery_ && battery_->hasBattery() && battery_->isStateKnown();
+}
+
+ViewRecords AutomationsPane::thresholdItems() { return numberItems(95, "%"); }
+ViewRecords AutomationsPane::minutesItems() { return numberItems(120, " minutes"); }
+
+void AutomationsPane::setTurnOffBelowBattery(bool value) {
+  if (turnOffBelowBattery_.assign(value)) changed();
+}
+void AutomationsPane::setTurnOffBelowBatteryPercentage(std::int64_t value) {
+  if (turnOffBelowBatteryPercentage_.assign(value)) changed();
+}
+void AutomationsPane::setTurnOffOnLowPowerMode(bool value) {
+  if (turnOffOnLowPowerMode_.assign(value)) changed();
+}
+void AutomationsPane::setAutoTurnOffEnabled(bool value) {
+  if (autoTurnOffEnabled_.assign(value)) changed();
+}
+void AutomationsPane::setAutoTurnOffAfterMinutes(std::int64_t value) {
+  if (autoTurnOffAfterMinutes_.assign(value)) changed();
+}
+
+}  // namespace orvane
