@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Orvane/Engine/PreferenceKeys.h"
+
 namespace orvane {
 namespace {
 
@@ -15,11 +17,11 @@ ViewRecords numberItems(std::int64_t last, const char* unit) {
 
 AutomationsPane::AutomationsPane(platform::Preferences& standard, const BatteryProbeFactory& makeBattery)
     : battery_(makeBattery ? makeBattery() : nullptr),
-      turnOffBelowBatteryDefaults_(standard, "turnOffBelowBattery", false),
-      turnOffBelowBatteryPercentageDefaults_(standard, "turnOffBelowBatteryPercentage", 10),
-      turnOffOnLowPowerModeDefaults_(standard, "turnOffOnLowPowerMode", false),
-      autoTurnOffEnabledDefaults_(standard, "autoTurnOffEnabled", false),
-      autoTurnOffAfterMinutesDefaults_(standard, "autoTurnOffAfterMinutes", 20),
+      turnOffBelowBatteryDefaults_(preference_keys::turnOffBelowBattery.in(standard)),
+      turnOffBelowBatteryPercentageDefaults_(preference_keys::turnOffBelowBatteryPercentage.in(standard)),
+      turnOffOnLowPowerModeDefaults_(preference_keys::turnOffOnLowPowerMode.in(standard)),
+      autoTurnOffEnabledDefaults_(preference_keys::autoTurnOffEnabled.in(standard)),
+      autoTurnOffAfterMinutesDefaults_(preference_keys::autoTurnOffAfterMinutes.in(standard)),
       turnOffBelowBattery_(false, [this](bool v) { turnOffBelowBatteryDefaults_.set(v); }),
       turnOffBelowBatteryPercentage_(10, [this](std::int64_t v) { turnOffBelowBatteryPercentageDefaults_.set(v); }),
       turnOffOnLowPowerMode_(false, [this](bool v) { turnOffOnLowPowerModeDefaults_.set(v); }),

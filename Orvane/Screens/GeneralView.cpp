@@ -1,6 +1,7 @@
 #include "Orvane/Screens/GeneralView.h"
 
 #include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 
 namespace orvane {
 namespace {
@@ -20,12 +21,12 @@ GeneralView::GeneralView(platform::Preferences& standard, platform::Notification
       main_(main),
       loginItem_(loginItem),
       activation_(activation),
-      showDockIconDefaults_(standard, "showDockIcon", true),
-      syncBrightnessDefaults_(standard, "syncBrightness", false),
-      hideOrvaneIndicatorDefaults_(standard, "hideOrvaneIndicator", false),
-      useWhiteFallbackDefaults_(standard, "useWhiteFallback", false),
-      launchTypeDefaults_(launchTypeProperty(standard)),
-      useDisplayTypesDefaults_(useDisplayTypesProperty(standard)),
+      showDockIconDefaults_(preference_keys::showDockIcon.in(standard)),
+      syncBrightnessDefaults_(preference_keys::syncBrightness.in(standard)),
+      hideOrvaneIndicatorDefaults_(preference_keys::hideOrvaneIndicator.in(standard)),
+      useWhiteFallbackDefaults_(preference_keys::useWhiteFallback.in(standard)),
+      launchTypeDefaults_(preference_keys::launchType.in(standard)),
+      useDisplayTypesDefaults_(preference_keys::useDisplayTypes.in(standard)),
       showDockIcon_(false, [this](bool v) { dockIconChanged(v); }),
       syncBrightness_(false, [this](bool v) { syncBrightnessDefaults_.set(v); }),
       hideOrvaneIndicator_(false, [this](bool v) { hideOrvaneIndicatorDefaults_.set(v); }),

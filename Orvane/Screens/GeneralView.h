@@ -83,8 +83,8 @@ class GeneralView final : public ViewModel {
   platform::PreferenceProperty<bool> syncBrightnessDefaults_;
   platform::PreferenceProperty<bool> hideOrvaneIndicatorDefaults_;
   platform::PreferenceProperty<bool> useWhiteFallbackDefaults_;
-  LaunchTypeProperty launchTypeDefaults_;
-  UseDisplayTypesProperty useDisplayTypesDefaults_;
+  platform::PreferenceProperty<LaunchType> launchTypeDefaults_;
+  platform::PreferenceProperty<UseDisplayTypes> useDisplayTypesDefaults_;
 
   Mirror<bool> showDockIcon_;
   Mirror<bool> syncBrightness_;
