@@ -7,7 +7,8 @@
 
 namespace orvane {
 
-AboutPane::AboutPane(const platform::Bundle& bundle, platform::Workspace& workspace, AboutSettings settings, Coin coin)
+AboutPane::AboutPane(const platform::Bundle& bundle, platform::Workspace& workspace, AboutSettings settings,
+                     Coin coin)
     : workspace_(workspace),
       settings_(std::move(settings)),
       coin_(std::move(coin)),
@@ -41,7 +42,9 @@ void AboutPane::openMaker(std::size_t index) {
   if (index < settings_.makers.size()) open(settings_.makers[index].profileUrl);
 }
 
-void AboutPane::openProductProfile() { open(settings_.productProfileUrl); }
+void AboutPane::openProductProfile() {
+  open(settings_.productProfileUrl);
+}
 
 void AboutPane::open(const std::string& url) {
   // Profiles are web pages; anything else (empty, relative, another scheme) is not opened.

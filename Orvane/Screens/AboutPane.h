@@ -34,7 +34,8 @@ class AboutPane final : public ViewModel {
   // A fair coin: true puts the second maker first.
   using Coin = std::function<bool()>;
 
-  AboutPane(const platform::Bundle& bundle, platform::Workspace& workspace, AboutSettings settings, Coin coin);
+  AboutPane(const platform::Bundle& bundle, platform::Workspace& workspace, AboutSettings settings,
+            Coin coin);
 
   void paneShown();
 

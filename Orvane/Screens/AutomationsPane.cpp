@@ -9,7 +9,8 @@ namespace {
 
 ViewRecords numberItems(std::int64_t last, const char* unit) {
   ViewRecords items;
-  for (std::int64_t n = 5; n <= last; n += 5) items.push_back({{"value", n}, {"text", std::to_string(n) + unit}});
+  for (std::int64_t n = 5; n <= last; n += 5)
+    items.push_back({{"value", n}, {"text", std::to_string(n) + unit}});
   return items;
 }
 
@@ -23,7 +24,8 @@ AutomationsPane::AutomationsPane(platform::Preferences& standard, const BatteryP
       autoTurnOffEnabledDefaults_(preference_keys::autoTurnOffEnabled.in(standard)),
       autoTurnOffAfterMinutesDefaults_(preference_keys::autoTurnOffAfterMinutes.in(standard)),
       turnOffBelowBattery_(false, [this](bool v) { turnOffBelowBatteryDefaults_.set(v); }),
-      turnOffBelowBatteryPercentage_(10, [this](std::int64_t v) { turnOffBelowBatteryPercentageDefaults_.set(v); }),
+      turnOffBelowBatteryPercentage_(
+          10, [this](std::int64_t v) { turnOffBelowBatteryPercentageDefaults_.set(v); }),
       turnOffOnLowPowerMode_(false, [this](bool v) { turnOffOnLowPowerModeDefaults_.set(v); }),
       autoTurnOffEnabled_(false, [this](bool v) { autoTurnOffEnabledDefaults_.set(v); }),
       autoTurnOffAfterMinutes_(20, [this](std::int64_t v) { autoTurnOffAfterMinutesDefaults_.set(v); }) {
@@ -73,23 +75,27 @@ bool AutomationsPane::batteryRuleAvailable() const {
   return battery_ && battery_->hasBattery() && battery_->isStateKnown();
 }
 
-ViewRecords AutomationsPane::thresholdItems() { return numberItems(95, "%"); }
-ViewRecords AutomationsPane::minutesItems() { return numberItems(120, " minutes"); }
+ViewRecords AutomationsPane::thresholdItems() {
+  return numberItems(95, "%");
+}
+ViewRecords AutomationsPane::minutesItems() {
+  return numberItems(120, " minutes");
+}
 
 void AutomationsPane::setTurnOffBelowBattery(bool value) {
-  if (turnOffBelowBattery_.assign(value)) changed();
+  edit(turnOffBelowBattery_, value);
 }
 void AutomationsPane::setTurnOffBelowBatteryPercentage(std::int64_t value) {
-  if (turnOffBelowBatteryPercentage_.assign(value)) changed();
+  edit(turnOffBelowBatteryPercentage_, value);
 }
 void AutomationsPane::setTurnOffOnLowPowerMode(bool value) {
-  if (turnOffOnLowPowerMode_.assign(value)) changed();
+  edit(turnOffOnLowPowerMode_, value);
 }
 void AutomationsPane::setAutoTurnOffEnabled(bool value) {
-  if (autoTurnOffEnabled_.assign(value)) changed();
+  edit(autoTurnOffEnabled_, value);
 }
 void AutomationsPane::setAutoTurnOffAfterMinutes(std::int64_t value) {
-  if (autoTurnOffAfterMinutes_.assign(value)) changed();
+  edit(autoTurnOffAfterMinutes_, value);
 }
 
 }  // namespace orvane

@@ -48,12 +48,14 @@ int hexDigit(char c) {
 // reading stops at the first other character, and a value too large saturates.
 std::uint64_t scanHex(std::string_view text) {
   std::size_t i = 0;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hexDigit(text[2]) >= 0) i = 2;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hexDigit(text[2]) >= 0)
+    i = 2;
   std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
     const int digit = hexDigit(text[i]);
     if (digit < 0) break;
-    if (value > (std::numeric_limits<std::uint64_t>::max() >> 4)) return std::numeric_limits<std::uint64_t>::max();
+    if (value > (std::numeric_limits<std::uint64_t>::max() >> 4))
+      return std::numeric_limits<std::uint64_t>::max();
     value = (value << 4) | static_cast<std::uint64_t>(digit);
   }
   return value;

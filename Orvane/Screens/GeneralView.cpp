@@ -16,7 +16,8 @@ ViewRecords caseItems() {
 }  // namespace
 
 GeneralView::GeneralView(platform::Preferences& standard, platform::NotificationCenter& center,
-                         platform::MainLoop& main, LoginItemSwitch& loginItem, ApplicationActivation& activation)
+                         platform::MainLoop& main, LoginItemSwitch& loginItem,
+                         ApplicationActivation& activation)
     : center_(center),
       main_(main),
       loginItem_(loginItem),
@@ -40,14 +41,16 @@ GeneralView::~GeneralView() = default;
 
 void GeneralView::defineTable() {
   defineProperty("contentWidth", [] { return kContentWidth; });
-  const auto boolProperty = [this](const char* name, bool (GeneralView::*get)() const, void (GeneralView::*set)(bool)) {
+  const auto boolProperty = [this](const char* name, bool (GeneralView::*get)() const,
+                                   void (GeneralView::*set)(bool)) {
     defineProperty(
         name, [this, get] { return (this->*get)(); },
         [this, get, set](const ViewValue& v) { (this->*set)(viewBool(v, (this->*get)())); });
   };
   boolProperty("showDockIcon", &GeneralView::showDockIcon, &GeneralView::setShowDockIcon);
   boolProperty("syncBrightness", &GeneralView::syncBrightness, &GeneralView::setSyncBrightness);
-  boolProperty("hideOrvaneIndicator", &GeneralView::hideOrvaneIndicator, &GeneralView::setHideOrvaneIndicator);
+  boolProperty("hideOrvaneIndicator", &GeneralView::hideOrvaneIndicator,
+               &GeneralView::setHideOrvaneIndicator);
   boolProperty("useWhiteFallback", &GeneralView::useWhiteFallback, &GeneralView::setUseWhiteFallback);
   defineProperty(
       "launchType", [this] { return std::string(rawValue(launchType())); },
@@ -76,22 +79,22 @@ void GeneralView::paneShown() {
 }
 
 void GeneralView::setShowDockIcon(bool value) {
-  if (showDockIcon_.assign(value)) changed();
+  edit(showDockIcon_, value);
 }
 void GeneralView::setSyncBrightness(bool value) {
-  if (syncBrightness_.assign(value)) changed();
+  edit(syncBrightness_, value);
 }
 void GeneralView::setHideOrvaneIndicator(bool value) {
-  if (hideOrvaneIndicator_.assign(value)) changed();
+  edit(hideOrvaneIndicator_, value);
 }
 void GeneralView::setUseWhiteFallback(bool value) {
-  if (useWhiteFallback_.assign(value)) changed();
+  edit(useWhiteFallback_, value);
 }
 void GeneralView::setLaunchType(LaunchType value) {
-  if (launchTypeState_.assign(value)) changed();
+  edit(launchTypeState_, value);
 }
 void GeneralView::setUseDisplayType(UseDisplayTypes value) {
-  if (useDisplayType_.assign(value)) changed();
+  edit(useDisplayType_, value);
 }
 
 void GeneralView::dockIconChanged(bool show) {

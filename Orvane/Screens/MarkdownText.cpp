@@ -52,7 +52,8 @@ std::string decodeEntity(std::string_view entity) {
     const bool hex = entity[2] == 'x' || entity[2] == 'X';
     const std::string_view digits = entity.substr(hex ? 3 : 2, entity.size() - (hex ? 4 : 3));
     std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
     char32_t c = kReplacement;
     if (error == std::errc() && end == digits.data() + digits.size() && value != 0 && value <= 0x10FFFF &&
         (value < 0xD800 || value > 0xDFFF)) {
@@ -78,9 +79,15 @@ std::string attributeText(const MD_ATTRIBUTE& attribute) {
     const std::string_view part(attribute.text + attribute.substr_offsets[i],
                                 attribute.substr_offsets[i + 1] - attribute.substr_offsets[i]);
     switch (attribute.substr_types[i]) {
-      case MD_TEXT_ENTITY: out += decodeEntity(part); break;
-      case MD_TEXT_NULLCHAR: out += "\uFFFD"; break;
-      default: out += part; break;
+      case MD_TEXT_ENTITY:
+        out += decodeEntity(part);
+        break;
+      case MD_TEXT_NULLCHAR:
+        out += "\uFFFD";
+        break;
+      default:
+        out += part;
+        break;
     }
   }
   return out;
@@ -92,30 +99,48 @@ class InlineBuilder {
 
   int enterSpan(MD_SPANTYPE type, void* detail) {
     switch (type) {
-      case MD_SPAN_EM: ++emphasis_; break;
-      case MD_SPAN_STRONG: ++strong_; break;
-      case MD_SPAN_CODE: ++code_; break;
-      case MD_SPAN_DEL: ++strikethrough_; break;
+      case MD_SPAN_EM:
+        ++emphasis_;
+        break;
+      case MD_SPAN_STRONG:
+        ++strong_;
+        break;
+      case MD_SPAN_CODE:
+        ++code_;
+        break;
+      case MD_SPAN_DEL:
+        ++strikethrough_;
+        break;
       case MD_SPAN_A: {
         std::string href = attributeText(static_cast<const MD_SPAN_A_DETAIL*>(detail)->href);
         links_.push_back(isOpenableLink(href) ? std::optional<std::string>(std::move(href)) : std::nullopt);
         break;
       }
-      default: break;  // an image shows its description as plain text and loads nothing
+      default:
+        break;  // an image shows its description as plain text and loads nothing
     }
     return 0;
   }
 
   int leaveSpan(MD_SPANTYPE type) {
     switch (type) {
-      case MD_SPAN_EM: --emphasis_; break;
-      case MD_SPAN_STRONG: --strong_; break;
-      case MD_SPAN_CODE: --code_; break;
-      case MD_SPAN_DEL: --strikethrough_; break;
+      case MD_SPAN_EM:
+        --emphasis_;
+        break;
+      case MD_SPAN_STRONG:
+        --strong_;
+        break;
+      case MD_SPAN_CODE:
+        --code_;
+        break;
+      case MD_SPAN_DEL:
+        --strikethrough_;
+        break;
       case MD_SPAN_A:
         if (!links_.empty()) links_.pop_back();
         break;
-      default: break;
+      default:
+        break;
     }
     return 0;
   }

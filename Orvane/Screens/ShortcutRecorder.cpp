@@ -6,7 +6,8 @@
 
 namespace orvane {
 
-ShortcutRecorder::ShortcutRecorder(ShortcutRegistry& registry, std::string name, std::function<void()> changed)
+ShortcutRecorder::ShortcutRecorder(ShortcutRegistry& registry, std::string name,
+                                   std::function<void()> changed)
     : registry_(registry), name_(std::move(name)), changed_(std::move(changed)) {}
 
 ShortcutRecorder::~ShortcutRecorder() {
@@ -20,15 +21,18 @@ std::string ShortcutRecorder::text() const {
 
 bool ShortcutRecorder::isFunctionKey(std::uint32_t carbonKeyCode) {
   // F1...F20 by position.
-  static constexpr std::array<std::uint32_t, 20> kFunctionKeys = {122, 120, 99,  118, 96,  97,  98,
-                                                                   100, 101, 109, 103, 111, 105, 107,
-                                                                   113, 106, 64,  79,  80,  90};
+  static constexpr std::array<std::uint32_t, 20> kFunctionKeys = {
+      122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
   return std::find(kFunctionKeys.begin(), kFunctionKeys.end(), carbonKeyCode) != kFunctionKeys.end();
 }
 
-void ShortcutRecorder::startRecording() { setRecording(true); }
+void ShortcutRecorder::startRecording() {
+  setRecording(true);
+}
 
-void ShortcutRecorder::stopRecording() { setRecording(false); }
+void ShortcutRecorder::stopRecording() {
+  setRecording(false);
+}
 
 bool ShortcutRecorder::keyDown(std::uint32_t carbonKeyCode, std::uint32_t carbonModifiers) {
   if (!recording_ || carbonKeyCode > 127) return false;

@@ -6,7 +6,8 @@ namespace orvane {
 
 ShortcutsPane::ShortcutsPane(ShortcutRegistry& registry, double contentWidth) : contentWidth_(contentWidth) {
   for (std::size_t i = 0; i < kNames.size(); ++i) {
-    recorders_[i] = std::make_unique<ShortcutRecorder>(registry, std::string(kNames[i]), [this] { changed(); });
+    recorders_[i] =
+        std::make_unique<ShortcutRecorder>(registry, std::string(kNames[i]), [this] { changed(); });
   }
   registryChanges_ = registry.observeChanges([this] { changed(); });
 

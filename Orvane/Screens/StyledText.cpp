@@ -25,11 +25,21 @@ void appendEscaped(std::string& out, std::string_view text, bool lineBreaks) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
       case '\r':
         if (lineBreaks) {
           if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -38,8 +48,12 @@ void appendEscaped(std::string& out, std::string_view text, bool lineBreaks) {
           out += "&#13;";
         }
         break;
-      case '\n': out += lineBreaks ? "<br>" : "&#10;"; break;
-      default: out += c; break;
+      case '\n':
+        out += lineBreaks ? "<br>" : "&#10;";
+        break;
+      default:
+        out += c;
+        break;
     }
   }
 }
@@ -70,7 +84,8 @@ bool isWebLink(std::string_view address) {
   // The authority must name a host.
   const std::size_t end = std::min(rest.find_first_of("/?#"), rest.size());
   std::string_view authority = rest.substr(0, end);
-  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
   return !authority.empty() && authority.front() != ':';
 }
 

@@ -41,14 +41,18 @@ void SupportFetcher::fetchSupport(const SupportSettings& settings) {
   // The completion runs on the client's thread. It decodes there and hands the fetcher over
   // to the main loop with the result, so the last reference is always dropped on the main
   // loop, never on the client's thread.
-  http_.send(std::move(request), [self = shared_from_this(), requested = *url](platform::HttpResult result) mutable {
-    Outcome outcome = interpret(result, requested);
-    platform::MainLoop& main = self->main_;
-    main.post([self = std::move(self), outcome = std::move(outcome)]() mutable { self->publish(std::move(outcome)); });
-  });
+  http_.send(std::move(request),
+             [self = shared_from_this(), requested = *url](platform::HttpResult result) mutable {
+               Outcome outcome = interpret(result, requested);
+               platform::MainLoop& main = self->main_;
+               main.post([self = std::move(self), outcome = std::move(outcome)]() mutable {
+                 self->publish(std::move(outcome));
+               });
+             });
 }
 
-SupportFetcher::Outcome SupportFetcher::interpret(const platform::HttpResult& result, const std::string& requestedUrl) {
+SupportFetcher::Outcome SupportFetcher::interpret(const platform::HttpResult& result,
+                                                  const std::string& requestedUrl) {
   const auto* response = std::get_if<platform::HttpResponse>(&result);
   if (!response) return {};
   if (response->status < 200 || response->status > 299) return {};

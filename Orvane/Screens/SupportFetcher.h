@@ -40,7 +40,9 @@ class SupportFetcher : public std::enable_shared_from_this<SupportFetcher> {
   const std::vector<FAQSection>& faqSections() const { return faqSections_; }
   bool retrievedSupport() const { return retrievedSupport_; }
   // Called after each published change, on the main loop.
-  platform::Observation observePublished(std::function<void()> handler) { return published_.observe(std::move(handler)); }
+  platform::Observation observePublished(std::function<void()> handler) {
+    return published_.observe(std::move(handler));
+  }
 
   // What a response means for the window (exposed for the decoder table in tests).
   struct Outcome {

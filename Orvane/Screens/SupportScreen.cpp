@@ -14,17 +14,20 @@ std::pair<std::string, std::string> splitFirstCharacter(std::string_view title) 
   return {std::string(first), valid.substr(first.size())};
 }
 
-SupportScreen::SupportScreen(platform::MainLoop& main, platform::HttpClient& http, platform::Workspace& workspace,
-                             SupportSettings settings)
+SupportScreen::SupportScreen(platform::MainLoop& main, platform::HttpClient& http,
+                             platform::Workspace& workspace, SupportSettings settings)
     : workspace_(workspace),
       settings_(std::move(settings)),
       fetcher_(SupportFetcher::start(main, http, settings_)),
       fetched_(fetcher_->observePublished([this] { changed(); })) {
   defineProperty("sidebar", [this]() -> ViewValue {
     switch (sidebar()) {
-      case Sidebar::loading: return std::string("loading");
-      case Sidebar::empty: return std::string("empty");
-      case Sidebar::list: return std::string("list");
+      case Sidebar::loading:
+        return std::string("loading");
+      case Sidebar::empty:
+        return std::string("empty");
+      case Sidebar::list:
+        return std::string("list");
     }
     return {};
   });
@@ -73,7 +76,8 @@ void SupportScreen::select(std::size_t index) {
   selectedSection_ = sections()[index];
   detailItems_.clear();
   for (const FAQItem& item : selectedSection_->items) {
-    detailItems_.push_back({{"id", item.id}, {"title", item.title}, {"html", toSafeHtml(markdownText(item.text))}});
+    detailItems_.push_back(
+        {{"id", item.id}, {"title", item.title}, {"html", toSafeHtml(markdownText(item.text))}});
   }
   changed();
 }

@@ -53,7 +53,6 @@ class SupportScreen final : public ViewModel {
   const std::shared_ptr<SupportFetcher>& fetcher() const { return fetcher_; }
 
  private:
-
   platform::Workspace& workspace_;
   SupportSettings settings_;
   std::shared_ptr<SupportFetcher> fetcher_;

@@ -22,7 +22,9 @@ bool isBareHost(std::string_view host) {
     const std::size_t close = name.find(']');
     if (close == std::string_view::npos || close == 1) return false;
     const std::string_view inside = name.substr(1, close - 1);
-    if (!std::all_of(inside.begin(), inside.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; })) {
+    if (!std::all_of(inside.begin(), inside.end(), [](char c) {
+          return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+        })) {
       return false;
     }
     name = name.substr(close + 1);
@@ -40,8 +42,9 @@ bool isBareHost(std::string_view host) {
     name = name.substr(colon);
   }
   const std::string_view port = name.substr(1);
-  return !port.empty() && port.size() <= 5 &&
-         std::all_of(port.begin(), port.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  return !port.empty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
 }
 
 bool isLoopbackHost(std::string_view host) {
@@ -75,12 +78,14 @@ std::optional<std::string> SupportSettings::documentUrl() const {
 
 std::optional<std::string> SupportSettings::mailLink() const {
   const std::size_t at = address.find('@');
-  if (at == std::string::npos || at == 0 || at + 1 == address.size() || address.find('@', at + 1) != std::string::npos) {
+  if (at == std::string::npos || at == 0 || at + 1 == address.size() ||
+      address.find('@', at + 1) != std::string::npos) {
     return std::nullopt;
   }
   const bool plain = std::all_of(address.begin(), address.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
-    return u > 0x20 && u != 0x7F && c != '?' && c != '&' && c != '#' && c != '%' && c != '<' && c != '>' && c != '"';
+    return u > 0x20 && u != 0x7F && c != '?' && c != '&' && c != '#' && c != '%' && c != '<' && c != '>' &&
+           c != '"';
   });
   if (!plain) return std::nullopt;
   return "mailto:" + address;

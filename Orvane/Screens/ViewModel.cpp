@@ -68,7 +68,9 @@ void ViewModel::defineAction(std::string name, Action run) {
   actions_.push_back({std::move(name), std::move(run)});
 }
 
-void ViewModel::changed() { changed_.notify(); }
+void ViewModel::changed() {
+  changed_.notify();
+}
 
 namespace {
 
@@ -99,10 +101,18 @@ std::string textOf(const Variant& value, std::string fallback) {
 
 }  // namespace
 
-bool viewBool(const ViewValue& value, bool fallback) { return boolOf(value, fallback); }
-std::int64_t viewInteger(const ViewValue& value, std::int64_t fallback) { return integerOf(value, fallback); }
-std::string viewText(const ViewValue& value, std::string fallback) { return textOf(value, std::move(fallback)); }
-bool scalarBool(const ViewScalar& value, bool fallback) { return boolOf(value, fallback); }
+bool viewBool(const ViewValue& value, bool fallback) {
+  return boolOf(value, fallback);
+}
+std::int64_t viewInteger(const ViewValue& value, std::int64_t fallback) {
+  return integerOf(value, fallback);
+}
+std::string viewText(const ViewValue& value, std::string fallback) {
+  return textOf(value, std::move(fallback));
+}
+bool scalarBool(const ViewScalar& value, bool fallback) {
+  return boolOf(value, fallback);
+}
 std::int64_t scalarInteger(const ViewScalar& value, std::int64_t fallback) {
   return integerOf(value, fallback);
 }

@@ -56,6 +56,12 @@ class ViewModel {
   void defineAction(std::string name, Action run);
   // Tells every observer that properties may have changed.
   void changed();
+  // A control's edit of a mirror (anything with `bool assign(value)`): a real change runs the
+  // mirror's handler and tells the observers.
+  template <class Mirror, class T>
+  void edit(Mirror& mirror, const T& value) {
+    if (mirror.assign(value)) changed();
+  }
 
  private:
   struct Property {

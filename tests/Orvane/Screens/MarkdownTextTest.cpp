@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "- item\n1. one\n> quote\n---\n===\n```\n    four"},
         MarkdownCase{"EmphasisAtLineStart", "a\n_b_ and *c*", "a\n[i:b] and [i:c]"},
         MarkdownCase{"TwoLineBreaksKept", "one\n\ntwo", "one\n\ntwo"},
-        MarkdownCase{"SpacesKept", "  lead\ttab  mid   \ntrail  \nend  ", "  lead\ttab  mid   \ntrail  \nend  "},
+        MarkdownCase{"SpacesKept", "  lead\ttab  mid   \ntrail  \nend  ",
+                     "  lead\ttab  mid   \ntrail  \nend  "},
         MarkdownCase{"CrLfKept", "a\r\n\r\nb\rc", "a\r\n\r\nb\rc"},
         MarkdownCase{"HardBreakBackslashIsMarkup", "a\\\nb", "a\nb"},
         MarkdownCase{"EmphasisAcrossLines", "*a\nb*", "[i:a\nb]"},
@@ -83,12 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "<b>x</b> <img src=\"http://h/i.png\">"},
         MarkdownCase{"ReferenceDefinitionLiteral", "[foo]: /url\n[foo]", "[foo]: /url\n[foo]"},
         MarkdownCase{"UnclosedDelimitersLiteral", "**open *half `tick [link](", "**open *half `tick [link]("},
-        MarkdownCase{"FormFeedOfTheTextKept", "a\n\fb", "a\n\fb"},
-        MarkdownCase{"Empty", "", ""}),
+        MarkdownCase{"FormFeedOfTheTextKept", "a\n\fb", "a\n\fb"}, MarkdownCase{"Empty", "", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(MarkdownTextTest, InvalidUtf8IsRepairedNotPassedOn) {
-  EXPECT_EQ(plainText(markdownText("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(plainText(markdownText("a\xFF"
+                                   "b")),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(MarkdownTextTest, PathologicalInputKeepsItsText) {
@@ -102,20 +105,24 @@ TEST(MarkdownTextTest, PathologicalInputKeepsItsText) {
 }
 
 TEST(SafeHtmlTest, TextEscapedLinksOnlyWhenOpenable) {
-  StyledText runs = markdownText("<script>alert('x')</script> & **\"b\"**\nline  two [ok](https://h/?a=1&b=\"2\")");
+  StyledText runs =
+      markdownText("<script>alert('x')</script> & **\"b\"**\nline  two [ok](https://h/?a=1&b=\"2\")");
   // A refused link that slipped into runs by hand is still written as text.
   runs.push_back(StyledRun{.text = "bad", .link = "file:///x"});
-  EXPECT_EQ(toSafeHtml(runs),
-            "<span style=\"white-space: pre-wrap\">&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; "
-            "<b>&quot;b&quot;</b><br>line  two <a href=\"https://h/?a=1&amp;b=&quot;2&quot;\">ok</a>bad</span>");
+  EXPECT_EQ(
+      toSafeHtml(runs),
+      "<span style=\"white-space: pre-wrap\">&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; "
+      "<b>&quot;b&quot;</b><br>line  two <a href=\"https://h/?a=1&amp;b=&quot;2&quot;\">ok</a>bad</span>");
 }
 
 TEST(SafeHtmlTest, OpenableLinks) {
-  for (const char* yes : {"https://example.org", "HTTP://h:8080/p", "mailto:a@b.example", "https://user@host/x"}) {
+  for (const char* yes :
+       {"https://example.org", "HTTP://h:8080/p", "mailto:a@b.example", "https://user@host/x"}) {
     EXPECT_TRUE(isOpenableLink(yes)) << yes;
   }
-  for (const char* no : {"file:///etc", "javascript:x", "ftp://h", "/relative", "//host/x", "https://", "http:///x",
-                         "https://h/a b", "https://h/\n", "mailto:", "custom://x", "https://:80/"}) {
+  for (const char* no :
+       {"file:///etc", "javascript:x", "ftp://h", "/relative", "//host/x", "https://", "http:///x",
+        "https://h/a b", "https://h/\n", "mailto:", "custom://x", "https://:80/"}) {
     EXPECT_FALSE(isOpenableLink(no)) << no;
   }
 }

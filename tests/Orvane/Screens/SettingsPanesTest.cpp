@@ -38,7 +38,8 @@ class GeneralViewTest : public ::testing::Test {
 
   platform::Preferences& prefs() { return mac_.preferences().standard(); }
   GeneralView& pane() {
-    if (!pane_) pane_ = std::make_unique<GeneralView>(prefs(), mac_.center(), mac_.loop(), actions_, actions_);
+    if (!pane_)
+      pane_ = std::make_unique<GeneralView>(prefs(), mac_.center(), mac_.loop(), actions_, actions_);
     return *pane_;
   }
 
@@ -229,8 +230,9 @@ struct EnablingCase {
 };
 
 TEST_F(AutomationsPaneTest, BatteryRuleEnablingTable) {
-  for (const EnablingCase c : {EnablingCase{true, true, false, true}, EnablingCase{false, true, false, false},
-                               EnablingCase{true, false, false, false}, EnablingCase{false, false, true, false}}) {
+  for (const EnablingCase c :
+       {EnablingCase{true, true, false, true}, EnablingCase{false, true, false, false},
+        EnablingCase{true, false, false, false}, EnablingCase{false, false, true, false}}) {
     prefs().remove("turnOffBelowBattery");
     if (c.ruleStored) prefs().set("turnOffBelowBattery", true);
     present_ = c.present;
@@ -278,9 +280,9 @@ class AboutPaneTest : public ::testing::Test {
     AboutSettings settings{"https://social.example/orvane",
                            {AboutSettings::Maker{"Ada", "https://social.example/ada"},
                             AboutSettings::Maker{"Grace", "javascript:alert(1)"}}};
-    return std::make_unique<AboutPane>(mac_.bundle(), mac_.workspace(), settings, [flips, i = std::size_t{0}]() mutable {
-      return flips[i++ % flips.size()];
-    });
+    return std::make_unique<AboutPane>(
+        mac_.bundle(), mac_.workspace(), settings,
+        [flips, i = std::size_t{0}]() mutable { return flips[i++ % flips.size()]; });
   }
   static std::vector<std::string> names(const AboutPane& pane) {
     std::vector<std::string> out;

@@ -39,9 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
                       HexCase{"0x1234", 0, 0x12, 0x34, 255},
                       // Length in user-perceived characters: a flag emoji is one, so this is
                       // three characters whose value is 0xA (red 0, green 0, blue 10 * 17).
-                      HexCase{"a\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" "b", 0, 0, 170, 255},
+                      HexCase{"a\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
+                              "b",
+                              0, 0, 170, 255},
                       // An emoji is one character too: four here, so the fallback.
-                      HexCase{"a\xF0\x9F\x98\x80" "bc", 1, 1, 0, 1}),
+                      HexCase{"a\xF0\x9F\x98\x80"
+                              "bc",
+                              1, 1, 0, 1}),
     [](const auto& param) { return "Case" + std::to_string(param.index); });
 
 TEST(PaletteTest, ColoursFromTheirTexts) {

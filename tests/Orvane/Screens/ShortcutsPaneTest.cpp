@@ -36,7 +36,9 @@ class FakeRegistry final : public ShortcutRegistry {
     if (chord.carbonModifiers & KeyChord::kCommand) text += "⌘";
     return text + "#" + std::to_string(chord.carbonKeyCode);
   }
-  platform::Observation observeChanges(std::function<void()> handler) override { return signal.observe(std::move(handler)); }
+  platform::Observation observeChanges(std::function<void()> handler) override {
+    return signal.observe(std::move(handler));
+  }
 
   ChangeSignal signal;
 };
@@ -71,7 +73,8 @@ TEST(ShortcutsPaneTest, RecordingReleasesTheGrabsAndStoresTheChord) {
     pane.invoke("keyDown", {std::string("toggleOrvane"), key, modifiers});
   }
   EXPECT_TRUE(pane.recorder("toggleOrvane")->isRecording());
-  pane.invoke("keyDown", {std::string("toggleOrvane"), std::int64_t{11}, std::int64_t{KeyChord::kCommand | KeyChord::kShift | (1 << 16)}});
+  pane.invoke("keyDown", {std::string("toggleOrvane"), std::int64_t{11},
+                          std::int64_t{KeyChord::kCommand | KeyChord::kShift | (1 << 16)}});
   EXPECT_EQ(texts(pane)[0], "toggleOrvane=⇧⌘#11");
   EXPECT_EQ(registry.stored.at("toggleOrvane"), (KeyChord{11, KeyChord::kCommand | KeyChord::kShift}));
   EXPECT_EQ(registry.log, (std::vector<std::string>{"grabs off", "set toggleOrvane 11", "grabs on"}));
@@ -87,7 +90,8 @@ TEST(ShortcutsPaneTest, EscapeCancelsDeleteAndClearStoreNothing) {
   FakeRegistry registry;
   ShortcutsPane pane(registry, 450);
   pane.startRecording("toggleEclipse");
-  pane.invoke("keyDown", {std::string("toggleEclipse"), std::int64_t{ShortcutRecorder::kEscape}, std::int64_t{0}});
+  pane.invoke("keyDown",
+              {std::string("toggleEclipse"), std::int64_t{ShortcutRecorder::kEscape}, std::int64_t{0}});
   EXPECT_FALSE(pane.recorder("toggleEclipse")->isRecording());
   EXPECT_EQ(registry.log, (std::vector<std::string>{"grabs off", "grabs on"}));
   EXPECT_TRUE(registry.stored.empty());

@@ -2,14 +2,14 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include "support/LoopbackHttpServer.h"
 #include "Orvane/Screens/SupportFetcher.h"
 #include "Platform/Sim/SimMac.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace orvane {
 namespace {
@@ -87,9 +87,12 @@ struct ResponseCase {
   ScriptedResponse response;
   std::size_t publishes;  // 0: the window keeps loading; 1: the flag alone; 2: sections, then the flag
 };
-void PrintTo(const ResponseCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ResponseCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
-class SupportFetcherResponseTest : public SupportFetcherTest, public ::testing::WithParamInterface<ResponseCase> {};
+class SupportFetcherResponseTest : public SupportFetcherTest,
+                                   public ::testing::WithParamInterface<ResponseCase> {};
 
 TEST_P(SupportFetcherResponseTest, PublishesOnlyWhatTheAnswerAllows) {
   server_.enqueue(GetParam().response);
@@ -103,23 +106,26 @@ TEST_P(SupportFetcherResponseTest, PublishesOnlyWhatTheAnswerAllows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SupportFetcherResponseTest,
-    ::testing::Values(ResponseCase{"TransportError", ScriptedResponse::drop(), 0},
-                      ResponseCase{"NotFound", ScriptedResponse::withStatus(404, R"({"faqSections": []})"), 0},
-                      ResponseCase{"ServerError", ScriptedResponse::withStatus(500), 0},
-                      ResponseCase{"NoContent", ScriptedResponse::withStatus(204), 0},
-                      ResponseCase{"EmptyBody", ScriptedResponse::ok(""), 1},
-                      ResponseCase{"NotJson", ScriptedResponse::ok("<html>"), 1},
-                      ResponseCase{"NoSections", ScriptedResponse::ok("{}"), 2},
-                      ResponseCase{"OneBadSection", ScriptedResponse::ok(R"({"faqSections": [{}, {"id": "1"}]})"), 1},
-                      // Larger than the cap counts as undecodable, however well formed.
-                      ResponseCase{"OverTheSizeCap",
-                                   ScriptedResponse::ok("{\"pad\": \"" + std::string(SupportFetcher::kMaxDocumentBytes, 'x') +
-                                                        "\", \"faqSections\": []}"),
-                                   1}),
+    ::testing::Values(
+        ResponseCase{"TransportError", ScriptedResponse::drop(), 0},
+        ResponseCase{"NotFound", ScriptedResponse::withStatus(404, R"({"faqSections": []})"), 0},
+        ResponseCase{"ServerError", ScriptedResponse::withStatus(500), 0},
+        ResponseCase{"NoContent", ScriptedResponse::withStatus(204), 0},
+        ResponseCase{"EmptyBody", ScriptedResponse::ok(""), 1},
+        ResponseCase{"NotJson", ScriptedResponse::ok("<html>"), 1},
+        ResponseCase{"NoSections", ScriptedResponse::ok("{}"), 2},
+        ResponseCase{"OneBadSection", ScriptedResponse::ok(R"({"faqSections": [{}, {"id": "1"}]})"), 1},
+        // Larger than the cap counts as undecodable, however well formed.
+        ResponseCase{
+            "OverTheSizeCap",
+            ScriptedResponse::ok("{\"pad\": \"" + std::string(SupportFetcher::kMaxDocumentBytes, 'x') +
+                                 "\", \"faqSections\": []}"),
+            1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SupportFetcherTest, SectionsThenTheFlagOnTheMainLoopOnly) {
-  server_.enqueue(ScriptedResponse::ok(R"({"faqSections": [{"id": 1, "title": "A"}, {"id": 2, "title": "B"}]})"));
+  server_.enqueue(
+      ScriptedResponse::ok(R"({"faqSections": [{"id": 1, "title": "A"}, {"id": 2, "title": "B"}]})"));
   auto fetcher = start();
   awaitCompletion();
   // The completion has run on the client's thread; nothing is published until the main loop runs.

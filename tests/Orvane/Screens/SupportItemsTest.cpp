@@ -26,7 +26,8 @@ TEST_P(SupportItemsDecodeTest, WholeDocumentOrNothing) {
   }
 }
 
-const std::string kGoodSection = R"({"id": 1, "title": "A", "items": [{"id": 2, "title": "Q", "text": "T"}]})";
+const std::string kGoodSection =
+    R"({"id": 1, "title": "A", "items": [{"id": 2, "title": "Q", "text": "T"}]})";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SupportItemsDecodeTest,
@@ -34,11 +35,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"EmptyObject", "{}", 0}, DecodeCase{"NullSections", R"({"faqSections": null})", 0},
         DecodeCase{"EmptySections", R"({"faqSections": []})", 0},
         DecodeCase{"EmptySectionObject", R"({"faqSections": [{}]})", 1},
-        DecodeCase{"UnknownKeysIgnored", R"({"x": [1, {"y": null}], "faqSections": [{"extra": {"a": 1}}]})", 1},
+        DecodeCase{"UnknownKeysIgnored", R"({"x": [1, {"y": null}], "faqSections": [{"extra": {"a": 1}}]})",
+                   1},
         DecodeCase{"WholeFloatIsAnInteger", R"({"faqSections": [{"id": 1.0}, {"id": 1e2}]})", 2},
-        DecodeCase{"LargestInteger", R"({"faqSections": [{"id": 9223372036854775807}, {"id": -9223372036854775808}]})",
-                   2},
-        DecodeCase{"StringForIdInOneSection", "{\"faqSections\": [" + kGoodSection + R"(, {"id": "3"}]})", std::nullopt},
+        DecodeCase{"LargestInteger",
+                   R"({"faqSections": [{"id": 9223372036854775807}, {"id": -9223372036854775808}]})", 2},
+        DecodeCase{"StringForIdInOneSection", "{\"faqSections\": [" + kGoodSection + R"(, {"id": "3"}]})",
+                   std::nullopt},
         DecodeCase{"StringForItemId", R"({"faqSections": [{"items": [{"id": "1"}]}]})", std::nullopt},
         DecodeCase{"FractionForInteger", R"({"faqSections": [{"id": 1.5}]})", std::nullopt},
         DecodeCase{"IntegerAbove64Bits", R"({"faqSections": [{"id": 9223372036854775808}]})", std::nullopt},
@@ -55,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"NullRoot", "null", std::nullopt}, DecodeCase{"EmptyBody", "", std::nullopt},
         DecodeCase{"Truncated", R"({"faqSections": [)", std::nullopt},
         DecodeCase{"InvalidUtf8", "{\"faqSections\": [{\"title\": \"\xC3\x28\"}]}", std::nullopt},
-        DecodeCase{"DeepNestingUnderAnIgnoredKey", "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
-                   std::nullopt}),
+        DecodeCase{"DeepNestingUnderAnIgnoredKey",
+                   "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}", std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SupportItemsTest, DefaultsAndExactKeys) {
@@ -86,9 +89,9 @@ TEST(SupportSettingsTest, DocumentAddressFromTheHostSetting) {
   EXPECT_EQ(url("http://127.0.0.1:8080"), "http://127.0.0.1:8080/support/support_v2.json");
   EXPECT_EQ(url("http://localhost"), "http://localhost/support/support_v2.json");
   EXPECT_EQ(url("[::1]:80"), "https://[::1]:80/support/support_v2.json");
-  for (const char* bad : {"", "http://example.org", "ftp://example.org", "example.org/path", "ex ample.org",
-                          "user@example.org", "example.org?x", "example.org:", "example.org:123456", "[::1",
-                          "http://127.0.0.1.example.org"}) {
+  for (const char* bad :
+       {"", "http://example.org", "ftp://example.org", "example.org/path", "ex ample.org", "user@example.org",
+        "example.org?x", "example.org:", "example.org:123456", "[::1", "http://127.0.0.1.example.org"}) {
     EXPECT_EQ(url(bad), std::nullopt) << bad;
   }
 }

@@ -55,8 +55,9 @@ TEST_F(SupportScreenTest, LoadingThenTheListAndTheChosenSection) {
   EXPECT_EQ(changes, 2);  // the sections, then the flag
   const ViewValue rows = screen->property("sections");
   ASSERT_EQ(std::get<ViewRecords>(rows).size(), 3u);
-  EXPECT_EQ(std::get<ViewRecords>(rows)[0],
-            (ViewRecord{{"id", std::int64_t{1}}, {"first", std::string("🔋")}, {"rest", std::string(" Battery")}}));
+  EXPECT_EQ(
+      std::get<ViewRecords>(rows)[0],
+      (ViewRecord{{"id", std::int64_t{1}}, {"first", std::string("🔋")}, {"rest", std::string(" Battery")}}));
 
   ASSERT_TRUE(screen->invoke("select", {std::int64_t{1}}));
   EXPECT_EQ(screen->property("selectedIndex"), ViewValue(std::int64_t{1}));
@@ -100,7 +101,8 @@ TEST_F(SupportScreenTest, MailAndAnswerLinks) {
   screen->invoke("openLink", {std::string("file:///etc/passwd")});
   screen->invoke("openLink", {std::string("mailto:help@example.org")});
   EXPECT_EQ(mac_.workspace().openedUrls(),
-            (std::vector<std::string>{"mailto:help@example.org", "https://example.org/help", "mailto:help@example.org"}));
+            (std::vector<std::string>{"mailto:help@example.org", "https://example.org/help",
+                                      "mailto:help@example.org"}));
 
   auto unset = open("");
   unset->openMail();
