@@ -25,9 +25,7 @@ class ArrangementTest : public EngineTest {
   ~ArrangementTest() override { mac->removeScreenParametersObserver(relay); }
 
   void boostBoth() {
-    engine->requestEnable();
-    markPendingReady();
-    ASSERT_EQ(engine->orvaneState(), OrvaneState::on);
+    boostThroughTheGates();
     posted.clear();
   }
   std::size_t settledLines() const { return linesStartingWith("displays settled").size(); }
