@@ -23,9 +23,6 @@ class EndToEndTest : public EngineTest {
   bool scaledBy(const sim::SimScreenRef& screen, float factor) const {
     return screen->currentTables() == sim::scaledTables(screen->profileTables(), factor);
   }
-  bool neutral(const sim::SimScreenRef& screen) const {
-    return screen->currentTables() == screen->profileTables();
-  }
   void boostBoth() {
     engine->requestEnable();
     mac->advance(3s);
