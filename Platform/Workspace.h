@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/Notifications.h"
+#include "Platform/Observation.h"
 
 namespace orvane::platform {
 
@@ -32,6 +34,9 @@ class Workspace {
   virtual bool accessibilityDisplayShouldInvertColors() const = 0;
   // In the system's order.
   virtual std::vector<RunningApplication> runningApplications() const = 0;
+  // Runs the handler (as a main-loop task) after the list of running applications changed: an
+  // application launched or quit.
+  virtual Observation observeRunningApplications(std::function<void()> handler) = 0;
   virtual std::optional<RunningApplication> frontmostApplication() const = 0;
   // Opens a URL with its default handler; false when nothing could open it.
   virtual bool openUrl(const std::string& url) = 0;

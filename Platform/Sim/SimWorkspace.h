@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
+#include "Platform/Observation.h"
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Workspace.h"
 
@@ -12,10 +16,11 @@ namespace orvane::sim {
 
 class SimWorkspace final : public platform::Workspace {
  public:
-  explicit SimWorkspace(SimTrace& trace);
+  SimWorkspace(platform::MainLoop& main, SimTrace& trace);
 
   bool accessibilityDisplayShouldInvertColors() const override { return invertColors_; }
   std::vector<platform::RunningApplication> runningApplications() const override { return apps_; }
+  platform::Observation observeRunningApplications(std::function<void()> handler) override;
   std::optional<platform::RunningApplication> frontmostApplication() const override;
   bool openUrl(const std::string& url) override;
   platform::NotificationCenter& notificationCenter() override { return center_; }
@@ -26,7 +31,12 @@ class SimWorkspace final : public platform::Workspace {
   // does for any display-options change).
   void setInvertColors(bool invert);
 
+  // Replaces the list without telling observers (the state before a test starts watching).
   void setRunningApplications(std::vector<platform::RunningApplication> apps) { apps_ = std::move(apps); }
+  // A regular application with this name starts, at the end of the list; observers hear of it.
+  void launchApplication(std::string localizedName, std::optional<std::string> bundleIdentifier = std::nullopt);
+  // The last-launched application with this name quits, if one runs; observers hear of it.
+  void quitApplication(std::string_view localizedName);
   // The index in the running applications of the frontmost one; nullopt: none.
   void setFrontmostIndex(std::optional<std::size_t> index) { frontmost_ = index; }
 
@@ -35,8 +45,10 @@ class SimWorkspace final : public platform::Workspace {
   void setOpenUrlSucceeds(bool succeeds) { openSucceeds_ = succeeds; }
 
  private:
+  struct Changed {};
   SimTrace& trace_;
   platform::NotificationCenter center_;
+  platform::ObserverList<Changed> runningObservers_;
   bool invertColors_ = false;
   std::vector<platform::RunningApplication> apps_;
   std::optional<std::size_t> frontmost_;
