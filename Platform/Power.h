@@ -35,6 +35,12 @@ inline constexpr std::string_view kIsChargingProperty = "IsCharging";
 inline constexpr std::string_view kExternalConnectedProperty = "ExternalConnected";
 inline constexpr std::string_view kFullyChargedProperty = "FullyCharged";
 
+// A power source changed (charge, charging, external power). Carries nothing: observers read
+// the sources again.
+struct PowerSourcesChange {};
+// The power state (Low Power Mode) changed. Carries nothing: observers read the flag again.
+struct PowerStateChange {};
+
 // The machine's power sources.
 class PowerSources {
  public:
@@ -44,9 +50,8 @@ class PowerSources {
   virtual std::optional<std::vector<PowerSourceDescription>> powerSourcesInfo() const = 0;
   // The smart battery's registry entry; null when there is none.
   virtual std::unique_ptr<SmartBatteryEntry> smartBattery() const = 0;
-  // Runs the handler (as a main-loop task) after any power source changed: charge, charging,
-  // external power. The change source lives as long as the Observation.
-  virtual Observation observePowerSourceChanges(std::function<void()> handler) = 0;
+  // Every power-source change; the change source lives as long as the Observation.
+  virtual Observation observePowerSourceChanges(std::function<void(const PowerSourcesChange&)> handler) = 0;
 };
 
 // Low Power Mode, the system's energy-saving setting.
@@ -54,9 +59,8 @@ class LowPowerMode {
  public:
   virtual ~LowPowerMode() = default;
   virtual bool isLowPowerModeEnabled() const = 0;
-  // Runs the handler (as a main-loop task) after the power state changed; the system reports
-  // it from any thread.
-  virtual Observation observePowerStateChanges(std::function<void()> handler) = 0;
+  // Every power-state change; the system reports it from any thread.
+  virtual Observation observePowerStateChanges(std::function<void(const PowerStateChange&)> handler) = 0;
 };
 
 }  // namespace orvane::platform

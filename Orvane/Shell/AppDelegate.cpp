@@ -5,7 +5,7 @@
 
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Shell/Battery.h"
-#include "Orvane/Shell/ShellPreferenceKeys.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Shell/UnsupportedAppsChecker.h"
 
 namespace orvane {
@@ -13,13 +13,10 @@ namespace orvane {
 AppDelegate::AppDelegate(const platform::Platform& platform, std::shared_ptr<OrvaneMain> orvaneMain)
     : platform_(platform),
       battery_(std::make_unique<Battery>(platform)),
-      turnOffBelowBatteryDefaults_(platform.preferences.standard(), std::string(shell_keys::turnOffBelowBattery),
-                                   shell_keys::turnOffBelowBatteryDefault),
-      turnOffBelowBatteryPercentageDefaults_(platform.preferences.standard(),
-                                             std::string(shell_keys::turnOffBelowBatteryPercentage),
-                                             shell_keys::turnOffBelowBatteryPercentageDefault),
-      turnOffOnLowPowerModeDefaults_(platform.preferences.standard(), std::string(shell_keys::turnOffOnLowPowerMode),
-                                     shell_keys::turnOffOnLowPowerModeDefault),
+      turnOffBelowBatteryDefaults_(preference_keys::turnOffBelowBattery.in(platform.preferences.standard())),
+      turnOffBelowBatteryPercentageDefaults_(
+          preference_keys::turnOffBelowBatteryPercentage.in(platform.preferences.standard())),
+      turnOffOnLowPowerModeDefaults_(preference_keys::turnOffOnLowPowerMode.in(platform.preferences.standard())),
       orvaneMain_(std::move(orvaneMain)),
       unsupportedAppsChecker_(std::make_unique<UnsupportedAppsChecker>(platform.workspace)) {}
 

@@ -46,13 +46,17 @@ Battery::Battery(const platform::Platform& platform) : platform_(platform) {
   // to every monitor, through the default centre.
   platform::NotificationCenter& center = platform_.center;
   changeSource_ = platform_.powerSources.observePowerSourceChanges(
-      [&center] { center.post(std::string(notification_names::batteryStatusChanged)); });
+      [&center](const platform::PowerSourcesChange&) {
+        center.post(std::string(notification_names::batteryStatusChanged));
+      });
 
   percentage_.set(asInteger(powerSourceValue(platform::kCurrentCapacityKey)).value_or(0));
   state_.set(readState());
 
   lowPowerModePublisher_ = platform_.lowPowerMode.observePowerStateChanges(
-      [this] { isLowPowerModeEnabled_.set(platform_.lowPowerMode.isLowPowerModeEnabled()); });
+      [this](const platform::PowerStateChange&) {
+        isLowPowerModeEnabled_.set(platform_.lowPowerMode.isLowPowerModeEnabled());
+      });
   const std::string name(notification_names::batteryStatusChanged);
   center.addObserver(this, name, [this](const platform::Notification&) {
     // A reading without a whole-number charge is dropped, not published as 0.

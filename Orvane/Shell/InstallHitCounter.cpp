@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "Orvane/Shell/ShellPreferenceKeys.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 
 namespace orvane {
 
@@ -61,11 +61,12 @@ std::string_view hitEventText(HitEvent event) {
 }
 
 std::string InstallHitCounter::installSource() const {
-  if (auto stored = standard_.object(shell_keys::appInstallSource)) {
+  if (auto stored = standard_.object(preference_keys::appInstallSource.name)) {
     if (const auto* text = std::get_if<std::string>(&*stored)) return *text;
     return "";
   }
-  return bundle_.infoString(shell_keys::appInstallSource).value_or("");
+  // The bundle's property-list key has the same name.
+  return bundle_.infoString(preference_keys::appInstallSource.name).value_or("");
 }
 
 std::optional<std::string> InstallHitCounter::hitUrl(HitEvent event) const {
@@ -92,9 +93,9 @@ void InstallHitCounter::sendInstallHit(HitEvent event) {
 }
 
 void InstallHitCounter::sendFirstInstallHitOnce() {
-  if (standard_.object(shell_keys::newInstallSent)) return;
+  if (standard_.object(preference_keys::newInstallSent.name)) return;
   sendInstallHit(HitEvent::newInstall);
-  standard_.set(shell_keys::newInstallSent, true);
+  standard_.set(preference_keys::newInstallSent.name, true);
 }
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 #include "Orvane/Shell/LaunchAtLoginManager.h"
 
-#include "Orvane/Shell/ShellPreferenceKeys.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 
 namespace orvane {
 
@@ -8,7 +8,7 @@ bool LaunchAtLoginManager::isEnabled() const {
   if (loginItems_.isMainAppServiceAvailable()) {
     return loginItems_.mainAppStatus() == platform::LoginItemStatus::enabled;
   }
-  return standard_.boolValue(shell_keys::loginItemEnabled);
+  return standard_.boolValue(preference_keys::loginItemEnabled.name);
 }
 
 void LaunchAtLoginManager::setEnabled(bool enabled) {
@@ -23,7 +23,7 @@ void LaunchAtLoginManager::setEnabled(bool enabled) {
   }
   const auto identifier = bundle_.infoString("CFBundleIdentifier");
   if (!identifier || identifier->empty()) return;
-  if (loginItems_.setLoginItemEnabled(*identifier, enabled)) standard_.set(shell_keys::loginItemEnabled, enabled);
+  if (loginItems_.setLoginItemEnabled(*identifier, enabled)) standard_.set(preference_keys::loginItemEnabled.name, enabled);
 }
 
 }  // namespace orvane

@@ -15,7 +15,8 @@ UnsupportedAppsChecker::UnsupportedAppsChecker(platform::Workspace& workspace) :
   checkForUnsupportedApps();
   // The watch reports the list's current state as it begins, then every change.
   checkForUnsupportedApps();
-  observers_.push_back(workspace_.observeRunningApplications([this] { checkForUnsupportedApps(); }));
+  observers_.push_back(workspace_.observeRunningApplications(
+      [this](const platform::RunningApplicationsChange&) { checkForUnsupportedApps(); }));
 }
 
 void UnsupportedAppsChecker::checkForUnsupportedApps() {

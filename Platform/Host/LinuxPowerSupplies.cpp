@@ -111,14 +111,10 @@ std::unique_ptr<SmartBatteryEntry> LinuxPowerSupplies::smartBattery() const {
   return std::make_unique<SysfsBatteryEntry>(folder_, battery->name);
 }
 
-Observation LinuxPowerSupplies::observePowerSourceChanges(std::function<void()> handler) {
-  auto observation = changeObservers_.add([handler = std::move(handler)](const Changed&) { handler(); });
+Observation LinuxPowerSupplies::observePowerSourceChanges(std::function<void(const PowerSourcesChange&)> handler) {
+  auto observation = changeObservers_.add(std::move(handler));
   startPolling();
   return observation;
-}
-
-Observation LinuxPowerSupplies::observePowerStateChanges(std::function<void()> handler) {
-  return powerStateObservers_.add([handler = std::move(handler)](const Changed&) { handler(); });
 }
 
 void LinuxPowerSupplies::startPolling() {

@@ -36,10 +36,12 @@ class LinuxPowerSupplies final : public PowerSources, public LowPowerMode {
 
   std::optional<std::vector<PowerSourceDescription>> powerSourcesInfo() const override;
   std::unique_ptr<SmartBatteryEntry> smartBattery() const override;
-  Observation observePowerSourceChanges(std::function<void()> handler) override;
+  Observation observePowerSourceChanges(std::function<void(const PowerSourcesChange&)> handler) override;
 
   bool isLowPowerModeEnabled() const override { return false; }
-  Observation observePowerStateChanges(std::function<void()> handler) override;
+  Observation observePowerStateChanges(std::function<void(const PowerStateChange&)> handler) override {
+    return powerStateObservers_.add(std::move(handler));
+  }
 
   // Reads the supplies now; observers hear of it (as a main-loop task) when anything they report
   // changed since the last poll.
@@ -54,14 +56,13 @@ class LinuxPowerSupplies final : public PowerSources, public LowPowerMode {
   std::optional<std::vector<Supply>> readSupplies() const;
 
  private:
-  struct Changed {};
   void startPolling();
 
   MainLoop& main_;
   std::filesystem::path folder_;
   Ticks pollInterval_;
-  ObserverList<Changed> changeObservers_;
-  ObserverList<Changed> powerStateObservers_;
+  ObserverList<PowerSourcesChange> changeObservers_;
+  ObserverList<PowerStateChange> powerStateObservers_;
   std::shared_ptr<Timer> pollTimer_;
   std::optional<std::vector<Supply>> lastSeen_;
 };

@@ -76,8 +76,9 @@ std::vector<RunningApplication> ProcRunningApplications::runningApplications() c
   return applications;
 }
 
-Observation ProcRunningApplications::observeRunningApplications(std::function<void()> handler) {
-  auto observation = observers_.add([handler = std::move(handler)](const Changed&) { handler(); });
+Observation ProcRunningApplications::observeRunningApplications(
+    std::function<void(const RunningApplicationsChange&)> handler) {
+  auto observation = observers_.add(std::move(handler));
   startPolling();
   return observation;
 }

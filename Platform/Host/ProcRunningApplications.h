@@ -39,14 +39,13 @@ class ProcRunningApplications {
   static uid_t currentUser();
 
   std::vector<RunningApplication> runningApplications() const;
-  Observation observeRunningApplications(std::function<void()> handler);
+  Observation observeRunningApplications(std::function<void(const RunningApplicationsChange&)> handler);
 
   // Reads the process list now; observers hear of it (as a main-loop task) when a process
   // started or ended since the last poll.
   void poll();
 
  private:
-  struct Changed {};
   using Process = std::pair<long, std::string>;  // process id, name
   std::vector<Process> readProcesses() const;
   void startPolling();
@@ -55,7 +54,7 @@ class ProcRunningApplications {
   std::filesystem::path proc_;
   std::optional<uid_t> owner_;
   Ticks pollInterval_;
-  ObserverList<Changed> observers_;
+  ObserverList<RunningApplicationsChange> observers_;
   std::shared_ptr<Timer> pollTimer_;
   std::vector<Process> lastSeen_;
 };

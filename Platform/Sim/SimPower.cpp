@@ -49,14 +49,6 @@ std::unique_ptr<platform::SmartBatteryEntry> SimPower::smartBattery() const {
   return std::make_unique<SimSmartBatteryEntry>(registry_, openHandles_, trace_);
 }
 
-platform::Observation SimPower::observePowerSourceChanges(std::function<void()> handler) {
-  return changeSources_.add([handler = std::move(handler)](const Changed&) { handler(); });
-}
-
-platform::Observation SimPower::observePowerStateChanges(std::function<void()> handler) {
-  return powerStateObservers_.add([handler = std::move(handler)](const Changed&) { handler(); });
-}
-
 void SimPower::makeDesktop() {
   info_.reset();
   hasSmartBattery_ = false;

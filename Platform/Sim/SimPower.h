@@ -27,11 +27,17 @@ class SimPower final : public platform::PowerSources, public platform::LowPowerM
   // PowerSources
   std::optional<std::vector<platform::PowerSourceDescription>> powerSourcesInfo() const override;
   std::unique_ptr<platform::SmartBatteryEntry> smartBattery() const override;
-  platform::Observation observePowerSourceChanges(std::function<void()> handler) override;
+  platform::Observation observePowerSourceChanges(
+      std::function<void(const platform::PowerSourcesChange&)> handler) override {
+    return changeSources_.add(std::move(handler));
+  }
 
   // LowPowerMode
   bool isLowPowerModeEnabled() const override { return lowPowerMode_; }
-  platform::Observation observePowerStateChanges(std::function<void()> handler) override;
+  platform::Observation observePowerStateChanges(
+      std::function<void(const platform::PowerStateChange&)> handler) override {
+    return powerStateObservers_.add(std::move(handler));
+  }
 
   // A desktop Mac: the system gives no power-source information and has no smart battery.
   void makeDesktop();
@@ -59,15 +65,14 @@ class SimPower final : public platform::PowerSources, public platform::LowPowerM
   int openSmartBatteryHandles() const { return *openHandles_; }
 
  private:
-  struct Changed {};
   SimTrace& trace_;
   std::optional<std::vector<platform::PowerSourceDescription>> info_;
   bool hasSmartBattery_ = true;
   std::shared_ptr<std::map<std::string, platform::Value, std::less<>>> registry_;
   std::shared_ptr<int> openHandles_ = std::make_shared<int>(0);
   std::atomic<bool> lowPowerMode_{false};
-  platform::ObserverList<Changed> changeSources_;
-  platform::ObserverList<Changed> powerStateObservers_;
+  platform::ObserverList<platform::PowerSourcesChange> changeSources_;
+  platform::ObserverList<platform::PowerStateChange> powerStateObservers_;
 };
 
 }  // namespace orvane::sim

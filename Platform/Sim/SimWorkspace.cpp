@@ -4,7 +4,8 @@
 
 namespace orvane::sim {
 
-SimWorkspace::SimWorkspace(platform::MainLoop& main, SimTrace& trace) : trace_(trace), runningObservers_(main) {
+SimWorkspace::SimWorkspace(SimMainLoop& loop, SimTrace& trace)
+    : trace_(trace), accessibilityObservers_(loop), runningObservers_(loop) {
   apps_ = {
       {"com.apple.finder", "Finder", platform::ActivationPolicy::Regular, true, false},
       {"com.quillmoss.orvane", "Orvane", platform::ActivationPolicy::Accessory, false, false},
@@ -22,10 +23,6 @@ bool SimWorkspace::openUrl(const std::string& url) {
   trace_.record("workspace.open " + url);
   opened_.push_back(url);
   return openSucceeds_;
-}
-
-platform::Observation SimWorkspace::observeRunningApplications(std::function<void()> handler) {
-  return runningObservers_.add([handler = std::move(handler)](const Changed&) { handler(); });
 }
 
 void SimWorkspace::launchApplication(std::string localizedName, std::optional<std::string> bundleIdentifier) {
@@ -54,10 +51,7 @@ void SimWorkspace::quitApplication(std::string_view localizedName) {
 
 void SimWorkspace::setInvertColors(bool invert) {
   invertColors_ = invert;
-  platform::Notification note;
-  note.name = platform::kAccessibilityDisplayOptionsDidChangeNotification;
-  note.sender = identity();
-  center_.post(note);
+  accessibilityObservers_.notify({});
 }
 
 }  // namespace orvane::sim

@@ -21,13 +21,16 @@ class CountingWorkspace final : public platform::Workspace {
     ++reads;
     return inner_.runningApplications();
   }
-  platform::Observation observeRunningApplications(std::function<void()> handler) override {
+  platform::Observation observeRunningApplications(
+      std::function<void(const platform::RunningApplicationsChange&)> handler) override {
     return inner_.observeRunningApplications(std::move(handler));
+  }
+  platform::Observation observeAccessibilityDisplayOptions(
+      std::function<void(const platform::AccessibilityDisplayOptionsChange&)> handler) override {
+    return inner_.observeAccessibilityDisplayOptions(std::move(handler));
   }
   std::optional<platform::RunningApplication> frontmostApplication() const override { return std::nullopt; }
   bool openUrl(const std::string&) override { return false; }
-  platform::NotificationCenter& notificationCenter() override { return inner_.notificationCenter(); }
-  const void* identity() const override { return &inner_; }
   mutable int reads = 0;
 
  private:

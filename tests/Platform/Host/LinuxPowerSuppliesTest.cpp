@@ -109,7 +109,7 @@ TEST(LinuxPowerSupplies, RegistryReadsAreLiveAndChangesArePolledWhileObserved) {
   const auto battery = supplies.smartBattery();
   ASSERT_TRUE(battery);
   int changes = 0;
-  auto observation = supplies.observePowerSourceChanges([&] { ++changes; });
+  auto observation = supplies.observePowerSourceChanges([&](const auto&) { ++changes; });
 
   loop.advance(LinuxPowerSupplies::kDefaultPollInterval);
   EXPECT_EQ(changes, 0) << "nothing changed";

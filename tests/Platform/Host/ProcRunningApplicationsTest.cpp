@@ -57,7 +57,7 @@ TEST(ProcRunningApplications, StartsAndEndsArePolledWhileObserved) {
   orvane::sim::SimMainLoop loop;
   ProcRunningApplications source(loop, root.path());
   int changes = 0;
-  auto observation = source.observeRunningApplications([&] { ++changes; });
+  auto observation = source.observeRunningApplications([&](const auto&) { ++changes; });
   loop.advance(ProcRunningApplications::kDefaultPollInterval);
   EXPECT_EQ(changes, 0);
 
