@@ -21,6 +21,9 @@ std::string_view hitEventText(HitEvent event);
 // nothing is retried.
 class InstallHitCounter {
  public:
+  // The name of the setting that holds the base address in the user's settings file.
+  static constexpr std::string_view kBaseAddressSetting = "hitCounterAddress";
+
   InstallHitCounter(platform::Preferences& standard, const platform::Bundle& bundle, platform::HttpClient& http,
                     std::string baseAddress)
       : standard_(standard), bundle_(bundle), http_(http), baseAddress_(std::move(baseAddress)) {}
