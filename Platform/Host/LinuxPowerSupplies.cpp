@@ -73,15 +73,9 @@ class SysfsBatteryEntry final : public SmartBatteryEntry {
 }  // namespace
 
 LinuxPowerSupplies::LinuxPowerSupplies(MainLoop& main, fs::path root, Ticks pollInterval)
-    : main_(main),
-      folder_(std::move(root) / "sys/class/power_supply"),
-      pollInterval_(pollInterval),
-      changeObservers_(main),
+    : folder_(std::move(root) / "sys/class/power_supply"),
+      watch_(main, pollInterval, [this] { return readSupplies(); }),
       powerStateObservers_(main) {}
-
-LinuxPowerSupplies::~LinuxPowerSupplies() {
-  if (pollTimer_) pollTimer_->invalidate();
-}
 
 std::optional<std::vector<LinuxPowerSupplies::Supply>> LinuxPowerSupplies::readSupplies() const {
   return readSuppliesIn(folder_);
@@ -112,29 +106,7 @@ std::unique_ptr<SmartBatteryEntry> LinuxPowerSupplies::smartBattery() const {
 }
 
 Observation LinuxPowerSupplies::observePowerSourceChanges(std::function<void(const PowerSourcesChange&)> handler) {
-  auto observation = changeObservers_.add(std::move(handler));
-  startPolling();
-  return observation;
-}
-
-void LinuxPowerSupplies::startPolling() {
-  if (pollTimer_ && pollTimer_->isValid()) return;
-  lastSeen_ = readSupplies();
-  pollTimer_ = main_.scheduleRepeating(pollInterval_, RunLoopMode::Common, [this](Timer& timer) {
-    // Nobody listens any more: stop until the next observer.
-    if (changeObservers_.size() == 0) {
-      timer.invalidate();
-      return;
-    }
-    poll();
-  });
-}
-
-void LinuxPowerSupplies::poll() {
-  auto now = readSupplies();
-  if (now == lastSeen_) return;
-  lastSeen_ = std::move(now);
-  changeObservers_.notify({});
+  return watch_.observe(std::move(handler));
 }
 
 }  // namespace orvane::platform::host

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Host/PollingWatch.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 #include "Platform/Power.h"
@@ -30,7 +31,7 @@ class LinuxPowerSupplies final : public PowerSources, public LowPowerMode {
 
   explicit LinuxPowerSupplies(MainLoop& main, std::filesystem::path root = "/",
                               Ticks pollInterval = kDefaultPollInterval);
-  ~LinuxPowerSupplies() override;
+  ~LinuxPowerSupplies() override = default;
   LinuxPowerSupplies(const LinuxPowerSupplies&) = delete;
   LinuxPowerSupplies& operator=(const LinuxPowerSupplies&) = delete;
 
@@ -45,7 +46,7 @@ class LinuxPowerSupplies final : public PowerSources, public LowPowerMode {
 
   // Reads the supplies now; observers hear of it (as a main-loop task) when anything they report
   // changed since the last poll.
-  void poll();
+  void poll() { watch_.poll(); }
 
   // One supply as the kernel reports it (missing attributes are empty).
   struct Supply {
@@ -56,15 +57,9 @@ class LinuxPowerSupplies final : public PowerSources, public LowPowerMode {
   std::optional<std::vector<Supply>> readSupplies() const;
 
  private:
-  void startPolling();
-
-  MainLoop& main_;
   std::filesystem::path folder_;
-  Ticks pollInterval_;
-  ObserverList<PowerSourcesChange> changeObservers_;
+  PollingWatch<std::optional<std::vector<Supply>>, PowerSourcesChange> watch_;
   ObserverList<PowerStateChange> powerStateObservers_;
-  std::shared_ptr<Timer> pollTimer_;
-  std::optional<std::vector<Supply>> lastSeen_;
 };
 
 }  // namespace orvane::platform::host

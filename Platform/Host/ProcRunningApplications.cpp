@@ -29,11 +29,7 @@ std::optional<long> processId(const std::string& name) {
 
 ProcRunningApplications::ProcRunningApplications(MainLoop& main, fs::path root, std::optional<uid_t> owner,
                                                  Ticks pollInterval)
-    : main_(main), proc_(std::move(root) / "proc"), owner_(owner), pollInterval_(pollInterval), observers_(main) {}
-
-ProcRunningApplications::~ProcRunningApplications() {
-  if (pollTimer_) pollTimer_->invalidate();
-}
+    : proc_(std::move(root) / "proc"), owner_(owner), watch_(main, pollInterval, [this] { return readProcesses(); }) {}
 
 uid_t ProcRunningApplications::currentUser() {
   return ::getuid();
@@ -78,28 +74,7 @@ std::vector<RunningApplication> ProcRunningApplications::runningApplications() c
 
 Observation ProcRunningApplications::observeRunningApplications(
     std::function<void(const RunningApplicationsChange&)> handler) {
-  auto observation = observers_.add(std::move(handler));
-  startPolling();
-  return observation;
-}
-
-void ProcRunningApplications::startPolling() {
-  if (pollTimer_ && pollTimer_->isValid()) return;
-  lastSeen_ = readProcesses();
-  pollTimer_ = main_.scheduleRepeating(pollInterval_, RunLoopMode::Common, [this](Timer& timer) {
-    if (observers_.size() == 0) {
-      timer.invalidate();
-      return;
-    }
-    poll();
-  });
-}
-
-void ProcRunningApplications::poll() {
-  auto now = readProcesses();
-  if (now == lastSeen_) return;
-  lastSeen_ = std::move(now);
-  observers_.notify({});
+  return watch_.observe(std::move(handler));
 }
 
 }  // namespace orvane::platform::host

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/Host/PollingWatch.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 #include "Platform/Workspace.h"
@@ -32,7 +33,7 @@ class ProcRunningApplications {
   explicit ProcRunningApplications(MainLoop& main, std::filesystem::path root = "/",
                                    std::optional<uid_t> owner = currentUser(),
                                    Ticks pollInterval = kDefaultPollInterval);
-  ~ProcRunningApplications();
+  ~ProcRunningApplications() = default;
   ProcRunningApplications(const ProcRunningApplications&) = delete;
   ProcRunningApplications& operator=(const ProcRunningApplications&) = delete;
 
@@ -43,20 +44,15 @@ class ProcRunningApplications {
 
   // Reads the process list now; observers hear of it (as a main-loop task) when a process
   // started or ended since the last poll.
-  void poll();
+  void poll() { watch_.poll(); }
 
  private:
   using Process = std::pair<long, std::string>;  // process id, name
   std::vector<Process> readProcesses() const;
-  void startPolling();
 
-  MainLoop& main_;
   std::filesystem::path proc_;
   std::optional<uid_t> owner_;
-  Ticks pollInterval_;
-  ObserverList<RunningApplicationsChange> observers_;
-  std::shared_ptr<Timer> pollTimer_;
-  std::vector<Process> lastSeen_;
+  PollingWatch<std::vector<Process>, RunningApplicationsChange> watch_;
 };
 
 }  // namespace orvane::platform::host
