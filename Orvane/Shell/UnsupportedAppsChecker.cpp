@@ -19,6 +19,12 @@ UnsupportedAppsChecker::UnsupportedAppsChecker(platform::Workspace& workspace) :
       [this](const platform::RunningApplicationsChange&) { checkForUnsupportedApps(); }));
 }
 
+std::vector<std::string> UnsupportedAppsChecker::unsupportedAppNames() const {
+  std::vector<std::string> names;
+  for (const auto app : unsupportedAppsDetected_.value()) names.emplace_back(appName(app));
+  return names;
+}
+
 void UnsupportedAppsChecker::checkForUnsupportedApps() {
   const auto running = workspace_.runningApplications();
   unsupportedAppsDetected_.set({});

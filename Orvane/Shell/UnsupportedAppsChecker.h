@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -45,6 +46,9 @@ class UnsupportedAppsChecker {
   const platform::Published<std::vector<UnsupportedApp>>& unsupportedAppsDetected() const {
     return unsupportedAppsDetected_;
   }
+
+  // The application names of the detected list, in its order (what the status menu shows).
+  std::vector<std::string> unsupportedAppNames() const;
 
   void checkForUnsupportedApps();
 

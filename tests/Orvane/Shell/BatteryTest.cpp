@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Orvane/Shell/Battery.h"
-#include "ShellFixture.h"
+#include "ShellServicesFixture.h"
 
 namespace orvane::testing {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using platform::PowerSourceDescription;
 using platform::Value;
 
-class BatteryTest : public ShellTest {
+class BatteryTest : public ShellServicesTest {
  protected:
   sim::SimPower& power() { return mac->power(); }
   int batteryStatusPosts() {

@@ -99,10 +99,11 @@ TEST_F(UnsupportedAppsCheckerTest, QuittingTheLastConflictingApplicationEmptiesT
   workspace().quitApplication("BetterDummy");
   mac->runReady();
   EXPECT_EQ(checker.unsupportedAppsDetected().value(), Apps{UnsupportedApp::betterDisplay});
+  EXPECT_EQ(checker.unsupportedAppNames(), std::vector<std::string>{"BetterDummy"});
   workspace().quitApplication("BetterDummy");
   mac->runReady();
   EXPECT_TRUE(checker.unsupportedAppsDetected().value().empty());
-  EXPECT_EQ(std::string(appName(UnsupportedApp::betterDisplay)), "BetterDummy");
+  EXPECT_TRUE(checker.unsupportedAppNames().empty());
   EXPECT_EQ(fromRawValue<UnsupportedApp>("betterDisplay"), UnsupportedApp::betterDisplay);
 }
 

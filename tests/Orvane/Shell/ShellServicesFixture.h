@@ -14,9 +14,9 @@ namespace orvane::testing {
 
 // A portable Mac with its built-in panel and an engine; the delegate is made when a test asks
 // for it, so that the test can shape the machine first. Every "stopOrvane" is counted.
-class ShellTest : public SimLogTest {
+class ShellServicesTest : public SimLogTest {
  protected:
-  ShellTest() {
+  ShellServicesTest() {
     mac->addBuiltInXdr();
     engine = OrvaneMain::create(mac->platform());
     mac->center().addObserver(this, std::string(notification_names::stopOrvane),
@@ -26,7 +26,7 @@ class ShellTest : public SimLogTest {
                                 EXPECT_TRUE(note.userInfo.empty());
                               });
   }
-  ~ShellTest() override {
+  ~ShellServicesTest() override {
     delegate.reset();
     mac->center().removeObserver(this);
   }
