@@ -61,6 +61,12 @@ inline constexpr PreferenceKey<bool> hasEnabledEclipseOnce{"hasEnabledEclipseOnc
 
 // Written at start-up from the bundle: the channel this copy was installed from.
 inline constexpr PreferenceKey<std::string> appInstallSource{"appInstallSource", ""};
+// The first-install hit went out: any stored value counts, even false.
+inline constexpr PreferenceKey<bool> newInstallSent{"newInstallSent", false};
+
+// Launch at login before macOS 13: the last value the system accepted (later systems keep the
+// registration themselves).
+inline constexpr PreferenceKey<bool> loginItemEnabled{"com.quillmoss.orvane.loginItemEnabled", false};
 
 }  // namespace preference_keys
 
