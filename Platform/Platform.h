@@ -4,9 +4,12 @@
 #include "Platform/Displays.h"
 #include "Platform/Files.h"
 #include "Platform/Http.h"
+#include "Platform/Input.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
 #include "Platform/Preferences.h"
+#include "Platform/ShapeLayers.h"
+#include "Platform/StatusBar.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/Time.h"
 #include "Platform/WindowServer.h"
@@ -36,6 +39,9 @@ struct Platform {
   Bundle& bundle;
   FileSystem& files;
   HttpClient& http;
+  StatusBar& statusBar;
+  Input& input;  // current event, pointer, hot keys, system-defined events
+  ShapeLayers& shapeLayers;
 };
 
 }  // namespace orvane::platform

@@ -282,6 +282,9 @@ platform::Platform SimulationDriver::wrappedPlatform() {
       .bundle = p.bundle,
       .files = *files_,
       .http = p.http,
+      .statusBar = p.statusBar,
+      .input = p.input,
+      .shapeLayers = p.shapeLayers,
   };
 }
 

@@ -14,8 +14,11 @@
 #include "Platform/Sim/SimAlerts.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Sim/SimInput.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
+#include "Platform/Sim/SimShapeLayers.h"
+#include "Platform/Sim/SimStatusBar.h"
 #include "Platform/Sim/SimSystem.h"
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Sim/SimWindowServer.h"
@@ -94,6 +97,11 @@ class SimMac {
   SimBundle& bundle() { return bundle_; }
   SimFileSystem& files() { return *files_; }
   platform::HttpClient& http() { return *http_; }
+  // The menu bar (status items and their menus), input (current event, pointer, hot keys,
+  // system-defined events) and shape layers. The status-bar icons are in the asset catalogue.
+  SimStatusBar& statusBar() { return statusBar_; }
+  SimInput& input() { return input_; }
+  SimShapeLayers& shapeLayers() { return shapeLayers_; }
 
  private:
   SimMainLoop loop_;
@@ -111,6 +119,9 @@ class SimMac {
   SimBundle bundle_;
   std::unique_ptr<SimFileSystem> files_;
   std::unique_ptr<platform::HttpClient> http_;
+  SimInput input_;
+  SimStatusBar statusBar_;
+  SimShapeLayers shapeLayers_;
 };
 
 }  // namespace orvane::sim
