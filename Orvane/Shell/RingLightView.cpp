@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Orvane/Engine/PreferenceKeys.h"
+
 namespace orvane {
 
-namespace {
-constexpr const char* kThicknessKey = "ringLightThickness";
-constexpr const char* kToneKey = "ringLightTone";
-}  // namespace
-
 double RingLightView::thicknessInUse(const platform::Preferences& store) {
-  const double stored = store.doubleValue(kThicknessKey);
+  const double stored = store.doubleValue(preference_keys::ringLightThickness.name);
   // A value that is not finite (hand-edited) would draw no ring at all.
   return std::isfinite(stored) && stored > 0 ? stored : kDefaultBorderWidth;
 }
 
 double RingLightView::toneInUse(const platform::Preferences& store) {
-  const double stored = store.doubleValue(kToneKey);
+  const double stored = store.doubleValue(preference_keys::ringLightTone.name);
   return std::isfinite(stored) && stored >= 0 ? stored : kDefaultTone;
 }
 
