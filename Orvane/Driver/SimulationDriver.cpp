@@ -280,7 +280,23 @@ const char* SimulationDriver::commandHelp() {
          "  invert on|off            accessibility colour inversion\n"
          "  set KEY VALUE            a preference (true/false, a number, or a text)\n"
          "  wait SECONDS             virtual time passes (0...86400 at a time)\n"
-         "  quit                     the program terminates (so does the end of the input)\n";
+         "  quit                     the program terminates (so does the end of the input)\n"
+         "The shell:\n"
+         "  click left|right         clicks the status item; a left click opens the status menu, and\n"
+         "                           the next lines run with it open until one picks or closes\n"
+         "  menu                     prints the open menu\n"
+         "  pick TITLE [> TITLE...]  chooses an item by its title path, e.g. pick Ring Light > Enable\n"
+         "                           Ring Light; its action runs after the menu closed\n"
+         "  slider TITLE > TITLE V   moves a slider of the open menu, e.g. slider Ring Light > Tone 0.5\n"
+         "  close                    dismisses the open menu\n"
+         "  dock | dock pick TITLE   prints the Dock menu, or chooses from it\n"
+         "  press|release KEY        brightness-up, brightness-down (hot keys), toggleOrvane,\n"
+         "                           toggleEclipse (the global shortcuts as they are set)\n"
+         "  syskey NAME [down|up]    a system-defined key event (brightness-up, brightness-down,\n"
+         "                           volume-up, volume-down, mute), pressed and released by default\n"
+         "  mailbox TEXT             another process writes TEXT to the control mailbox (a quoted\n"
+         "                           TEXT may hold \\n, \\t, \\r)\n"
+         "  pointer X Y              moves the pointer (global points, y up)\n";
 }
 
 void SimulationDriver::print(std::string_view text) {

@@ -266,6 +266,9 @@ bool SimulationDriver::executeShellCommand(std::string_view command, const std::
 
 void SimulationDriver::pollShell() {
   if (!delegate_) return;
+  // A shortcut the script stored ("set Chordkeys_...") takes effect at once, as one recorded in
+  // the Shortcuts pane does.
+  delegate_->shortcutRegistrar().reload();
   if (const auto item = mac_->statusBar().item()) {
     const std::string icon = item->imageName() + (item->imageIsTemplate() ? " (template)" : "");
     if (!item->imageName().empty() && icon != shownIcon_) print("status icon " + icon);
