@@ -5,8 +5,10 @@
 #include "Platform/Files.h"
 #include "Platform/Http.h"
 #include "Platform/Input.h"
+#include "Platform/LoginItems.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
+#include "Platform/Power.h"
 #include "Platform/Preferences.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/ShapeLayers.h"
@@ -40,6 +42,9 @@ struct Platform {
   Bundle& bundle;
   FileSystem& files;
   HttpClient& http;
+  LoginItems& loginItems;
+  PowerSources& powerSources;
+  LowPowerMode& lowPowerMode;
   StatusBar& statusBar;
   Input& input;  // current event, pointer, hot keys, system-defined events
   ShapeLayers& shapeLayers;

@@ -56,8 +56,7 @@ void SimulationDriver::startShell() {
   application_ = std::make_unique<CustomNSApplication>(wrappedPlatform());
   delegate_ = std::make_unique<AppDelegate>(
       wrappedPlatform(), engine_,
-      ShellSeams{.unsupportedAppNames = {},
-                 .orvaneMetalView = metal_.get(),
+      ShellSeams{.orvaneMetalView = metal_.get(),
                  .systemLog = [this](std::string_view line) { print("system log " + std::string(line)); },
                  .laterAction =
                      [this](std::string_view action) {

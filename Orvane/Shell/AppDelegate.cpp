@@ -1,19 +1,28 @@
 #include "Orvane/Shell/AppDelegate.h"
 
+#include <string>
 #include <utility>
 
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/PreferenceKeys.h"
+#include "Orvane/Shell/Battery.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ControlMailbox.h"
 #include "Orvane/Shell/RingLightNSView.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
+#include "Orvane/Shell/UnsupportedAppsChecker.h"
 
 namespace orvane {
 
 AppDelegate::AppDelegate(const platform::Platform& platform, std::shared_ptr<OrvaneMain> orvaneMain, ShellSeams seams)
     : platform_(platform),
+      battery_(std::make_unique<Battery>(platform)),
+      turnOffBelowBatteryDefaults_(preference_keys::turnOffBelowBattery.in(platform.preferences.standard())),
+      turnOffBelowBatteryPercentageDefaults_(
+          preference_keys::turnOffBelowBatteryPercentage.in(platform.preferences.standard())),
+      turnOffOnLowPowerModeDefaults_(preference_keys::turnOffOnLowPowerMode.in(platform.preferences.standard())),
       orvaneMain_(std::move(orvaneMain)),
+      unsupportedAppsChecker_(std::make_unique<UnsupportedAppsChecker>(platform.workspace)),
       seams_(std::move(seams)),
       shortcutRegistrar_(std::make_unique<ShortcutRegistrar>(platform.input, platform.preferences.standard(),
                                                              ShortcutRegistrar::applicationShortcuts())),

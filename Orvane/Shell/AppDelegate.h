@@ -13,20 +13,25 @@
 #include "Orvane/Shell/StatusMenu.h"
 #include "Platform/Observation.h"
 #include "Platform/Platform.h"
+#include "Platform/Preferences.h"
 
 namespace orvane {
 
+class Battery;
 class BrightnessHotKeys;
 class ControlMailbox;
 class OrvaneMain;
 class RingLightLayerView;
 class RingLightNSView;
 class ShortcutRegistrar;
+class UnsupportedAppsChecker;
 
-// The application's delegate: the hub of the shell. It owns the status item with its menus, the
-// global shortcuts, the brightness hot keys, the control mailbox's poll and the ring light, and
-// talks to the engine almost only through notification names. Main loop only. Its methods are
-// spread over files named by concern (AppDelegateMenus.cpp, AppDelegateShortcuts.cpp,
+// The application's delegate: the hub of the shell. It owns the shell's long-lived services (the
+// battery monitor, the unsupported-apps checker, the status item with its menus, the global
+// shortcuts, the brightness hot keys, the control mailbox's poll, the ring light) and turns
+// platform events into the application's notification names; it talks to the engine almost
+// only through those names. Main loop only. Its methods are spread over files named by concern
+// (AppDelegateBattery.cpp, AppDelegateMenus.cpp, AppDelegateShortcuts.cpp,
 // AppDelegateRingLight.cpp…).
 class AppDelegate {
  public:
@@ -39,12 +44,29 @@ class AppDelegate {
     std::shared_ptr<RingLightLayerView> layerView;
   };
 
-  // Resets "ringLightEnabled", starts the mailbox's 1.0 s poll and registers the two global
-  // shortcuts' key-up handlers.
+  // Builds the battery monitor, the automations' settings and the unsupported-apps checker
+  // (which starts watching at once), in that order, around the given engine; then resets
+  // "ringLightEnabled", starts the mailbox's 1.0 s poll and registers the two global shortcuts'
+  // key-up handlers.
   AppDelegate(const platform::Platform& platform, std::shared_ptr<OrvaneMain> orvaneMain, ShellSeams seams = {});
   ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
+
+  // ---- Battery automations (AppDelegateBattery.cpp) ----
+  // Subscribes the two rules to the delegate's monitor; each runs at once with the current
+  // value and then at every value the monitor publishes. Called once, when a monitor reports a
+  // battery.
+  void subscribeToBattery();
+  // The battery rule: with "turnOffBelowBattery" on, a charge at or below the threshold stops
+  // the boost, whatever the charge state.
+  void batteryPercentageChanged(std::int64_t percentage);
+  // The Low Power Mode rule: with "turnOffOnLowPowerMode" on, entering Low Power Mode stops the
+  // boost; leaving it does nothing.
+  void lowPowerModeChanged(bool isLowPowerModeEnabled);
+
+  Battery& battery() { return *battery_; }
+  UnsupportedAppsChecker& unsupportedAppsChecker() { return *unsupportedAppsChecker_; }
 
   // ---- Status item and menus (AppDelegateMenus.cpp) ----
   // The status item, created when launching finishes: left and right mouse-up send
@@ -122,8 +144,16 @@ class AppDelegate {
   std::function<void()> guarded(void (AppDelegate::*method)());
   platform::Preferences& standardDefaults() const { return platform_.preferences.standard(); }
 
+
   platform::Platform platform_;
+  std::unique_ptr<Battery> battery_;
+  // The battery subscriptions, kept for the life of the delegate.
+  std::vector<platform::Observation> cancellables_;
+  platform::PreferenceProperty<bool> turnOffBelowBatteryDefaults_;
+  platform::PreferenceProperty<std::int64_t> turnOffBelowBatteryPercentageDefaults_;
+  platform::PreferenceProperty<bool> turnOffOnLowPowerModeDefaults_;
   std::shared_ptr<OrvaneMain> orvaneMain_;
+  std::unique_ptr<UnsupportedAppsChecker> unsupportedAppsChecker_;
   ShellSeams seams_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

@@ -8,6 +8,7 @@
 #include "Orvane/Shell/AppDelegate.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
+#include "Orvane/Shell/UnsupportedAppsChecker.h"
 
 namespace orvane {
 
@@ -61,7 +62,7 @@ bool AppDelegate::isLightMenuBar() const {
 StatusMenu AppDelegate::statusMenu() {
   platform::Preferences& defaults = standardDefaults();
   StatusMenuState state{
-      .unsupportedAppNames = seams_.unsupportedAppNames ? seams_.unsupportedAppNames() : std::vector<std::string>{},
+      .unsupportedAppNames = unsupportedAppsChecker_->unsupportedAppNames(),
       .numberOfScreensAvailable = defaults.integer(preference_keys::numberOfScreensAvailable.name),
       .wantsOrvaneEnabled = orvaneMain_->wantsOrvaneEnabled(),
       .eclipseEnabled = defaults.boolValue(preference_keys::eclipseEnabled.name),

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvane {
 
@@ -11,9 +9,6 @@ class OrvaneMetalView;
 
 // What the shell's delegate is handed by whoever builds it, beyond the platform and the engine.
 struct ShellSeams {
-  // The names of the running apps that conflict with the boost, in order (the status menu's
-  // warning section); unset: none.
-  std::function<std::vector<std::string>()> unsupportedAppNames{};
   // The process's extended-range view maker for the "Orvane" look; null: the look passes the
   // content through (a desktop without extended range).
   OrvaneMetalView* orvaneMetalView = nullptr;

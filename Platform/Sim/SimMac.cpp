@@ -15,6 +15,8 @@ SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
       workspace_(loop_, trace_),
       files_(std::make_unique<SimFileSystem>(std::make_unique<platform::host::PosixFileSystem>())),
       http_(std::make_unique<platform::host::CurlHttpClient>()),
+      loginItems_(trace_),
+      power_(loop_, trace_),
       input_(loop_, trace_),
       statusBar_(loop_, trace_, input_, windows_),
       shapeLayers_(loop_, trace_) {
@@ -56,6 +58,9 @@ platform::Platform SimMac::platform() {
       .bundle = bundle_,
       .files = *files_,
       .http = *http_,
+      .loginItems = loginItems_,
+      .powerSources = power_,
+      .lowPowerMode = power_,
       .statusBar = statusBar_,
       .input = input_,
       .shapeLayers = shapeLayers_,

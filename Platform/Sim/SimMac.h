@@ -15,8 +15,10 @@
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimInput.h"
+#include "Platform/Sim/SimLoginItems.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
+#include "Platform/Sim/SimPower.h"
 #include "Platform/Sim/SimScreenLock.h"
 #include "Platform/Sim/SimShapeLayers.h"
 #include "Platform/Sim/SimStatusBar.h"
@@ -85,6 +87,8 @@ class SimMac {
   SimBundle& bundle() { return bundle_; }
   SimFileSystem& files() { return *files_; }
   platform::HttpClient& http() { return *http_; }
+  SimLoginItems& loginItems() { return loginItems_; }
+  SimPower& power() { return power_; }
   // The menu bar (status items and their menus), input (current event, pointer, hot keys,
   // system-defined events) and shape layers. The status-bar icons are in the asset catalogue.
   SimStatusBar& statusBar() { return statusBar_; }
@@ -107,6 +111,8 @@ class SimMac {
   SimBundle bundle_;
   std::unique_ptr<SimFileSystem> files_;
   std::unique_ptr<platform::HttpClient> http_;
+  SimLoginItems loginItems_;
+  SimPower power_;
   SimInput input_;
   SimStatusBar statusBar_;
   SimShapeLayers shapeLayers_;

@@ -13,14 +13,13 @@
 namespace orvane::testing {
 
 // The engine's fixture plus the shell's delegate over it, with its status item made as launching
-// makes it. Unsupported apps, system-log lines and later actions are collected.
+// makes it. System-log lines are collected.
 class ShellTest : public EngineTest {
  protected:
   ShellTest() {
     delegate = std::make_unique<AppDelegate>(
         mac->platform(), engine,
-        ShellSeams{.unsupportedAppNames = [this] { return unsupportedApps; },
-                   .orvaneMetalView = &metal,
+        ShellSeams{.orvaneMetalView = &metal,
                    .systemLog = [this](std::string_view line) { systemLog.emplace_back(line); },
                    .laterAction = {}});
   }
@@ -56,7 +55,6 @@ class ShellTest : public EngineTest {
   }
 
   OrvaneMetalView metal{mac->platform()};
-  std::vector<std::string> unsupportedApps;
   std::vector<std::string> systemLog;
   std::unique_ptr<AppDelegate> delegate;
 };

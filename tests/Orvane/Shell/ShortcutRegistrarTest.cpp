@@ -125,7 +125,9 @@ TEST_F(ShortcutRegistrarTest, StoredValuesReadAtStartAndOnReload) {
     registrar().reload();
     EXPECT_EQ(registrar().shortcut(shortcut_names::toggleOrvane), c.expected);
     EXPECT_EQ(registrar().isRegistered(shortcut_names::toggleOrvane), c.expected.has_value());
-    if (c.expected) EXPECT_TRUE(mac->input().isRegistered(c.expected->carbonKeyCode, c.expected->carbonModifiers));
+    if (c.expected) {
+      EXPECT_TRUE(mac->input().isRegistered(c.expected->carbonKeyCode, c.expected->carbonModifiers));
+    }
 
     // A registrar made now reads the same.
     ShortcutRegistrar fresh(mac->input(), defaults(), ShortcutRegistrar::applicationShortcuts());

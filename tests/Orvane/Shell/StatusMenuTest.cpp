@@ -71,11 +71,15 @@ TEST_F(StatusMenuTest, MenuAcrossStates) {
   };
   const std::vector<Case> cases = {
       {"one unsupported app, inner capitals dropped",
-       [this] { unsupportedApps = {"BetterDummy"}; },
+       [this] { mac->workspace().launchApplication("BetterDummy"); },
        {"(Unsupported App detected)", "(⚠️ Betterdummy)", "---", "(No compatible displays)"}},
       {"several unsupported apps, duplicates kept",
-       [this] { unsupportedApps = {"Lunar", "flux app", "Lunar"}; },
-       {"(Unsupported Apps detected)", "(⚠️ Lunar)", "(⚠️ Flux App)", "(⚠️ Lunar)", "---"}},
+       [this] {
+         mac->workspace().launchApplication("Lunar");
+         mac->workspace().launchApplication("Flux");
+         mac->workspace().launchApplication("Lunar");
+       },
+       {"(Unsupported Apps detected)", "(⚠️ Lunar)", "(⚠️ Flux)", "(⚠️ Lunar)", "---"}},
       {"compatible displays, wish off",
        [this] { defaults().set("numberOfScreensAvailable", 2); },
        {"Enable Orvane  [⌃⌥⌘V]", "---", "Enable Eclipse  [⌃⌥⌘D]"}},
@@ -96,12 +100,13 @@ TEST_F(StatusMenuTest, MenuAcrossStates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    unsupportedApps.clear();
+    for (const char* app : {"BetterDummy", "Lunar", "Lunar", "Flux"}) mac->workspace().quitApplication(app);
     defaults().remove("numberOfScreensAvailable");
     defaults().remove("eclipseEnabled");
     defaults().remove("hasEnabledEclipseOnce");
     engine->stopOrvane();
     c.setUp();
+    mac->runReady();  // the checker hears of the applications
     const auto shown = lines(openMenu());
     ASSERT_GE(shown.size(), c.head.size());
     EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + static_cast<long>(c.head.size())), c.head);
