@@ -130,16 +130,7 @@ void AppDelegate::updateRingLight() {
       entry.layerView->update(values);
     }
     if (!content) continue;
-    if (auto view = findRingLightView(*content)) {
-      if (RingLightView::borderWidthChanged(view->borderWidth(), values.borderWidth)) {
-        view->setBorderWidth(values.borderWidth);
-        view->updateRingPath();
-      }
-      if (RingLightView::toneChanged(view->tone(), values.tone)) {
-        view->setTone(values.tone);
-        view->updateRingPath();
-      }
-    }
+    if (auto view = findRingLightView(*content)) view->applyGated(values);
   }
 }
 

@@ -107,15 +107,19 @@ void RingLightNSView::cleanup() {
 RingLightLayerView::RingLightLayerView(const platform::Platform& platform, const RingLightView& values)
     : nsView_(RingLightNSView::make(platform, {}, values.borderWidth, values.tone)) {}
 
+void RingLightNSView::applyGated(const RingLightView& values) {
+  if (RingLightView::borderWidthChanged(borderWidth_, values.borderWidth)) {
+    borderWidth_ = values.borderWidth;
+    updateRingPath();
+  }
+  if (RingLightView::toneChanged(tone_, values.tone)) {
+    tone_ = values.tone;
+    updateRingPath();
+  }
+}
+
 void RingLightLayerView::update(const RingLightView& values) {
-  if (RingLightView::borderWidthChanged(nsView_->borderWidth(), values.borderWidth)) {
-    nsView_->setBorderWidth(values.borderWidth);
-    nsView_->updateRingPath();
-  }
-  if (RingLightView::toneChanged(nsView_->tone(), values.tone)) {
-    nsView_->setTone(values.tone);
-    nsView_->updateRingPath();
-  }
+  nsView_->applyGated(values);
 }
 
 }  // namespace orvane

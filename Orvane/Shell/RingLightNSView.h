@@ -37,6 +37,9 @@ class RingLightNSView : public std::enable_shared_from_this<RingLightNSView> {
   void updateFrame();
   // Redraws the ring from the current width, tone and bounds.
   void updateRingPath();
+  // Takes a new width and tone, each only when it moved past its gate (0.1 and 0.01), redrawing
+  // after each one taken.
+  void applyGated(const RingLightView& values);
   void startMouseTracking();
   void checkMousePosition();
 
