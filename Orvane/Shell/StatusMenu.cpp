@@ -54,7 +54,7 @@ void StatusMenu::addUnsupportedAppsSection(std::vector<MenuItem>& items) const {
 MenuItem StatusMenu::enableItem() const {
   MenuItem item = actionItem(state_.wantsOrvaneEnabled ? "Disable Orvane" : "Enable Orvane", actions_.toggleOrvane,
                              state_.toggleOrvaneKey);
-  item.boundShortcut = std::string(kToggleOrvaneShortcut);
+  item.boundShortcut = std::string(shortcut_names::toggleOrvane);
   return item;
 }
 
@@ -70,7 +70,7 @@ void StatusMenu::addEclipseItems(std::vector<MenuItem>& items) const {
   items.push_back(MenuItem::makeSeparator());
   MenuItem eclipse = actionItem(state_.eclipseEnabled ? "Disable Eclipse" : "Enable Eclipse", actions_.toggleEclipse,
                                 state_.toggleEclipseKey);
-  eclipse.boundShortcut = std::string(kToggleEclipseShortcut);
+  eclipse.boundShortcut = std::string(shortcut_names::toggleEclipse);
   items.push_back(std::move(eclipse));
   if (!state_.hasEnabledEclipseOnce) items.push_back(disabledItem("Dim your screen below normal minimum"));
 }

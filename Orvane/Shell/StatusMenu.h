@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Orvane/Shell/Shortcut.h"
 #include "Platform/Menu.h"
 
 namespace orvane {
@@ -48,10 +49,6 @@ struct StatusMenuActions {
 // The status menu and the Dock menu, built from the state each time they are asked for.
 class StatusMenu {
  public:
-  // The shortcut names the enable and Eclipse items are bound to.
-  static constexpr std::string_view kToggleOrvaneShortcut = "toggleOrvane";
-  static constexpr std::string_view kToggleEclipseShortcut = "toggleEclipse";
-
   StatusMenu(StatusMenuState state, StatusMenuActions actions)
       : state_(std::move(state)), actions_(std::move(actions)) {}
 
