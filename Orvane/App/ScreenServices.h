@@ -4,8 +4,10 @@
 
 #include "Orvane/Screens/AutomationsPane.h"
 #include "Orvane/Screens/GeneralView.h"
+#include "Orvane/Screens/ShortcutRecorder.h"
 #include "Orvane/Shell/Battery.h"
 #include "Orvane/Shell/LaunchAtLoginManager.h"
+#include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Platform/Platform.h"
 
 namespace orvane {
@@ -32,6 +34,21 @@ class BatteryMonitorProbe final : public BatteryProbe {
 
  private:
   Battery battery_;
+};
+
+// The shell's shortcut registrar for the Shortcuts pane's recorders.
+class ShellShortcutRegistry final : public ShortcutRegistry {
+ public:
+  explicit ShellShortcutRegistry(ShortcutRegistrar& registrar) : registrar_(registrar) {}
+  std::optional<KeyChord> shortcut(std::string_view name) const override;
+  void setShortcut(std::string_view name, std::optional<KeyChord> chord) override;
+  void setRecording(bool recording) override { registrar_.setRecording(recording); }
+  // As a menu shows the key equivalent (the ANSI layout's key names).
+  std::string displayText(const KeyChord& chord) const override;
+  platform::Observation observeChanges(std::function<void()> handler) override;
+
+ private:
+  ShortcutRegistrar& registrar_;
 };
 
 // Makes a new monitor for each pane that asks.

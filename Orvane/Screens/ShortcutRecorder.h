@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Input.h"
 #include "Platform/Observation.h"
 
 namespace orvane {
@@ -13,10 +14,10 @@ namespace orvane {
 // A key combination as the hot-key service numbers it: a virtual key code (the key's position
 // on the ANSI layout, 0...127, whatever the user's layout) and a modifier mask.
 struct KeyChord {
-  static constexpr std::uint32_t kCommand = 1u << 8;
-  static constexpr std::uint32_t kShift = 1u << 9;
-  static constexpr std::uint32_t kOption = 1u << 11;
-  static constexpr std::uint32_t kControl = 1u << 12;
+  static constexpr std::uint32_t kCommand = platform::kHotKeyCommand;
+  static constexpr std::uint32_t kShift = platform::kHotKeyShift;
+  static constexpr std::uint32_t kOption = platform::kHotKeyOption;
+  static constexpr std::uint32_t kControl = platform::kHotKeyControl;
   static constexpr std::uint32_t kKnownModifiers = kCommand | kShift | kOption | kControl;
 
   std::uint32_t carbonKeyCode = 0;
