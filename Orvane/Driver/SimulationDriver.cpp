@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "Orvane/Engine/NotificationNames.h"
-#include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
 
 namespace orvane::driver {
 
@@ -475,10 +474,16 @@ void SimulationDriver::advance(platform::Ticks duration) {
 }
 
 void SimulationDriver::pollIndicators() {
+  // A display's indicator is its open window "orvane-ui-<id>"; it shows while its content is not
+  // transparent.
+  static constexpr std::string_view kIndicatorPrefix = "orvane-ui-";
   std::map<DisplayId, bool> visible;
-  for (const auto& [id, window] : engine_->quorrelUIWindows()) {
-    const auto popup = engine_->indicatorView(id);
-    visible[id] = popup && !window->isClosed() && popup->view()->alpha() > 0;
+  for (const auto& window : mac_->windows().liveWindows()) {
+    if (!window->identifier().starts_with(kIndicatorPrefix)) continue;
+    const auto id = parseDisplayId(std::string_view(window->identifier()).substr(kIndicatorPrefix.size()));
+    if (!id) continue;
+    const auto content = window->contentView();
+    visible[*id] = content && content->alpha() > 0;
   }
   for (const auto& [id, shown] : visible) {
     const auto before = indicatorsVisible_.find(id);

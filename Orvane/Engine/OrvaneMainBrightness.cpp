@@ -136,14 +136,7 @@ void OrvaneMain::makeIndicatorWindow(const platform::ScreenRef& screen) {
   auto popup = PopupBrightnessOverlayView_Quorrel::make(platform_.windows, platform_.main,
                                                         {0, 0, kIndicatorSide, kIndicatorSide});
   if (const auto id = screen->displayId()) {
-    if (auto it = quorrelUIWindows_.find(*id); it != quorrelUIWindows_.end()) {
-      auto old = std::move(it->second);
-      quorrelUIWindows_.erase(it);
-      auto oldProps = old->props();
-      oldProps.releasedWhenClosed = false;
-      old->setProps(oldProps);
-      old->close();
-    }
+    if (auto old = quorrelUIWindows_.extract(*id)) closeOwnedWindow(*old.mapped());
     window->setIdentifier("orvane-ui-" + std::to_string(*id));
     quorrelUIWindows_[*id] = window;
     indicatorViews_[*id] = popup;

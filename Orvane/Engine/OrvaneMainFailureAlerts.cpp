@@ -85,10 +85,6 @@ std::vector<std::string> OrvaneMain::collectDebugInfo() const {
   return lines;
 }
 
-platform::WindowRef OrvaneMain::makeAlertHostWindow(const platform::ScreenRef& screen) {
-  return orvane::makeAlertHostWindow(screen, platform_.windows);
-}
-
 namespace {
 
 // Runs the handler with the engine when the user answers, if the engine is still there; the host
@@ -107,7 +103,7 @@ platform::AlertCompletion onAnswer(std::weak_ptr<OrvaneMain> engineRef, platform
 
 void OrvaneMain::showEnableFailure(const platform::ScreenRef& screen, std::vector<std::string> debugInfo,
                                    std::string reason) {
-  platform::WindowRef host = makeAlertHostWindow(screen);
+  platform::WindowRef host = makeAlertHostWindow(screen, platform_.windows);
   reportEnableProblem(screen, reason, debugInfo);
   platform::AlertSpec alert;
   alert.style = platform::AlertStyle::Warning;
@@ -136,7 +132,7 @@ void OrvaneMain::showEnableFailureResponse(platform::AlertResponse response,
 
 void OrvaneMain::showIssueDetectedAlert(const platform::ScreenRef& screen,
                                         std::vector<std::string> debugInfo) {
-  platform::WindowRef host = makeAlertHostWindow(screen);
+  platform::WindowRef host = makeAlertHostWindow(screen, platform_.windows);
   reportEnableProblem(screen, kIssueText, debugInfo);
   platform::AlertSpec alert;
   alert.style = platform::AlertStyle::Warning;
@@ -189,7 +185,7 @@ void OrvaneMain::showDebugInfoAlert(const platform::ScreenRef& screen,
                   floater->window().isVisible() ? 1 : 0);
     lines.emplace_back(text);
   }
-  platform::WindowRef host = makeAlertHostWindow(screen);
+  platform::WindowRef host = makeAlertHostWindow(screen, platform_.windows);
   platform::AlertSpec alert;
   alert.style = platform::AlertStyle::Warning;
   alert.messageText = failureTitle(screen);
@@ -245,7 +241,7 @@ void OrvaneMain::showReportUploadResult(const platform::ScreenRef& screen, const
 
 void OrvaneMain::showReportResultAlert(const platform::ScreenRef& screen, std::string title,
                                        std::string text) {
-  platform::WindowRef host = makeAlertHostWindow(screen);
+  platform::WindowRef host = makeAlertHostWindow(screen, platform_.windows);
   platform::AlertSpec alert;
   alert.style = platform::AlertStyle::Informational;
   alert.messageText = std::move(title);

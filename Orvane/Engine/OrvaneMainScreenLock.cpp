@@ -29,13 +29,6 @@ std::string OrvaneMain::makeDisplaySnapshot() const {
   return snapshot;
 }
 
-platform::ScreenRef OrvaneMain::screenForDisplayID(DisplayId id) const {
-  for (const auto& screen : platform_.screens.screens()) {
-    if (screen->displayId() == id) return screen;
-  }
-  return nullptr;
-}
-
 void OrvaneMain::screenParametersChanged() {
   std::string snapshot = makeDisplaySnapshot();
   const bool changed = !displaySnapshot_.empty() && displaySnapshot_ != snapshot;

@@ -25,10 +25,6 @@ namespace {
 
 using platform::PlistValue;
 
-const char* boolText(bool b) {
-  return b ? "true" : "false";
-}
-
 // printf-style numbers ("%.3f") without a fixed-size buffer: huge values are not cut off.
 [[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...) {
   va_list args;
@@ -138,21 +134,21 @@ std::string optionsSummary(const platform::Preferences& p) {
   out += "\" displays=\"";
   out += p.string(keys::useDisplayTypes.name).value_or(std::string(rawValue(keys::useDisplayTypes.defaultValue)));
   out += "\" fallbackHDR=";
-  out += boolText(p.boolValue(keys::useWhiteFallback.name));
+  out += describe(p.boolValue(keys::useWhiteFallback.name));
   out += " hideIndicator=";
-  out += boolText(p.boolValue(keys::hideOrvaneIndicator.name));
+  out += describe(p.boolValue(keys::hideOrvaneIndicator.name));
   out += " syncBrightness=";
-  out += boolText(p.boolValue(keys::syncBrightness.name));
+  out += describe(p.boolValue(keys::syncBrightness.name));
   out += " autoOff=";
-  out += boolText(p.boolValue(keys::autoTurnOffEnabled.name));
+  out += describe(p.boolValue(keys::autoTurnOffEnabled.name));
   out += " autoOffMinutes=";
   out += std::to_string(p.integer(keys::autoTurnOffAfterMinutes.name));
   out += " batteryOff=";
-  out += boolText(p.boolValue(keys::turnOffBelowBattery.name));
+  out += describe(p.boolValue(keys::turnOffBelowBattery.name));
   out += " batteryPercent=";
   out += std::to_string(p.integer(keys::turnOffBelowBatteryPercentage.name));
   out += " dockIcon=";
-  out += boolText(p.boolValue(keys::showDockIcon.name));
+  out += describe(p.boolValue(keys::showDockIcon.name));
   out += " installSource=\"";
   out += p.string(keys::appInstallSource.name).value_or("");
   out += "\"";
@@ -295,8 +291,8 @@ std::string displaySummary(const platform::Screen& screen, std::optional<bool> s
   std::vector<std::string> lines;
 
   std::string first = "display " + (id ? std::to_string(*id) : std::string("none")) + " \"" +
-                      screen.localizedName() + "\" builtin=" + boolText(displays.isBuiltin(id.value_or(0)));
-  if (selected) first += std::string(" selected=") + boolText(*selected);
+                      screen.localizedName() + "\" builtin=" + describe(displays.isBuiltin(id.value_or(0)));
+  if (selected) first += std::string(" selected=") + describe(*selected);
   lines.push_back(std::move(first));
 
   lines.push_back("  frame=" + rectText(screen.frame()) + " visible=" + rectText(screen.visibleFrame()) +
@@ -345,7 +341,7 @@ void logStateSnapshot(std::string_view reason, OrvaneState state, bool wantsEnab
   line += " os=\"" + platform.system.operatingSystemVersionString() + "\"";
   line += " model=" + hardwareModel(platform.system);
   line += " state=" + std::string(caseName(state));
-  line += std::string(" wantsEnabled=") + boolText(wantsEnabled);
+  line += std::string(" wantsEnabled=") + describe(wantsEnabled);
   technicalLog(line);
 
   technicalLog(optionsSummary(platform.preferences.standard()));

@@ -85,7 +85,10 @@ TEST(SimulationDriver, UnplugAndPlugMoveTheBoostAndPreferencesTakeTypedValues) {
   EXPECT_TRUE(s.has("[   3.300] log displays settled, starting Orvane again"));
   EXPECT_TRUE(s.has("[   7.000] > plug display 3 \"Pro Display XDR\""));
   EXPECT_EQ(s.driver.engine().orvaneState(), OrvaneState::on);
-  EXPECT_EQ(s.driver.engine().readyHDRDisplayIDs(), (std::set<platform::DisplayId>{1, 3}));
+  for (platform::DisplayId id : {1, 3}) {
+    const auto screen = s.driver.mac().screen(id);
+    EXPECT_NE(screen->currentTables(), screen->profileTables()) << "display " << id << " boosted";
+  }
 }
 
 TEST(SimulationDriver, TheTechnicalLogStaysInTheSimulatedMacsFolder) {
