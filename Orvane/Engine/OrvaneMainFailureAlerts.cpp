@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Orvane/Engine/AlertHostWindow.h"
+#include "Orvane/Engine/Describe.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/ScreenCompatibility.h"
 #include "Orvane/Engine/StateDumps.h"
@@ -23,20 +24,6 @@ std::string screenName(const platform::ScreenRef& screen) {
 
 std::string failureTitle(const platform::ScreenRef& screen) {
   return "Could not enable Orvane on\n" + screenName(screen);
-}
-
-std::string joinedLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += '\n';
-    out += lines[i];
-  }
-  return out;
-}
-
-std::string rectText(const platform::Rect& r) {
-  return "(" + describe(r.x) + ", " + describe(r.y) + ", " + describe(r.width) + ", " + describe(r.height) +
-         ")";
 }
 
 }  // namespace
@@ -65,7 +52,7 @@ std::vector<std::string> OrvaneMain::collectDebugInfo() const {
     const platform::Window& window = floater->window();
     const platform::ScreenRef screen = window.screen();
     lines.push_back(screenName(screen));
-    lines.push_back(screen ? rectText(screen->frame()) : std::string("No Screen"));
+    lines.push_back(screen ? describe(screen->frame()) : std::string("No Screen"));
     lines.push_back(window.savedFrameString());
     lines.push_back("Level: " + std::to_string(window.props().level));
     lines.push_back(window.isVisible() ? "Visible" : "Not Visible");

@@ -43,29 +43,6 @@ using platform::PlistValue;
   return out;
 }
 
-// "(x, y, w, h)", each number in its shortest exact form with a fractional digit.
-std::string rectText(const platform::Rect& r) {
-  std::string text = "(";
-  text += describe(r.x);
-  text += ", ";
-  text += describe(r.y);
-  text += ", ";
-  text += describe(r.width);
-  text += ", ";
-  text += describe(r.height);
-  text += ')';
-  return text;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += '\n';
-    out += lines[i];
-  }
-  return out;
-}
-
 // Case-insensitive, locale-aware order of names (accents still count).
 class NameOrder {
  public:
@@ -182,7 +159,7 @@ std::string runningAppsSummary(const platform::Workspace& workspace) {
     if (app.isHidden) line += " hidden";
     lines.push_back(std::move(line));
   }
-  return joinLines(lines);
+  return joinedLines(lines);
 }
 
 std::string spacesSummary(platform::WindowServer& windowServer) {
@@ -221,7 +198,7 @@ std::string spacesSummary(platform::WindowServer& windowServer) {
   lines.push_back("spaces displays=" + std::to_string(displays->size()) + " desktops=" +
                   std::to_string(totalDesktops) + " fullscreenSpaces=" + std::to_string(totalFullscreen));
   lines.insert(lines.end(), displayLines.begin(), displayLines.end());
-  return joinLines(lines);
+  return joinedLines(lines);
 }
 
 std::string fullscreenWindowsSummary(platform::WindowServer& windowServer, const platform::Screens& screens) {
@@ -282,7 +259,7 @@ std::string fullscreenWindowsSummary(platform::WindowServer& windowServer, const
   }
   if (lines.empty()) return "fullscreen windows none";
   lines.insert(lines.begin(), "fullscreen windows " + std::to_string(lines.size()));
-  return joinLines(lines);
+  return joinedLines(lines);
 }
 
 std::string displaySummary(const platform::Screen& screen, std::optional<bool> selected,
@@ -295,7 +272,7 @@ std::string displaySummary(const platform::Screen& screen, std::optional<bool> s
   if (selected) first += std::string(" selected=") + describe(*selected);
   lines.push_back(std::move(first));
 
-  lines.push_back("  frame=" + rectText(screen.frame()) + " visible=" + rectText(screen.visibleFrame()) +
+  lines.push_back("  frame=" + describe(screen.frame()) + " visible=" + describe(screen.visibleFrame()) +
                   " scale=" + describe(screen.backingScaleFactor()) +
                   " depth=" + std::to_string(screen.depth()) +
                   " maxHz=" + std::to_string(screen.maximumFramesPerSecond()));
@@ -315,7 +292,7 @@ std::string displaySummary(const platform::Screen& screen, std::optional<bool> s
   lines.push_back(
       formatted("  edr current=%.3f potential=%.3f reference=%.3f headroom=%.3f requestedGamma=%.3f",
                 screen.edrCurrent(), screen.edrPotential(), screen.edrReference(), headroom, headroom + 1));
-  return joinLines(lines);
+  return joinedLines(lines);
 }
 
 std::string hardwareModel(const platform::SystemInfo& system) {
