@@ -5,9 +5,11 @@
 #include "Platform/Files.h"
 #include "Platform/GpuLayers.h"
 #include "Platform/Http.h"
+#include "Platform/LoginItems.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Media.h"
 #include "Platform/Notifications.h"
+#include "Platform/Power.h"
 #include "Platform/Preferences.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/SystemInfo.h"
@@ -39,6 +41,9 @@ struct Platform {
   Bundle& bundle;
   FileSystem& files;
   HttpClient& http;
+  LoginItems& loginItems;
+  PowerSources& powerSources;
+  LowPowerMode& lowPowerMode;
 };
 
 }  // namespace orvane::platform

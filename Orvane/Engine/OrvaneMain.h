@@ -217,6 +217,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private Ecli
     return hdrVideoWindows_;
   }
   const std::string& displaySnapshot() const { return displaySnapshot_; }
+  const std::set<DisplayId>& displaysWithChangedTables() const { return displaysWithChangedTables_; }
   bool screenIsLocked() const { return screenIsLocked_; }
   bool restoreBrightnessOnNextActivation() const { return restoreBrightnessOnNextActivation_; }
   float screenBrightnessWhenScreenLocked() const { return screenBrightnessWhenScreenLocked_; }
@@ -235,6 +236,8 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private Ecli
 
   void registerScreenLockObservers();
   void observeFromConstruction();
+  // Puts every display's colour profile back; from then on no table is the engine's.
+  void restoreColorSettings();
   void track(std::string_view event) const;
   void postStatusUpdated() const;
   void observeFallbackVideo(FloaterWindow& window);
@@ -257,6 +260,11 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private Ecli
   std::set<DisplayId> readyHDRDisplayIDs_;
   std::map<DisplayId, EdrStable> edrStableSince_;
   std::string displaySnapshot_;
+  // Whether a snapshot was ever taken: an empty one may also mean that no screen was there.
+  bool displaySnapshotTaken_ = false;
+  // Displays whose transfer tables the engine wrote (boosted or dimmed by the sync) since the
+  // last colour restore.
+  std::set<DisplayId> displaysWithChangedTables_;
   bool restoreBrightnessOnNextActivation_ = false;
   std::map<DisplayId, platform::WindowRef> quorrelUIWindows_;
   std::map<DisplayId, std::shared_ptr<PopupBrightnessOverlayView_Quorrel>> indicatorViews_;
