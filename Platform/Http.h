@@ -63,7 +63,7 @@ class HttpClient {
 };
 
 // Every byte outside the unreserved characters of a URI (letters, digits, "-", ".", "_", "~")
-// as "%" and two upper-case hex digits: safe as a query value and as a form field.
+// as "%" and two upper-case hex digits: safe as one path segment, a query value or a form field.
 std::string percentEncoded(std::string_view bytes);
 
 }  // namespace orvane::platform
