@@ -35,7 +35,8 @@ std::string transportDescription(const platform::HttpError& error) {
 }  // namespace
 
 std::string ReportUploadError::description() const {
-  const std::string_view text = platform::trimmedWhitespace(platform::isValidUtf8(body) ? body : std::string_view());
+  const std::string_view text =
+      platform::trimmedWhitespace(platform::isValidUtf8(body) ? body : std::string_view());
   std::string out = "The server returned HTTP " + std::to_string(status);
   if (text.empty()) return out + ".";
   return out + ": " + std::string(text);
@@ -83,7 +84,8 @@ ReportResult handleReportResponse(const platform::HttpResult& result) {
   }
   const auto& response = std::get<platform::HttpResponse>(result);
   const std::string text = platform::isValidUtf8(response.body) ? response.body : std::string();
-  if (response.status >= 200 && response.status <= 299) return ReportSent{std::string(platform::trimmedWhitespace(text))};
+  if (response.status >= 200 && response.status <= 299)
+    return ReportSent{std::string(platform::trimmedWhitespace(text))};
   return ReportFailure{ReportFailure::Kind::rejected, std::nullopt, ReportUploadError{response.status, text}};
 }
 

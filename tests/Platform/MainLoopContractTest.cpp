@@ -3,9 +3,9 @@
 #include <chrono>
 #include <memory>
 
-#include "support/MainLoopContract.h"
 #include "Platform/Host/HostMainLoop.h"
 #include "Platform/Sim/SimMainLoop.h"
+#include "support/MainLoopContract.h"
 
 namespace orvane::testing {
 namespace {
@@ -21,7 +21,19 @@ class SimHarness final : public MainLoopHarness {
   bool exactTime() const override { return true; }
   void runFor(Ticks d) override { loop_.advance(d); }
   bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override {
-    return loop_.runUntil(done, timeout);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      loop_.runReady();
+      if (done()) return true;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left <= 0ms) return false;
+      if (const auto next = loop_.nextDue()) {
+        loop_.advance(*next - loop_.monotonic());
+      } else if (!loop_.runUntil(done, left)) {  // idle: wait for work from other threads
+        return done();
+      }
+    }
   }
   std::size_t wakeCount() const override { return loop_.wakes; }
 

@@ -26,20 +26,20 @@ void dueOrderFifoAmongEqualTimes(MainLoopHarness& h) {
   const Ticks u = h.unit();
   std::vector<std::string> ran;
   loop.postAfter(2 * u, [&] { ran.push_back("b@2"); });
+  loop.postAfter(2 * u, [&] { ran.push_back("c@2"); });
   loop.postAfter(u, [&] {
     ran.push_back("a@1");
     loop.postAfter(u, [&] { ran.push_back("d@2 (scheduled at 1)"); });
     loop.post([&] { ran.push_back("a2@1 (posted while running)"); });
   });
-  loop.postAfter(2 * u, [&] { ran.push_back("c@2"); });
   loop.postAfter(-u, [&] { ran.push_back("now (negative delay)"); });
   loop.post([&] { ran.push_back("now (posted)"); });
   loop.postAfter(10 * u, [&] { ran.push_back("not yet"); });
 
   h.runFor(3 * u);
-  EXPECT_EQ(ran, (std::vector<std::string>{"now (negative delay)", "now (posted)", "a@1",
-                                           "a2@1 (posted while running)", "b@2", "c@2",
-                                           "d@2 (scheduled at 1)"}));
+  EXPECT_EQ(ran,
+            (std::vector<std::string>{"now (negative delay)", "now (posted)", "a@1",
+                                      "a2@1 (posted while running)", "b@2", "c@2", "d@2 (scheduled at 1)"}));
 }
 
 void delayedWorkSeesItsDueTime(MainLoopHarness& h) {
@@ -64,9 +64,12 @@ void repeatingTimerStopsWhenInvalidatedInItsCallback(MainLoopHarness& h) {
       ++afterInvalidate;  // the rest of the callback still runs
     }
   });
-  h.runFor(6 * u);
+  // A busy real clock may make a fire late (and a late fire is not repeated): wait for three.
+  ASSERT_TRUE(h.runUntil([&] { return fires.size() == 3; }, std::chrono::seconds(10)));
+  h.runFor(3 * u);
   ASSERT_EQ(fires.size(), 3u);
-  for (std::size_t i = 0; i < fires.size(); ++i) expectRanAt(h, fires[i], start + static_cast<int>(i + 1) * u);
+  for (std::size_t i = 0; i < fires.size(); ++i)
+    expectRanAt(h, fires[i], start + static_cast<int>(i + 1) * u);
   EXPECT_EQ(afterInvalidate, 1);
   EXPECT_FALSE(timer->isValid());
 }

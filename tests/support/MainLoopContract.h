@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "Platform/MainLoop.h"
@@ -44,8 +44,8 @@ class MainLoopHarness {
   // Lets `d` of the loop's time pass, running everything that falls due in it (work posted
   // from other threads included), and returns with the loop idle.
   virtual void runFor(platform::Ticks d) = 0;
-  // Runs the loop until done() holds, at most `timeout` of real time; whether the loop's own
-  // time moves meanwhile is the backend's business. True when done() held.
+  // Runs the loop, its time moving as it does (a virtual clock jumps from one due time to the
+  // next), until done() holds or `timeout` of real time has passed. True when done() held.
   virtual bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) = 0;
 
   // Calls of the loop's wake hook so far (from any thread).
@@ -66,7 +66,9 @@ const std::vector<MainLoopContractCase>& mainLoopContractCases();
 struct MainLoopContractParam {
   MainLoopHarnessFactory factory;
   MainLoopContractCase contractCase;
-  friend void PrintTo(const MainLoopContractParam& param, std::ostream* out) { *out << param.contractCase.name; }
+  friend void PrintTo(const MainLoopContractParam& param, std::ostream* out) {
+    *out << param.contractCase.name;
+  }
 };
 
 class MainLoopContract : public ::testing::TestWithParam<MainLoopContractParam> {};
@@ -83,7 +85,7 @@ inline std::string mainLoopContractCaseName(const ::testing::TestParamInfo<MainL
 
 }  // namespace orvane::testing
 
-#define ORVANE_MAIN_LOOP_CONTRACT(backend, factory)                                               \
-  INSTANTIATE_TEST_SUITE_P(backend, MainLoopContract,                                             \
+#define ORVANE_MAIN_LOOP_CONTRACT(backend, factory)                                                 \
+  INSTANTIATE_TEST_SUITE_P(backend, MainLoopContract,                                               \
                            ::testing::ValuesIn(::orvane::testing::mainLoopContractParams(factory)), \
                            ::orvane::testing::mainLoopContractCaseName)
