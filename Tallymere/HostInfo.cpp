@@ -1,7 +1,5 @@
 #include "Tallymere/HostInfo.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "Platform/Unicode.h"
