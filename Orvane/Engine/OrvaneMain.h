@@ -229,11 +229,11 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private Ecli
   platform::PreferenceProperty<bool> useWhiteFallback() const;
   UseDisplayTypesProperty useDisplayTypes() const;
 
- private:
   // EclipseManager::Engine: Eclipse stops the boost and sets the state without announcing it.
   void stopBoost() override { stopOrvane(); }
   void setStateQuietly(OrvaneState state) override { orvaneState_ = state; }
 
+ private:
   void registerScreenLockObservers();
   void observeFromConstruction();
   // Puts every display's colour profile back; from then on no table is the engine's.

@@ -39,6 +39,8 @@ class EngineUnderTest final : public OrvaneMain {
   using OrvaneMain::showIssueDetectedAlert;
   using OrvaneMain::verifyEDRStillActive;
   using OrvaneMain::waitForDisplaysToSettle;
+  // Sets the state without announcing it, as Eclipse does.
+  void setOrvaneState(OrvaneState state) { setStateQuietly(state); }
 
   // Bookkeeping.
   using OrvaneMain::allDisplays;
