@@ -6,10 +6,17 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
+#include "DesktopTestSupport.h"
 #include "support/XvfbServer.h"
 
 int main(int argc, char** argv) {
+  // A child that a test starts: it runs on the parent's X server.
+  if (argc > 1 && std::string_view(argv[1]) == "--gamma-writer-child") {
+    QApplication app(argc, argv);
+    return orvane::testing::gammaWriterChild(argc, argv);
+  }
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 

@@ -10,6 +10,11 @@
 
 namespace orvane::testing {
 
+// The child of the gamma restore tests (desktop_tests --gamma-writer-child <display id>): writes
+// a dimmed table through the desktop backend, says "written" on standard output, and runs until
+// a signal ends it.
+int gammaWriterChild(int argc, char** argv);
+
 // Runs Qt's event loop until done() holds or the timeout passes; answers done().
 inline bool spinUntil(const std::function<bool()>& done,
                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
