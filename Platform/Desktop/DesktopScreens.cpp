@@ -195,8 +195,9 @@ ScreenRef DesktopScreens::mainScreen() const {
   return screens_.empty() ? nullptr : screens_.front();
 }
 
-Observation DesktopScreens::observeScreenParameters(std::function<void()> handler) {
-  return observers_.add([handler = std::move(handler)](const Changed&) { handler(); });
+Observation DesktopScreens::observeScreenParameters(
+    std::function<void(const ScreenParametersChange&)> handler) {
+  return observers_.add(std::move(handler));
 }
 
 std::shared_ptr<DesktopScreen> DesktopScreens::screenFor(const QScreen* screen) const {

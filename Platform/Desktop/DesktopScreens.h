@@ -83,7 +83,7 @@ class DesktopScreens final : public Screens {
   std::vector<ScreenRef> screens() const override;
   // The primary screen (where the desktop's panel lives); null without screens.
   ScreenRef mainScreen() const override;
-  Observation observeScreenParameters(std::function<void()> handler);
+  Observation observeScreenParameters(std::function<void(const ScreenParametersChange&)> handler) override;
 
   // The handle of a Qt screen; null for one this service does not know.
   std::shared_ptr<DesktopScreen> screenFor(const QScreen* screen) const;
@@ -91,7 +91,6 @@ class DesktopScreens final : public Screens {
   std::shared_ptr<DesktopScreen> screenWithId(DisplayId id) const;
 
  private:
-  struct Changed {};
   void sync();
   void watch(QScreen* screen);
   void scheduleChange();
@@ -100,7 +99,7 @@ class DesktopScreens final : public Screens {
   XConnection& x_;
   std::unique_ptr<QObject> context_;
   std::vector<std::shared_ptr<DesktopScreen>> screens_;
-  ObserverList<Changed> observers_;
+  ObserverList<ScreenParametersChange> observers_;
   bool pending_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -48,7 +48,7 @@ TEST(DesktopScreens, ABurstOfScreenChangesReachesObserversOnce) {
   XConnection x;
   DesktopScreens screens(loop, x);
   int heard = 0;
-  auto observation = screens.observeScreenParameters([&] { ++heard; });
+  auto observation = screens.observeScreenParameters([&](const auto&) { ++heard; });
   QScreen* screen = QGuiApplication::primaryScreen();
   // One mode switch reaches Qt as several signals.
   Q_EMIT screen->geometryChanged(screen->geometry());
