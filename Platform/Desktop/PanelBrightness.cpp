@@ -1,4 +1,4 @@
-#include "Platform/Desktop/SysfsBacklight.h"
+#include "Platform/Desktop/PanelBrightness.h"
 
 #include <algorithm>
 #include <array>
@@ -25,10 +25,10 @@ std::optional<long long> readNumber(const std::filesystem::path& path) {
 
 }  // namespace
 
-SysfsBacklight::SysfsBacklight(std::function<bool(DisplayId)> isBuiltin, std::filesystem::path root)
+PanelBrightness::PanelBrightness(std::function<bool(DisplayId)> isBuiltin, std::filesystem::path root)
     : isBuiltin_(std::move(isBuiltin)), root_(std::move(root)) {}
 
-std::optional<std::filesystem::path> SysfsBacklight::panelDevice() const {
+std::optional<std::filesystem::path> PanelBrightness::panelDevice() const {
   std::error_code ec;
   std::vector<std::filesystem::path> devices;
   for (const auto& entry : std::filesystem::directory_iterator(root_, ec)) devices.push_back(entry.path());
@@ -42,7 +42,7 @@ std::optional<std::filesystem::path> SysfsBacklight::panelDevice() const {
   return std::nullopt;
 }
 
-float SysfsBacklight::getBrightness(DisplayId id) {
+float PanelBrightness::getBrightness(DisplayId id) {
   if (id == 0 || !isBuiltin_ || !isBuiltin_(id)) return 0.0f;
   const auto device = panelDevice();
   if (!device) return 0.0f;
@@ -53,6 +53,6 @@ float SysfsBacklight::getBrightness(DisplayId id) {
   return std::clamp(static_cast<float>(*level) / static_cast<float>(*max), 0.0f, 1.0f);
 }
 
-void SysfsBacklight::setBrightness(DisplayId, float) {}
+void PanelBrightness::setBrightness(DisplayId, float) {}
 
 }  // namespace orvane::platform::desktop

@@ -11,9 +11,9 @@ namespace orvane::platform::desktop {
 // The built-in panel's backlight from /sys/class/backlight. Read-only: on the real desktop a
 // write does nothing, because the engine's lock and enable rules would otherwise force the
 // backlight back to a level the desktop had dimmed it to. Other displays read 0.
-class SysfsBacklight final : public BrightnessControl {
+class PanelBrightness final : public BrightnessControl {
  public:
-  explicit SysfsBacklight(std::function<bool(DisplayId)> isBuiltin,
+  explicit PanelBrightness(std::function<bool(DisplayId)> isBuiltin,
                           std::filesystem::path root = "/sys/class/backlight");
 
   float getBrightness(DisplayId id) override;

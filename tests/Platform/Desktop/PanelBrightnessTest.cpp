@@ -1,4 +1,4 @@
-#include "Platform/Desktop/SysfsBacklight.h"
+#include "Platform/Desktop/PanelBrightness.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/TemporaryFolder.h"
 
-using orvane::platform::desktop::SysfsBacklight;
+using orvane::platform::desktop::PanelBrightness;
 using orvane::testing::TemporaryFolder;
 
 namespace {
@@ -21,11 +21,11 @@ void device(const std::filesystem::path& root, const std::string& name, const st
   std::ofstream(dir / "max_brightness") << max << "\n";
 }
 
-TEST(SysfsBacklight, TheBuiltInPanelReadsItsPreferredDeviceAndWritesChangeNothing) {
+TEST(PanelBrightness, TheBuiltInPanelReadsItsPreferredDeviceAndWritesChangeNothing) {
   TemporaryFolder sys;
   device(sys.path(), "intel_backlight", "raw", 19200, 96000);
   device(sys.path(), "acpi_video0", "firmware", 6, 8);
-  SysfsBacklight backlight([](auto id) { return id == 7; }, sys.path());
+  PanelBrightness backlight([](auto id) { return id == 7; }, sys.path());
   EXPECT_EQ(backlight.panelDevice(), sys.path() / "acpi_video0");
   EXPECT_FLOAT_EQ(backlight.getBrightness(7), 0.75f);
   EXPECT_EQ(backlight.getBrightness(8), 0.0f);  // not the panel
@@ -41,8 +41,8 @@ TEST(SysfsBacklight, TheBuiltInPanelReadsItsPreferredDeviceAndWritesChangeNothin
   EXPECT_EQ(backlight.getBrightness(7), 0.0f);
 }
 
-TEST(SysfsBacklight, NoBacklightReadsZero) {
-  SysfsBacklight backlight([](auto) { return true; }, "/nonexistent/backlight");
+TEST(PanelBrightness, NoBacklightReadsZero) {
+  PanelBrightness backlight([](auto) { return true; }, "/nonexistent/backlight");
   EXPECT_FALSE(backlight.panelDevice());
   EXPECT_EQ(backlight.getBrightness(1), 0.0f);
 }

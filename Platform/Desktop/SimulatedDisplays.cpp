@@ -1,0 +1,64 @@
+#include "Platform/Desktop/SimulatedDisplays.h"
+
+#include <algorithm>
+
+#include "Platform/Desktop/DesktopScreens.h"
+#include "Platform/Desktop/DesktopWindows.h"
+
+namespace orvane::platform::desktop {
+
+SimulatedDisplays::SimulatedDisplays(MainLoop& main, Clock& clock, DesktopScreens& real)
+    : real_(real), displays_(main, clock, trace_) {
+  trace_.setKeepsEntries(false);
+  displays_.setKeepsHistory(false);
+  mirror();
+  realChanges_ = real_.observeScreenParameters([this](const ScreenParametersChange&) { mirror(); });
+}
+
+SimulatedDisplays::~SimulatedDisplays() {
+  attach(nullptr);
+}
+
+void SimulatedDisplays::attach(DesktopWindows* windows) {
+  if (windows_ != nullptr) windows_->setEdrRequestersChanged(nullptr);
+  windows_ = windows;
+  if (windows_ == nullptr) {
+    displays_.setRequesterProbe(nullptr);
+    return;
+  }
+  displays_.setRequesterProbe([this](const sim::SimScreen& screen) {
+    return windows_ != nullptr && windows_->hasEdrRequester(screen.frame());
+  });
+  windows_->setEdrRequestersChanged([this] { displays_.refreshEdr(); });
+  displays_.refreshEdr();
+}
+
+void SimulatedDisplays::mirror() {
+  const auto screens = real_.screens();
+  // Gone: simulated displays whose real screen went.
+  for (const auto& simulated : std::vector<sim::SimScreenRef>(displays_.connected())) {
+    const auto id = simulated->displayId();
+    const bool present = std::any_of(screens.begin(), screens.end(), [&](const auto& s) { return s->displayId() == id; });
+    if (!present) displays_.remove(simulated);
+  }
+  bool first = true;
+  for (const auto& s : screens) {
+    const auto id = s->displayId();
+    if (!id) continue;
+    if (auto simulated = displays_.screen(*id)) {
+      if (simulated->frame() != s->frame() || simulated->visibleFrame() != s->visibleFrame())
+        displays_.setFrame(simulated, s->frame(), s->visibleFrame());
+      if (simulated->localizedName() != s->localizedName()) displays_.rename(simulated, s->localizedName());
+    } else {
+      auto spec = first && displays_.connected().empty() ? sim::ScreenSpec::builtInXdr(*id, s->frame())
+                                                          : sim::ScreenSpec::proDisplayXdr(*id, s->frame());
+      spec.name = s->localizedName();
+      spec.visibleFrame = s->visibleFrame();
+      spec.scale = s->backingScaleFactor();
+      displays_.add(std::move(spec));
+    }
+    first = false;
+  }
+}
+
+}  // namespace orvane::platform::desktop

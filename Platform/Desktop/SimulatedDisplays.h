@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Platform/Observation.h"
+#include "Platform/Sim/SimDisplays.h"
+#include "Platform/Sim/SimTrace.h"
+
+namespace orvane::platform::desktop {
+
+class DesktopScreens;
+class DesktopWindows;
+
+// `orvane --simulated-displays`: every window, menu and alert stays real while the displays are
+// simulated, so the boost can be seen on a machine without XDR panels. One simulated XDR display
+// per real screen, with that screen's id, frame and name (the first one built in); it follows
+// the real arrangement. The real trigger windows drive its EDR: the value rises while one is
+// shown on that screen. Brightness and gamma tables are the simulated ones: no real ramp or
+// backlight is ever touched.
+class SimulatedDisplays {
+ public:
+  SimulatedDisplays(MainLoop& main, Clock& clock, DesktopScreens& real);
+  ~SimulatedDisplays();
+  SimulatedDisplays(const SimulatedDisplays&) = delete;
+  SimulatedDisplays& operator=(const SimulatedDisplays&) = delete;
+
+  // Screens, display services and brightness, all simulated.
+  sim::SimDisplays& displays() { return displays_; }
+  // The window system whose trigger windows raise the EDR (it must outlive this object, or be
+  // detached with nullptr).
+  void attach(DesktopWindows* windows);
+
+ private:
+  void mirror();
+
+  DesktopScreens& real_;
+  sim::SimTrace trace_;
+  sim::SimDisplays displays_;
+  DesktopWindows* windows_ = nullptr;
+  Observation realChanges_;
+};
+
+}  // namespace orvane::platform::desktop
