@@ -1,0 +1,159 @@
+#include "Platform/Desktop/DesktopPlatform.h"
+
+#include <optional>
+
+#include "Platform/Desktop/DesktopAlerts.h"
+#include "Platform/Desktop/DesktopDisplayConfig.h"
+#include "Platform/Desktop/DesktopMedia.h"
+#include "Platform/Desktop/DesktopScreens.h"
+#include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/PanelBrightness.h"
+#include "Platform/Desktop/QtMainLoop.h"
+#include "Platform/Desktop/SimulatedDisplays.h"
+#include "Platform/Desktop/XConnection.h"
+#include "Platform/Host/CurlHttpClient.h"
+#include "Platform/Host/HostClock.h"
+#include "Platform/Host/JsonFilePreferences.h"
+#include "Platform/Host/LinuxSystemInfo.h"
+#include "Platform/Host/PosixFileSystem.h"
+
+namespace orvane::platform::desktop {
+
+namespace {
+
+// The session's screen lock, until the desktop's lock monitor is wired in: never reports.
+class QuietScreenLock final : public ScreenLock {
+ public:
+  explicit QuietScreenLock(MainLoop& main) : observers_(main) {}
+  Observation observeLockChanges(std::function<void(const ScreenLockChange&)> handler) override {
+    return observers_.add(std::move(handler));
+  }
+
+ private:
+  ObserverList<ScreenLockChange> observers_;
+};
+
+// The workspace, until the desktop's running-application list and URL opener are wired in.
+class QuietWorkspace final : public Workspace {
+ public:
+  explicit QuietWorkspace(MainLoop& main) : observers_(main) {}
+  bool accessibilityDisplayShouldInvertColors() const override { return false; }
+  std::vector<RunningApplication> runningApplications() const override { return {}; }
+  std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
+  bool openUrl(const std::string&) override { return false; }
+  Observation observeAccessibilityDisplayOptions(
+      std::function<void(const AccessibilityDisplayOptionsChange&)> handler) override {
+    return observers_.add(std::move(handler));
+  }
+
+ private:
+  ObserverList<AccessibilityDisplayOptionsChange> observers_;
+};
+
+// X11 has no public window list in the window server's shape and no Spaces: both calls fail,
+// which the engine reports as such.
+class DesktopWindowServer final : public WindowServer {
+ public:
+  std::optional<PlistValue> windowList(std::uint32_t) override { return std::nullopt; }
+  std::optional<PlistValue> managedDisplaySpaces() override { return std::nullopt; }
+};
+
+std::filesystem::path preferencesFolder(const DesktopOptions& options) {
+  if (!options.preferencesFolder.empty()) return options.preferencesFolder;
+  if (auto folder = host::JsonFilePreferencesSuites::defaultPreferencesFolder()) return *folder;
+  return std::filesystem::temp_directory_path() / "orvane-preferences";
+}
+
+}  // namespace
+
+struct DesktopPlatform::Services {
+  explicit Services(const DesktopOptions& options)
+      : preferences(preferencesFolder(options)),
+        screens(loop, x),
+        screenLock(loop),
+        workspace(loop),
+        alerts(loop),
+        bundle(options.resources) {
+    if (options.simulatedDisplays) {
+      simulated = std::make_unique<SimulatedDisplays>(loop, clock, screens);
+    } else {
+      realConfig = std::make_unique<DesktopDisplayConfig>(x);
+      backlight = std::make_unique<PanelBrightness>(
+          [config = realConfig.get()](DisplayId id) { return config->isBuiltin(id); });
+    }
+    windows = std::make_unique<DesktopWindows>(
+        simulated ? static_cast<Screens&>(simulated->displays()) : static_cast<Screens&>(screens), x,
+        options.resources);
+    if (simulated) simulated->attach(windows.get());
+  }
+
+  ~Services() {
+    if (simulated) simulated->attach(nullptr);
+  }
+
+  QtMainLoop loop;
+  host::HostClock clock;
+  NotificationCenter center;
+  host::JsonFilePreferencesSuites preferences;
+  XConnection x;
+  DesktopScreens screens;
+  std::unique_ptr<SimulatedDisplays> simulated;
+  std::unique_ptr<DesktopDisplayConfig> realConfig;
+  std::unique_ptr<PanelBrightness> backlight;
+  std::unique_ptr<DesktopWindows> windows;
+  QuietScreenLock screenLock;
+  QuietWorkspace workspace;
+  DesktopWindowServer windowServer;
+  DesktopMedia media;
+  DesktopAlerts alerts;
+  host::LinuxSystemInfo system;
+  host::FileBundle bundle;
+  host::PosixFileSystem files;
+  host::CurlHttpClient http;
+};
+
+DesktopPlatform::DesktopPlatform(DesktopOptions options) : s_(std::make_unique<Services>(options)) {}
+
+DesktopPlatform::~DesktopPlatform() = default;
+
+Platform DesktopPlatform::platform() {
+  Screens& screens = s_->simulated ? static_cast<Screens&>(s_->simulated->displays()) : s_->screens;
+  DisplayConfig& displays =
+      s_->simulated ? static_cast<DisplayConfig&>(s_->simulated->displays()) : *s_->realConfig;
+  BrightnessControl& brightness =
+      s_->simulated ? static_cast<BrightnessControl&>(s_->simulated->displays()) : *s_->backlight;
+  return Platform{s_->clock,     s_->loop,   s_->center,   s_->preferences, screens,
+                  s_->screenLock, displays,   brightness,   *s_->windows,    *s_->windows,
+                  s_->media,     s_->alerts, s_->workspace, s_->windowServer, s_->system,
+                  s_->bundle,    s_->files,  s_->http};
+}
+
+QtMainLoop& DesktopPlatform::loop() {
+  return s_->loop;
+}
+
+DesktopScreens& DesktopPlatform::realScreens() {
+  return s_->screens;
+}
+
+DesktopWindows& DesktopPlatform::windows() {
+  return *s_->windows;
+}
+
+DesktopAlerts& DesktopPlatform::alerts() {
+  return s_->alerts;
+}
+
+XConnection& DesktopPlatform::x() {
+  return s_->x;
+}
+
+SimulatedDisplays* DesktopPlatform::simulatedDisplays() {
+  return s_->simulated.get();
+}
+
+bool DesktopPlatform::usesSimulatedDisplays() const {
+  return s_->simulated != nullptr;
+}
+
+}  // namespace orvane::platform::desktop
