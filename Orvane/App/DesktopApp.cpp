@@ -75,7 +75,7 @@ class Tray {
     eclipse->setCheckable(true);
     eclipse->setChecked(engine_->orvaneState() == OrvaneState::eclipseMode);
     menu_.addSeparator();
-    menu_.addAction(QStringLiteral("Quit Orvane"), [] { QCoreApplication::quit(); });
+    menu_.addAction(QStringLiteral("Quit Orvane"), [] { platform::desktop::ExitSignals::endEventLoop(); });
   }
 
   std::shared_ptr<OrvaneMain> engine_;
@@ -121,9 +121,9 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch) {
   ScopedTechnicalLogEnvironment logEnvironment(TechnicalLogEnvironment{&platform.files, &platform.clock});
 
   // Every way out runs through the event loop, so the ramps come back.
-  platform::desktop::ExitSignals exitSignals([](int) { QCoreApplication::quit(); });
+  platform::desktop::ExitSignals exitSignals;
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                   [](QSessionManager&) { QCoreApplication::quit(); });
+                   [](QSessionManager&) { platform::desktop::ExitSignals::endEventLoop(); });
 
   auto engine = OrvaneMain::create(platform);
   PlatformEventRelay relay(platform, engine);

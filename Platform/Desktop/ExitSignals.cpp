@@ -1,5 +1,6 @@
 #include "Platform/Desktop/ExitSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -26,7 +27,12 @@ void onSignal(int signal) {
 
 }  // namespace
 
+void ExitSignals::endEventLoop() {
+  QCoreApplication::exit(0);
+}
+
 ExitSignals::ExitSignals(std::function<void(int)> handler) : onSignal_(std::move(handler)) {
+  if (!onSignal_) onSignal_ = [](int) { endEventLoop(); };
   if (g_writeFd >= 0) return;  // another instance holds the signals
   if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) {
     fds_[0] = fds_[1] = -1;

@@ -13,7 +13,13 @@ namespace orvane::platform::desktop {
 // the previous dispositions come back when it ends.
 class ExitSignals {
  public:
-  explicit ExitSignals(std::function<void(int signal)> onSignal);
+  // Without a handler a signal ends the event loop at once (see endEventLoop()).
+  explicit ExitSignals(std::function<void(int signal)> onSignal = nullptr);
+
+  // Ends the application's event loop now. Not QCoreApplication::quit(): that first asks every
+  // window to close, and an open alert without an escape button refuses, so the program would
+  // keep running (and its ramps stay) after SIGTERM.
+  static void endEventLoop();
   ~ExitSignals();
   ExitSignals(const ExitSignals&) = delete;
   ExitSignals& operator=(const ExitSignals&) = delete;

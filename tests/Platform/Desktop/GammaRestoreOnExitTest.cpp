@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "DesktopTestSupport.h"
+#include "Platform/Desktop/DesktopAlerts.h"
 #include "Platform/Desktop/DesktopDisplayConfig.h"
 #include "Platform/Desktop/ExitSignals.h"
+#include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/RandrGamma.h"
 #include "Platform/Desktop/RandrOutputs.h"
 #include "Platform/Desktop/XConnection.h"
@@ -30,7 +32,13 @@ int orvane::testing::gammaWriterChild(int argc, char** argv) {
   const auto id = static_cast<orvane::platform::DisplayId>(std::stoul(argv[2]));
   XConnection x;
   DesktopDisplayConfig config(x);
-  ExitSignals exitSignals([](int) { QCoreApplication::quit(); });
+  ExitSignals exitSignals;
+  // An alert is open, as after a failed enable: it refuses to close, and must not keep the
+  // program (and its ramp) alive.
+  orvane::platform::desktop::QtMainLoop loop;
+  orvane::platform::desktop::DesktopAlerts alerts(loop);
+  alerts.beginSheet(nullptr, {orvane::platform::AlertStyle::Warning, "Could not enable", "", {"OK", "Debug"}},
+                    nullptr);
   std::vector<float> table(256);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = 0.3f * static_cast<float>(i) / 255.0f;
   if (config.setTransfer(id, 256, table, table, table) != orvane::platform::kCGErrorSuccess) return 3;
