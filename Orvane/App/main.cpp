@@ -10,7 +10,11 @@
 
 #include "Orvane/App/DesktopApp.h"
 #include "Orvane/Driver/SimulationDriver.h"
+#include "Orvane/Engine/DebugReport.h"
+#include "Orvane/Shell/InstallHitCounter.h"
+#include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
+#include "Platform/Host/SettingsFile.h"
 
 namespace {
 
@@ -56,6 +60,22 @@ int simulate(const std::optional<std::string>& scriptPath) {
   return 0;
 }
 
+// Service addresses and tokens are the user's settings, never part of the program: say whether
+// they are there.
+void reportSettings() {
+  using namespace orvane;
+  auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder();
+  if (!folder) return;
+  const platform::host::SettingsFile settings(*folder);
+  const ReportSettings report{settings.text("reportEndpoint").value_or(""),
+                              settings.secret("reportToken").value_or("")};
+  std::fprintf(stderr, "Debug reports: %s (%s)\n", report.isConfigured() ? "configured" : "not configured",
+               settings.path().c_str());
+  const bool hitConfigured =
+      !settings.text(std::string(InstallHitCounter::kBaseAddressSetting)).value_or("").empty();
+  std::fprintf(stderr, "Install hit: %s\n", hitConfigured ? "configured" : "not configured");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,5 +115,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (simulateMode) return simulate(scriptPath);
+  reportSettings();
   return runDesktop(argc, argv, desktopLaunch);
 }

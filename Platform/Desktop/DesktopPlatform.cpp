@@ -15,7 +15,11 @@
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
+#include "Platform/Host/LinuxPowerSupplies.h"
 #include "Platform/Host/PosixFileSystem.h"
+#include "Platform/Host/ProcRunningApplications.h"
+#include "Platform/Host/XdgAutostartLoginItems.h"
+#include "Platform/Host/XdgDirectories.h"
 
 namespace orvane::platform::desktop {
 
@@ -33,12 +37,16 @@ class QuietScreenLock final : public ScreenLock {
   ObserverList<ScreenLockChange> observers_;
 };
 
-// The workspace, until the desktop's running-application list and URL opener are wired in.
-class QuietWorkspace final : public Workspace {
+// The workspace: the user's processes as running applications (until the window manager's
+// client list is wired in); no colour inversion setting; no URL opener yet.
+class HostWorkspace final : public Workspace {
  public:
-  explicit QuietWorkspace(MainLoop& main) : observers_(main) {}
+  explicit HostWorkspace(MainLoop& main) : processes_(main), observers_(main) {}
   bool accessibilityDisplayShouldInvertColors() const override { return false; }
-  std::vector<RunningApplication> runningApplications() const override { return {}; }
+  std::vector<RunningApplication> runningApplications() const override { return processes_.runningApplications(); }
+  Observation observeRunningApplications(std::function<void(const RunningApplicationsChange&)> handler) override {
+    return processes_.observeRunningApplications(std::move(handler));
+  }
   std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
   bool openUrl(const std::string&) override { return false; }
   Observation observeAccessibilityDisplayOptions(
@@ -47,6 +55,7 @@ class QuietWorkspace final : public Workspace {
   }
 
  private:
+  host::ProcRunningApplications processes_;
   ObserverList<AccessibilityDisplayOptionsChange> observers_;
 };
 
@@ -64,6 +73,12 @@ std::filesystem::path preferencesFolder(const DesktopOptions& options) {
   return std::filesystem::temp_directory_path() / "orvane-preferences";
 }
 
+std::filesystem::path thisProgram() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path("orvane") : exe;
+}
+
 }  // namespace
 
 struct DesktopPlatform::Services {
@@ -73,7 +88,11 @@ struct DesktopPlatform::Services {
         screenLock(loop),
         workspace(loop),
         alerts(loop),
-        bundle(options.resources) {
+        bundle(options.resources),
+        loginItems(host::XdgAutostartLoginItems::defaultAutostartFolder(host::processEnvironment)
+                       .value_or(std::filesystem::temp_directory_path() / "orvane-autostart"),
+                   thisProgram(), std::string(host::JsonFilePreferencesSuites::kApplicationIdentifier)),
+        power(loop) {
     if (options.simulatedDisplays) {
       simulated = std::make_unique<SimulatedDisplays>(loop, clock, screens);
     } else {
@@ -102,7 +121,7 @@ struct DesktopPlatform::Services {
   std::unique_ptr<PanelBrightness> backlight;
   std::unique_ptr<DesktopWindows> windows;
   QuietScreenLock screenLock;
-  QuietWorkspace workspace;
+  HostWorkspace workspace;
   DesktopWindowServer windowServer;
   DesktopMedia media;
   DesktopAlerts alerts;
@@ -110,6 +129,8 @@ struct DesktopPlatform::Services {
   host::FileBundle bundle;
   host::PosixFileSystem files;
   host::CurlHttpClient http;
+  host::XdgAutostartLoginItems loginItems;
+  host::LinuxPowerSupplies power;
 };
 
 DesktopPlatform::DesktopPlatform(DesktopOptions options) : s_(std::make_unique<Services>(options)) {}
@@ -125,7 +146,8 @@ Platform DesktopPlatform::platform() {
   return Platform{s_->clock,     s_->loop,   s_->center,   s_->preferences, screens,
                   s_->screenLock, displays,   brightness,   *s_->windows,    *s_->windows,
                   s_->media,     s_->alerts, s_->workspace, s_->windowServer, s_->system,
-                  s_->bundle,    s_->files,  s_->http};
+                  s_->bundle,    s_->files,  s_->http,     s_->loginItems,   s_->power,
+                  s_->power};
 }
 
 QtMainLoop& DesktopPlatform::loop() {
