@@ -4,12 +4,12 @@
 #include <QRasterWindow>
 #include <QSurfaceFormat>
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Desktop/ScreenSpace.h"
+#include "Platform/SavedFrameString.h"
 
 namespace orvane::platform::desktop {
 
@@ -160,15 +160,9 @@ double DesktopWindow::backingScaleFactor() const {
 }
 
 std::string DesktopWindow::savedFrameString() const {
-  // The frame, then the visible frame of its screen, as integers, each followed by a space.
   Rect screenRect;
   if (auto s = screen()) screenRect = s->visibleFrame();
-  char text[256];
-  auto i = [](double v) { return static_cast<long long>(std::lround(v)); };
-  std::snprintf(text, sizeof text, "%lld %lld %lld %lld %lld %lld %lld %lld ", i(frame_.x), i(frame_.y),
-                i(frame_.width), i(frame_.height), i(screenRect.x), i(screenRect.y), i(screenRect.width),
-                i(screenRect.height));
-  return text;
+  return platform::savedFrameString(frame_, screenRect);
 }
 
 ViewRef DesktopWindow::contentView() const {
