@@ -55,6 +55,8 @@ class DesktopWindows final : public WindowSystem, public Gpu {
   // Called (on the main thread) after anything that may start or end an EDR requester.
   void setEdrRequestersChanged(std::function<void()> handler) { edrChanged_ = std::move(handler); }
   void edrRequestersMayHaveChanged();
+  // Reaches this window system while it lives (owner is null afterwards).
+  std::weak_ptr<DesktopWindowsHub> hub() const { return hub_; }
 
  private:
   ImageRef findImage(std::string_view name, const std::vector<std::filesystem::path>& folders);

@@ -19,17 +19,23 @@ SimulatedDisplays::~SimulatedDisplays() {
   attach(nullptr);
 }
 
+DesktopWindows* SimulatedDisplays::liveWindows() const {
+  const auto hub = windows_.lock();
+  return hub ? hub->owner : nullptr;
+}
+
 void SimulatedDisplays::attach(DesktopWindows* windows) {
-  if (windows_ != nullptr) windows_->setEdrRequestersChanged(nullptr);
-  windows_ = windows;
-  if (windows_ == nullptr) {
+  if (auto* old = liveWindows()) old->setEdrRequestersChanged(nullptr);
+  windows_ = windows != nullptr ? windows->hub() : std::weak_ptr<DesktopWindowsHub>();
+  if (windows == nullptr) {
     displays_.setRequesterProbe(nullptr);
     return;
   }
   displays_.setRequesterProbe([this](const sim::SimScreen& screen) {
-    return windows_ != nullptr && windows_->hasEdrRequester(screen.frame());
+    auto* live = liveWindows();
+    return live != nullptr && live->hasEdrRequester(screen.frame());
   });
-  windows_->setEdrRequestersChanged([this] { displays_.refreshEdr(); });
+  windows->setEdrRequestersChanged([this] { displays_.refreshEdr(); });
   displays_.refreshEdr();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Platform/Observation.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimTrace.h"
@@ -8,6 +10,7 @@ namespace orvane::platform::desktop {
 
 class DesktopScreens;
 class DesktopWindows;
+struct DesktopWindowsHub;
 
 // `orvane --simulated-displays`: every window, menu and alert stays real while the displays are
 // simulated, so the boost can be seen on a machine without XDR panels. One simulated XDR display
@@ -24,8 +27,8 @@ class SimulatedDisplays {
 
   // Screens, display services and brightness, all simulated.
   sim::SimDisplays& displays() { return displays_; }
-  // The window system whose trigger windows raise the EDR (it must outlive this object, or be
-  // detached with nullptr).
+  // The window system whose trigger windows raise the EDR (nullptr detaches). It may end
+  // before this object: its windows then raise nothing.
   void attach(DesktopWindows* windows);
 
  private:
@@ -34,7 +37,9 @@ class SimulatedDisplays {
   DesktopScreens& real_;
   sim::SimTrace trace_;
   sim::SimDisplays displays_;
-  DesktopWindows* windows_ = nullptr;
+  DesktopWindows* liveWindows() const;
+
+  std::weak_ptr<DesktopWindowsHub> windows_;
   Observation realChanges_;
 };
 
