@@ -107,7 +107,7 @@ def main():
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
         env["DISPLAY"] = display
         helpers = [subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                     "--height", "24"], env=env, stdout=subprocess.DEVNULL,
+                                     "--height", "24", "--tint", "0xdddddd", "--transparent", "false"], env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL),
                    subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
         try:

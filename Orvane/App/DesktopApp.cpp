@@ -1,14 +1,10 @@
-// The desktop composition: the platform on Qt and X11, the engine on it, and a tray icon whose
-// small menu stands in until the shell's status item and menus are wired in.
+// The desktop composition: the platform on Qt and X11, the engine and the shell's delegate on it
+// (its status item is the tray icon and its menus).
 #include "Orvane/App/DesktopApp.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QIcon>
-#include <QMenu>
 #include <QSessionManager>
-#include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +14,8 @@
 #include "Orvane/Engine/EclipseManager.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/TechnicalLog.h"
+#include "Orvane/Shell/AppDelegate.h"
+#include "Orvane/Shell/ShellSeams.h"
 #include "Platform/Desktop/DesktopPlatform.h"
 #include "Platform/Desktop/ExitSignals.h"
 #include "Platform/Desktop/QtMainLoop.h"
@@ -30,58 +28,6 @@ namespace orvane {
 namespace {
 
 using platform::desktop::SystemLog;
-
-QString stateLine(const OrvaneMain& engine) {
-  switch (engine.orvaneState()) {
-    case OrvaneState::on:
-      return QStringLiteral("Orvane is on");
-    case OrvaneState::stabilizing:
-    case OrvaneState::initialising:
-      return QStringLiteral("Orvane is starting…");
-    case OrvaneState::eclipseMode:
-      return QStringLiteral("Eclipse is on");
-    case OrvaneState::off:
-      break;
-  }
-  return engine.foundCompatibleDisplays().empty() && engine.wantsOrvaneEnabled()
-             ? QStringLiteral("No compatible displays")
-             : QStringLiteral("Orvane is off");
-}
-
-// The tray icon and its menu, rebuilt at each opening from the engine's state.
-class Tray {
- public:
-  Tray(const QIcon& icon, std::shared_ptr<OrvaneMain> engine) : engine_(std::move(engine)) {
-    icon_.setIcon(icon);
-    icon_.setToolTip(QStringLiteral("Orvane"));
-    icon_.setContextMenu(&menu_);
-    QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] { rebuild(); });
-    QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {
-      if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick) engine_->toggleFromMenu();
-    });
-    rebuild();
-    icon_.show();
-  }
-
- private:
-  void rebuild() {
-    menu_.clear();
-    menu_.setSeparatorsCollapsible(false);
-    menu_.addAction(stateLine(*engine_))->setEnabled(false);
-    menu_.addSeparator();
-    menu_.addAction(engine_->wantsOrvaneEnabled() ? QStringLiteral("Turn Orvane Off") : QStringLiteral("Turn Orvane On"),
-                    [this] { engine_->toggleFromMenu(); });
-    QAction* eclipse = menu_.addAction(QStringLiteral("Eclipse"), [this] { engine_->eclipse().toggleEclipseMode(); });
-    eclipse->setCheckable(true);
-    eclipse->setChecked(engine_->orvaneState() == OrvaneState::eclipseMode);
-    menu_.addSeparator();
-    menu_.addAction(QStringLiteral("Quit Orvane"), [] { platform::desktop::ExitSignals::endEventLoop(); });
-  }
-
-  std::shared_ptr<OrvaneMain> engine_;
-  QSystemTrayIcon icon_;
-  QMenu menu_;
-};
 
 }  // namespace
 
@@ -128,12 +74,20 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch) {
   auto engine = OrvaneMain::create(platform);
   PlatformEventRelay relay(platform, engine);
 
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    SystemLog::noticeOnce("no-tray", "no system tray host is running: Orvane's icon and menu appear once one starts");
-  }
-  const QIcon icon(QString::fromStdString((resources / "images" / "orvane.svg").string()));
-  QApplication::setWindowIcon(icon);
-  Tray tray(icon, engine);
+  QApplication::setWindowIcon(QIcon(QString::fromStdString((resources / "images" / "orvane.svg").string())));
+  AppDelegate delegate(
+      platform, engine,
+      ShellSeams{.systemLog = [](std::string_view line) { SystemLog::notice(line); },
+                 .laterAction =
+                     [](std::string_view action) {
+                       if (action == "quitOrvane") {
+                         platform::desktop::ExitSignals::endEventLoop();
+                       } else {
+                         SystemLog::notice(std::string(action) + " is not available on this desktop yet");
+                       }
+                     }});
+  delegate.createMenuBarItem();
+  delegate.addObservers();
   instance.onAnotherStart([] { SystemLog::notice("Orvane was started again; this one keeps running"); });
 
   // A manual launch enables.

@@ -3,6 +3,9 @@
 #include <optional>
 
 #include "Platform/Desktop/DesktopAlerts.h"
+#include "Platform/Desktop/DesktopInput.h"
+#include "Platform/Desktop/DesktopShapeLayers.h"
+#include "Platform/Desktop/DesktopStatusBar.h"
 #include "Platform/Desktop/DesktopDisplayConfig.h"
 #include "Platform/Desktop/DesktopMedia.h"
 #include "Platform/Desktop/DesktopScreens.h"
@@ -92,7 +95,9 @@ struct DesktopPlatform::Services {
         loginItems(host::XdgAutostartLoginItems::defaultAutostartFolder(host::processEnvironment)
                        .value_or(std::filesystem::temp_directory_path() / "orvane-autostart"),
                    thisProgram(), std::string(host::JsonFilePreferencesSuites::kApplicationIdentifier)),
-        power(loop) {
+        power(loop),
+        input(loop),
+        statusBar(loop, input, options.resources / "images") {
     if (options.simulatedDisplays) {
       simulated = std::make_unique<SimulatedDisplays>(loop, clock, screens);
     } else {
@@ -131,6 +136,9 @@ struct DesktopPlatform::Services {
   host::CurlHttpClient http;
   host::XdgAutostartLoginItems loginItems;
   host::LinuxPowerSupplies power;
+  DesktopInput input;
+  DesktopStatusBar statusBar;
+  DesktopShapeLayers shapeLayers;
 };
 
 DesktopPlatform::DesktopPlatform(DesktopOptions options) : s_(std::make_unique<Services>(options)) {}
@@ -147,7 +155,7 @@ Platform DesktopPlatform::platform() {
                   s_->screenLock, displays,   brightness,   *s_->windows,    *s_->windows,
                   s_->media,     s_->alerts, s_->workspace, s_->windowServer, s_->system,
                   s_->bundle,    s_->files,  s_->http,     s_->loginItems,   s_->power,
-                  s_->power};
+                  s_->power,     s_->statusBar, s_->input,  s_->shapeLayers};
 }
 
 QtMainLoop& DesktopPlatform::loop() {

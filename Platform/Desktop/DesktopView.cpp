@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Platform/Desktop/DesktopImage.h"
+#include "Platform/Desktop/DesktopShapeLayers.h"
 #include "Platform/Desktop/DesktopWindow.h"
 #include "Platform/Desktop/DesktopWindows.h"
 
@@ -182,7 +183,14 @@ void DesktopView::paint(QPainter& painter, double superHeight) const {
     painter.restore();
   }
   for (const auto& sub : subviews_) sub->paint(painter, frame_.height);
+  for (const auto& layer : shapeLayers_) layer->paint(painter, frame_.height);
   painter.restore();
+}
+
+void DesktopView::addShapeLayer(std::shared_ptr<DesktopShapeLayer> layer) {
+  std::erase_if(shapeLayers_, [](const auto& l) { return !l->isAttached(); });
+  shapeLayers_.push_back(std::move(layer));
+  repaint();
 }
 
 }  // namespace orvane::platform::desktop

@@ -12,6 +12,7 @@ class QVariantAnimation;
 
 namespace orvane::platform::desktop {
 
+class DesktopShapeLayer;
 class DesktopWindow;
 struct DesktopWindowsHub;
 
@@ -63,6 +64,9 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   // Presented a clear above 1.0 on a layer that wants extended range (here or below).
   bool requestsExtendedRange() const;
   double shownAlpha() const { return shownAlpha_; }
+  // Container layers on this view's layer, painted above its content and subviews.
+  void addShapeLayer(std::shared_ptr<DesktopShapeLayer> layer);
+  void repaintLayers() const { repaint(); }
   std::size_t presentedFrames() const { return presentedFrames_; }
 
  private:
@@ -93,6 +97,7 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   std::optional<Rgba> presented_;
   bool presentedExtended_ = false;
   std::size_t presentedFrames_ = 0;
+  std::vector<std::shared_ptr<DesktopShapeLayer>> shapeLayers_;
 };
 
 }  // namespace orvane::platform::desktop

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ pid_t startOn(int number, const std::string& geometry) {
     return -1;
   }
   if (pid == 0) {
+    // A test program that dies (an abort, a sanitizer's report) takes its server with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     // The server writes its display number to fd 3 once it is ready.
     ::dup2(fds[1], 3);
     const int devnull = ::open("/dev/null", O_RDWR);
