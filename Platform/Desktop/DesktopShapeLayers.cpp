@@ -1,9 +1,7 @@
 #include "Platform/Desktop/DesktopShapeLayers.h"
 
-#include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -11,7 +9,8 @@
 
 namespace orvane::platform::desktop {
 
-DesktopShapeLayer::DesktopShapeLayer(std::weak_ptr<DesktopView> host) : host_(std::move(host)) {}
+DesktopShapeLayer::DesktopShapeLayer(std::weak_ptr<DesktopView> host)
+    : host_(std::move(host)), opacity_(1.0, FadeAnimation::Curve::EaseInOut, [this] { repaint(); }) {}
 
 DesktopShapeLayer::~DesktopShapeLayer() = default;
 
@@ -30,28 +29,7 @@ void DesktopShapeLayer::setRing(const std::optional<RingShape>& ring) {
 }
 
 void DesktopShapeLayer::setOpacity(double opacity, Ticks animation) {
-  opacity_ = opacity;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(animation).count();
-  if (ms <= 0 || shown_ == opacity) {
-    if (animation_) animation_->stop();
-    shown_ = opacity;
-    repaint();
-    return;
-  }
-  if (!animation_) {
-    animation_ = std::make_unique<QVariantAnimation>();
-    animation_->setEasingCurve(QEasingCurve::InOutQuad);
-    QObject::connect(animation_.get(), &QVariantAnimation::valueChanged, animation_.get(),
-                     [this](const QVariant& value) {
-                       shown_ = value.toDouble();
-                       repaint();
-                     });
-  }
-  animation_->stop();
-  animation_->setStartValue(shown_);
-  animation_->setEndValue(opacity);
-  animation_->setDuration(static_cast<int>(std::min<std::int64_t>(ms, 60'000)));
-  animation_->start();
+  opacity_.animate(opacity, animation);
 }
 
 void DesktopShapeLayer::removeFromSuperlayer() {
@@ -60,7 +38,7 @@ void DesktopShapeLayer::removeFromSuperlayer() {
 }
 
 void DesktopShapeLayer::paint(QPainter& painter, double hostHeight) const {
-  if (!attached_ || !ring_ || shown_ <= 0) return;
+  if (!attached_ || !ring_ || opacity_.shown() <= 0) return;
   const RingShape& r = *ring_;
   // Both rectangles in the layer's coordinates (y up) to the host's (y down).
   auto toHost = [&](const Rect& rect) {
@@ -72,7 +50,7 @@ void DesktopShapeLayer::paint(QPainter& painter, double hostHeight) const {
   path.addRoundedRect(toHost(r.inner), r.innerCornerRadius, r.innerCornerRadius);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setOpacity(painter.opacity() * std::clamp(shown_, 0.0, 1.0));
+  painter.setOpacity(painter.opacity() * std::clamp(opacity_.shown(), 0.0, 1.0));
   auto unit = [](double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); };
   painter.fillPath(path, QColor::fromRgbF(unit(r.fill.red), unit(r.fill.green), unit(r.fill.blue), unit(r.fill.alpha)));
   painter.restore();

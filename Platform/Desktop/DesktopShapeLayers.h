@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/Desktop/FadeAnimation.h"
 #include "Platform/ShapeLayers.h"
 
 class QPainter;
-class QVariantAnimation;
 
 namespace orvane::platform::desktop {
 
@@ -23,14 +23,14 @@ class DesktopShapeLayer final : public ShapeLayer {
   void setFrame(const Rect& frame) override;
   void setRing(const std::optional<RingShape>& ring) override;
   std::optional<RingShape> ring() const override { return ring_; }
-  double opacity() const override { return opacity_; }
+  double opacity() const override { return opacity_.target(); }
   void setOpacity(double opacity, Ticks animation = Ticks{0}) override;
   void removeFromSuperlayer() override;
   bool isAttached() const override { return attached_; }
 
   // `hostHeight`: the height of the host view (the layer's frame is in its coordinates).
   void paint(QPainter& painter, double hostHeight) const;
-  double shownOpacity() const { return shown_; }
+  double shownOpacity() const { return opacity_.shown(); }
 
  private:
   void repaint() const;
@@ -38,10 +38,8 @@ class DesktopShapeLayer final : public ShapeLayer {
   std::weak_ptr<DesktopView> host_;
   Rect frame_{};
   std::optional<RingShape> ring_;
-  double opacity_ = 1.0;
-  double shown_ = 1.0;
   bool attached_ = true;
-  std::unique_ptr<QVariantAnimation> animation_;
+  FadeAnimation opacity_;
 };
 
 class DesktopShapeLayers final : public ShapeLayers {

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -24,7 +23,11 @@ QColor shown(const Rgba& c) {
 }  // namespace
 
 DesktopView::DesktopView(std::shared_ptr<DesktopWindowsHub> hub, Kind kind, Rect frame, ImageRef image)
-    : hub_(std::move(hub)), kind_(kind), frame_(frame), image_(std::move(image)) {
+    : hub_(std::move(hub)),
+      kind_(kind),
+      frame_(frame),
+      image_(std::move(image)),
+      alpha_(1.0, FadeAnimation::Curve::Linear, [this] { repaint(); }) {
   if (kind_ == Kind::GpuLayer) wantsLayer_ = true;
 }
 
@@ -55,32 +58,11 @@ void DesktopView::setLayerStyle(const LayerStyle& style) {
 }
 
 void DesktopView::setAlpha(double alpha) {
-  if (animation_) animation_->stop();
-  alpha_ = alpha;
-  shownAlpha_ = alpha;
-  repaint();
+  alpha_.set(alpha);
 }
 
 void DesktopView::animateAlpha(double target, Ticks duration) {
-  alpha_ = target;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
-  if (ms <= 0 || shownAlpha_ == target) {
-    setAlpha(target);
-    return;
-  }
-  if (!animation_) {
-    animation_ = std::make_unique<QVariantAnimation>();
-    QObject::connect(animation_.get(), &QVariantAnimation::valueChanged, animation_.get(),
-                     [this](const QVariant& value) {
-                       shownAlpha_ = value.toDouble();
-                       repaint();
-                     });
-  }
-  animation_->stop();
-  animation_->setStartValue(shownAlpha_);
-  animation_->setEndValue(target);
-  animation_->setDuration(static_cast<int>(std::min<std::int64_t>(ms, 60'000)));
-  animation_->start();
+  alpha_.animate(target, duration);
 }
 
 void DesktopView::addSubview(ViewRef view) {
@@ -153,11 +135,11 @@ bool DesktopView::requestsExtendedRange() const {
 }
 
 void DesktopView::paint(QPainter& painter, double superHeight) const {
-  if (shownAlpha_ <= 0) return;
+  if (alpha_.shown() <= 0) return;
   const QRectF rect(frame_.x, superHeight - frame_.y - frame_.height, frame_.width, frame_.height);
   painter.save();
   painter.translate(rect.topLeft());
-  painter.setOpacity(painter.opacity() * std::clamp(shownAlpha_, 0.0, 1.0));
+  painter.setOpacity(painter.opacity() * std::clamp(alpha_.shown(), 0.0, 1.0));
   const QRectF bounds(0, 0, frame_.width, frame_.height);
   if (wantsLayer_ && layerStyle_.backgroundColor) {
     painter.setPen(Qt::NoPen);

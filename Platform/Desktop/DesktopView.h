@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "Platform/Desktop/FadeAnimation.h"
 #include "Platform/Windows.h"
 
 class QPainter;
-class QVariantAnimation;
 
 namespace orvane::platform::desktop {
 
@@ -36,7 +36,7 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   bool hasLayer() const override { return wantsLayer_ || kind_ == Kind::GpuLayer; }
   const LayerStyle& layerStyle() const override { return layerStyle_; }
   void setLayerStyle(const LayerStyle& style) override;
-  double alpha() const override { return alpha_; }
+  double alpha() const override { return alpha_.target(); }
   void setAlpha(double alpha) override;
   void animateAlpha(double target, Ticks duration) override;
   void addSubview(ViewRef view) override;
@@ -63,7 +63,7 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   void paint(QPainter& painter, double superHeight) const;
   // Presented a clear above 1.0 on a layer that wants extended range (here or below).
   bool requestsExtendedRange() const;
-  double shownAlpha() const { return shownAlpha_; }
+  double shownAlpha() const { return alpha_.shown(); }
   // Container layers on this view's layer, painted above its content and subviews.
   void addShapeLayer(std::shared_ptr<DesktopShapeLayer> layer);
   void repaintLayers() const { repaint(); }
@@ -82,9 +82,7 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   ImageRef image_;
   bool wantsLayer_ = false;
   LayerStyle layerStyle_;
-  double alpha_ = 1.0;
-  double shownAlpha_ = 1.0;
-  std::unique_ptr<QVariantAnimation> animation_;
+  FadeAnimation alpha_;
   DesktopView* superview_ = nullptr;
   std::vector<std::shared_ptr<DesktopView>> subviews_;
   DesktopWindow* window_ = nullptr;

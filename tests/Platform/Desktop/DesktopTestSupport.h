@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+
+#include "Platform/Windows.h"
 
 namespace orvane::testing {
 
@@ -28,6 +31,26 @@ inline bool spinUntil(const std::function<bool()>& done,
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
+}
+
+// The engine's trigger window: a point in the top-right corner of a 1920x1080 screen whose GPU
+// layer wants extended range, shown; `extended` presents a clear above 1.0 at once.
+struct TriggerWindow {
+  platform::WindowRef window;
+  std::shared_ptr<platform::GpuLayerView> layer;
+};
+inline TriggerWindow showTriggerWindow(platform::WindowSystem& windows, platform::Gpu& gpu, bool extended) {
+  platform::WindowInit init;
+  init.contentRect = {1919, 1079, 1, 1};
+  init.kind = platform::WindowKind::Floater;
+  TriggerWindow t{windows.createWindow(init), gpu.makeLayerView({0, 0, 1, 1})};
+  platform::LayerConfig config;
+  config.wantsExtendedDynamicRangeContent = true;
+  t.layer->configureLayer(config);
+  t.window->setContentView(t.layer);
+  t.window->orderFrontRegardless();
+  if (extended) t.layer->presentClear({1.6, 1.6, 1.6, 1});
+  return t;
 }
 
 // Runs Qt's event loop for the duration.

@@ -86,13 +86,7 @@ TEST_F(DesktopWindowsTest, AShownTriggerViewThatPresentedExtendedRangeIsAnEdrReq
   int changes = 0;
   windows.setEdrRequestersChanged([&] { ++changes; });
   const Rect screenFrame = screens.mainScreen()->frame();
-  auto window = overlay({1919, 1079, 1, 1});
-  auto trigger = windows.makeLayerView({0, 0, 1, 1});
-  LayerConfig config;
-  config.wantsExtendedDynamicRangeContent = true;
-  trigger->configureLayer(config);
-  window->setContentView(trigger);
-  window->orderFrontRegardless();
+  auto [window, trigger] = orvane::testing::showTriggerWindow(windows, windows, false);
   EXPECT_FALSE(windows.hasEdrRequester(screenFrame));
   ASSERT_TRUE(trigger->presentClear({1.6, 1.6, 1.6, 1}));
   EXPECT_TRUE(windows.hasEdrRequester(screenFrame));

@@ -42,18 +42,7 @@ TEST(SimulatedDisplays, ARealTriggerWindowRaisesTheSimulatedEdrOfItsScreenAndRea
   EXPECT_TRUE(simulated.displays().isBuiltin(*screen.displayId()));
   EXPECT_EQ(screen.edrCurrent(), 1.0);
 
-  // The engine's trigger window: a point in the top-right corner presenting extended range.
-  WindowInit init;
-  init.contentRect = {1919, 1079, 1, 1};
-  init.kind = WindowKind::Floater;
-  auto window = windows.createWindow(init);
-  auto trigger = windows.makeLayerView({0, 0, 1, 1});
-  LayerConfig config;
-  config.wantsExtendedDynamicRangeContent = true;
-  trigger->configureLayer(config);
-  window->setContentView(trigger);
-  window->orderFrontRegardless();
-  ASSERT_TRUE(trigger->presentClear({1.6, 1.6, 1.6, 1}));
+  auto trigger = orvane::testing::showTriggerWindow(windows, windows, true);
   ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() > 1.05; }, 3s));
 
   // Boosted tables go to the simulated display only.
@@ -65,7 +54,7 @@ TEST(SimulatedDisplays, ARealTriggerWindowRaisesTheSimulatedEdrOfItsScreenAndRea
   EXPECT_EQ(simulated.displays().setTransfer(*screen.displayId(), 256, boosted, boosted, boosted), kCGErrorSuccess);
   EXPECT_EQ(gamma.read(crtc), before);
 
-  window->close();
+  trigger.window->close();
   ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() == 1.0; }, 3s));
 }
 
