@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "Orvane/App/PlatformEventRelay.h"
-#include "Orvane/Engine/EclipseManager.h"
+#include "Orvane/App/SimulatedDisplays.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/TechnicalLog.h"
 #include "Orvane/Shell/AppDelegate.h"
@@ -62,7 +62,8 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch) {
   }
 
   const auto resources = platform::host::FileBundle::defaultResourcesDirectory();
-  platform::desktop::DesktopPlatform desktop({.simulatedDisplays = launch.simulatedDisplays, .resources = resources});
+  platform::desktop::DesktopPlatform desktop(
+      {.standInDisplays = launch.simulatedDisplays ? SimulatedDisplays::factory() : nullptr, .resources = resources});
   const platform::Platform platform = desktop.platform();
   ScopedTechnicalLogEnvironment logEnvironment(TechnicalLogEnvironment{&platform.files, &platform.clock});
 
@@ -97,10 +98,9 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch) {
   });
 
   const int status = QApplication::exec();
-  // Quitting stops the boost (and puts the colour settings back) before anything goes.
+  // Quitting stops the boost (and puts the colour settings back) before anything goes; the
+  // desktop platform's end puts back any ramp Orvane still holds.
   engine->stopOrvane();
-  if (auto* eclipse = engine->eclipseIfCreated(); eclipse != nullptr && eclipse->eclipseEnabled())
-    eclipse->toggleEclipseMode();
   return status;
 }
 

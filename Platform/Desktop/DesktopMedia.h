@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Media.h"
 #include "Platform/Windows.h"
 
 namespace orvane::platform::desktop {

@@ -12,7 +12,6 @@
 #include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Desktop/PanelBrightness.h"
 #include "Platform/Desktop/QtMainLoop.h"
-#include "Platform/Desktop/SimulatedDisplays.h"
 #include "Platform/Desktop/XConnection.h"
 #include "Platform/Host/CurlHttpClient.h"
 #include "Platform/Host/HostClock.h"
@@ -98,21 +97,20 @@ struct DesktopPlatform::Services {
         power(loop),
         input(loop),
         statusBar(loop, input, options.resources / "images") {
-    if (options.simulatedDisplays) {
-      simulated = std::make_unique<SimulatedDisplays>(loop, clock, screens);
+    if (options.standInDisplays) {
+      standIn.emplace(options.standInDisplays(loop, clock, screens));
     } else {
       realConfig = std::make_unique<DesktopDisplayConfig>(x);
       backlight = std::make_unique<PanelBrightness>(
           [config = realConfig.get()](DisplayId id) { return config->isBuiltin(id); });
     }
-    windows = std::make_unique<DesktopWindows>(
-        simulated ? static_cast<Screens&>(simulated->displays()) : static_cast<Screens&>(screens), x,
-        options.resources);
-    if (simulated) simulated->attach(windows.get());
+    windows = std::make_unique<DesktopWindows>(standIn ? standIn->screens : static_cast<Screens&>(screens), x,
+                                               options.resources);
+    if (standIn && standIn->attachWindows) standIn->attachWindows(windows.get());
   }
 
   ~Services() {
-    if (simulated) simulated->attach(nullptr);
+    if (standIn && standIn->attachWindows) standIn->attachWindows(nullptr);
   }
 
   QtMainLoop loop;
@@ -121,7 +119,7 @@ struct DesktopPlatform::Services {
   host::JsonFilePreferencesSuites preferences;
   XConnection x;
   DesktopScreens screens;
-  std::unique_ptr<SimulatedDisplays> simulated;
+  std::optional<DisplayStandIn> standIn;
   std::unique_ptr<DesktopDisplayConfig> realConfig;
   std::unique_ptr<PanelBrightness> backlight;
   std::unique_ptr<DesktopWindows> windows;
@@ -146,11 +144,9 @@ DesktopPlatform::DesktopPlatform(DesktopOptions options) : s_(std::make_unique<S
 DesktopPlatform::~DesktopPlatform() = default;
 
 Platform DesktopPlatform::platform() {
-  Screens& screens = s_->simulated ? static_cast<Screens&>(s_->simulated->displays()) : s_->screens;
-  DisplayConfig& displays =
-      s_->simulated ? static_cast<DisplayConfig&>(s_->simulated->displays()) : *s_->realConfig;
-  BrightnessControl& brightness =
-      s_->simulated ? static_cast<BrightnessControl&>(s_->simulated->displays()) : *s_->backlight;
+  Screens& screens = s_->standIn ? s_->standIn->screens : s_->screens;
+  DisplayConfig& displays = s_->standIn ? s_->standIn->displays : *s_->realConfig;
+  BrightnessControl& brightness = s_->standIn ? s_->standIn->brightness : *s_->backlight;
   return Platform{s_->clock,     s_->loop,   s_->center,   s_->preferences, screens,
                   s_->screenLock, displays,   brightness,   *s_->windows,    *s_->windows,
                   s_->media,     s_->alerts, s_->workspace, s_->windowServer, s_->system,
@@ -178,12 +174,8 @@ XConnection& DesktopPlatform::x() {
   return s_->x;
 }
 
-SimulatedDisplays* DesktopPlatform::simulatedDisplays() {
-  return s_->simulated.get();
-}
-
-bool DesktopPlatform::usesSimulatedDisplays() const {
-  return s_->simulated != nullptr;
+bool DesktopPlatform::usesStandInDisplays() const {
+  return s_->standIn.has_value();
 }
 
 }  // namespace orvane::platform::desktop

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "Platform/Platform.h"
@@ -11,12 +12,24 @@ class DesktopAlerts;
 class DesktopScreens;
 class DesktopWindows;
 class QtMainLoop;
-class SimulatedDisplays;
 class XConnection;
 
+// Displays that stand in for the real ones (the composition root's simulated displays): the
+// platform hands them out instead of its screens, RandR gamma and backlight, and then never
+// touches a real ramp or backlight.
+struct DisplayStandIn {
+  std::shared_ptr<void> owner;
+  Screens& screens;
+  DisplayConfig& displays;
+  BrightnessControl& brightness;
+  // Told the window system once it exists, and nullptr before it goes.
+  std::function<void(DesktopWindows*)> attachWindows;
+};
+using DisplayStandInFactory = std::function<DisplayStandIn(MainLoop& main, Clock& clock, DesktopScreens& real)>;
+
 struct DesktopOptions {
-  // One simulated XDR display per real screen; real ramps and the backlight stay untouched.
-  bool simulatedDisplays = false;
+  // Empty: the real displays.
+  DisplayStandInFactory standInDisplays{};
   // The program's resources (Info.json, images, QML).
   std::filesystem::path resources{};
   // The preference files' folder; empty: $XDG_CONFIG_HOME/orvane.
@@ -40,9 +53,7 @@ class DesktopPlatform {
   DesktopWindows& windows();
   DesktopAlerts& alerts();
   XConnection& x();
-  // Null without --simulated-displays.
-  SimulatedDisplays* simulatedDisplays();
-  bool usesSimulatedDisplays() const;
+  bool usesStandInDisplays() const;
 
  private:
   struct Services;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Desktop/FadeAnimation.h"
+#include "Platform/GpuLayers.h"
 #include "Platform/Windows.h"
 
 class QPainter;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Displays.h"
+#include "Platform/GpuLayers.h"
 #include "Platform/Windows.h"
 
 namespace orvane::platform::desktop {

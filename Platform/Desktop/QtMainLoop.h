@@ -15,7 +15,7 @@ namespace orvane::platform::desktop {
 // wake-up event into the Qt thread. Ordering is the simulated loop's: due time, FIFO among equal
 // times. Create it on the thread that runs the QCoreApplication; it runs while that
 // application's event loop (or a nested one: a menu, a dialog) runs.
-class QtMainLoop final : public QueuedMainLoop {
+class QtMainLoop : public QueuedMainLoop {
  public:
   QtMainLoop();
   ~QtMainLoop() override;

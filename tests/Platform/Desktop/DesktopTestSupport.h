@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/GpuLayers.h"
 #include "Platform/Windows.h"
 
 namespace orvane::testing {

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/SimulatedDisplays.h"
+#include "Orvane/App/SimulatedDisplays.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 using namespace std::chrono_literals;
 using namespace orvane::platform;
 using namespace orvane::platform::desktop;
+using orvane::SimulatedDisplays;
 using orvane::testing::spinUntil;
 
 namespace {

@@ -2,15 +2,17 @@
 
 #include <memory>
 
+#include "Platform/Desktop/DesktopPlatform.h"
+#include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Observation.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimTrace.h"
 
-namespace orvane::platform::desktop {
+namespace orvane {
 
-class DesktopScreens;
-class DesktopWindows;
-struct DesktopWindowsHub;
+using platform::desktop::DesktopScreens;
+using platform::desktop::DesktopWindows;
+using platform::desktop::DesktopWindowsHub;
 
 // `orvane --simulated-displays`: every window, menu and alert stays real while the displays are
 // simulated, so the boost can be seen on a machine without XDR panels. One simulated XDR display
@@ -20,7 +22,10 @@ struct DesktopWindowsHub;
 // backlight is ever touched.
 class SimulatedDisplays {
  public:
-  SimulatedDisplays(MainLoop& main, Clock& clock, DesktopScreens& real);
+  SimulatedDisplays(platform::MainLoop& main, platform::Clock& clock, DesktopScreens& real);
+
+  // The desktop platform's stand-in for its real displays.
+  static platform::desktop::DisplayStandInFactory factory();
   ~SimulatedDisplays();
   SimulatedDisplays(const SimulatedDisplays&) = delete;
   SimulatedDisplays& operator=(const SimulatedDisplays&) = delete;
@@ -40,7 +45,7 @@ class SimulatedDisplays {
   DesktopWindows* liveWindows() const;
 
   std::weak_ptr<DesktopWindowsHub> windows_;
-  Observation realChanges_;
+  platform::Observation realChanges_;
 };
 
-}  // namespace orvane::platform::desktop
+}  // namespace orvane

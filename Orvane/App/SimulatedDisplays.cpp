@@ -1,13 +1,27 @@
-#include "Platform/Desktop/SimulatedDisplays.h"
+#include "Orvane/App/SimulatedDisplays.h"
 
 #include <algorithm>
 
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/DesktopWindows.h"
 
-namespace orvane::platform::desktop {
+namespace orvane {
 
-SimulatedDisplays::SimulatedDisplays(MainLoop& main, Clock& clock, DesktopScreens& real)
+using platform::ScreenParametersChange;
+
+platform::desktop::DisplayStandInFactory SimulatedDisplays::factory() {
+  return [](platform::MainLoop& main, platform::Clock& clock, DesktopScreens& real) {
+    auto simulated = std::make_shared<SimulatedDisplays>(main, clock, real);
+    auto& displays = simulated->displays();
+    return platform::desktop::DisplayStandIn{
+        simulated, displays, displays, displays,
+        [weak = std::weak_ptr<SimulatedDisplays>(simulated)](DesktopWindows* windows) {
+          if (auto s = weak.lock()) s->attach(windows);
+        }};
+  };
+}
+
+SimulatedDisplays::SimulatedDisplays(platform::MainLoop& main, platform::Clock& clock, DesktopScreens& real)
     : real_(real), displays_(main, clock, trace_) {
   trace_.setKeepsEntries(false);
   displays_.setKeepsHistory(false);
@@ -67,4 +81,4 @@ void SimulatedDisplays::mirror() {
   }
 }
 
-}  // namespace orvane::platform::desktop
+}  // namespace orvane
