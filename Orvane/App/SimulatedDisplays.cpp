@@ -8,6 +8,9 @@
 namespace orvane {
 
 using platform::ScreenParametersChange;
+using platform::desktop::DesktopScreens;
+using platform::desktop::DesktopWindows;
+using platform::desktop::DesktopWindowsHub;
 
 platform::desktop::DisplayStandInFactory SimulatedDisplays::factory() {
   return [](platform::MainLoop& main, platform::Clock& clock, DesktopScreens& real) {

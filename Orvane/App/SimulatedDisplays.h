@@ -10,10 +10,6 @@
 
 namespace orvane {
 
-using platform::desktop::DesktopScreens;
-using platform::desktop::DesktopWindows;
-using platform::desktop::DesktopWindowsHub;
-
 // `orvane --simulated-displays`: every window, menu and alert stays real while the displays are
 // simulated, so the boost can be seen on a machine without XDR panels. One simulated XDR display
 // per real screen, with that screen's id, frame and name (the first one built in); it follows
@@ -22,11 +18,11 @@ using platform::desktop::DesktopWindowsHub;
 // backlight is ever touched.
 class SimulatedDisplays {
  public:
-  SimulatedDisplays(platform::MainLoop& main, platform::Clock& clock, DesktopScreens& real);
+  SimulatedDisplays(platform::MainLoop& main, platform::Clock& clock, platform::desktop::DesktopScreens& real);
+  ~SimulatedDisplays();
 
   // The desktop platform's stand-in for its real displays.
   static platform::desktop::DisplayStandInFactory factory();
-  ~SimulatedDisplays();
   SimulatedDisplays(const SimulatedDisplays&) = delete;
   SimulatedDisplays& operator=(const SimulatedDisplays&) = delete;
 
@@ -34,17 +30,17 @@ class SimulatedDisplays {
   sim::SimDisplays& displays() { return displays_; }
   // The window system whose trigger windows raise the EDR (nullptr detaches). It may end
   // before this object: its windows then raise nothing.
-  void attach(DesktopWindows* windows);
+  void attach(platform::desktop::DesktopWindows* windows);
 
  private:
   void mirror();
 
-  DesktopScreens& real_;
+  platform::desktop::DesktopScreens& real_;
   sim::SimTrace trace_;
   sim::SimDisplays displays_;
-  DesktopWindows* liveWindows() const;
+  platform::desktop::DesktopWindows* liveWindows() const;
 
-  std::weak_ptr<DesktopWindowsHub> windows_;
+  std::weak_ptr<platform::desktop::DesktopWindowsHub> windows_;
   platform::Observation realChanges_;
 };
 
