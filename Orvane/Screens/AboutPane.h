@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "Orvane/Screens/ViewModel.h"
+#include "Orvane/Screens/ViewModelTable.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/Workspace.h"
 
@@ -28,7 +28,7 @@ struct AboutSettings {
 //
 // Properties: contentWidth; versionLine; makers (records "name" and "index", in display
 // order). Actions: paneShown, openMaker(index), openProductProfile.
-class AboutPane final : public ViewModel {
+class AboutPane final : public ViewModelTable {
  public:
   static constexpr double kContentWidth = 450;
   // A fair coin: true puts the second maker first.

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Orvane/Screens/Mirror.h"
-#include "Orvane/Screens/ViewModel.h"
+#include "Orvane/Screens/ViewModelTable.h"
 #include "Platform/Preferences.h"
 
 namespace orvane {
@@ -30,7 +30,7 @@ using BatteryProbeFactory = std::function<std::unique_ptr<BatteryProbe>()>;
 // turnOffOnLowPowerMode, autoTurnOffEnabled, autoTurnOffAfterMinutes (writable);
 // batteryRuleAvailable, thresholdPickerEnabled, minutesPickerEnabled; thresholdItems,
 // minutesItems (records with "value" and "text"). Actions: paneShown.
-class AutomationsPane final : public ViewModel {
+class AutomationsPane final : public ViewModelTable {
  public:
   static constexpr double kContentWidth = 450;
 

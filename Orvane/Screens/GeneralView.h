@@ -5,7 +5,7 @@
 #include "Orvane/Engine/LaunchType.h"
 #include "Orvane/Engine/UseDisplayTypes.h"
 #include "Orvane/Screens/Mirror.h"
-#include "Orvane/Screens/ViewModel.h"
+#include "Orvane/Screens/ViewModelTable.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
 #include "Platform/Preferences.h"
@@ -41,7 +41,7 @@ class ApplicationActivation {
 // Properties: contentWidth; showDockIcon, syncBrightness, hideOrvaneIndicator,
 // useWhiteFallback (Bool, writable); launchType, useDisplayTypes (the raw text, writable);
 // launchTypeItems, useDisplayTypesItems (records with "text"). Actions: paneShown.
-class GeneralView final : public ViewModel {
+class GeneralView final : public ViewModelTable {
  public:
   static constexpr double kContentWidth = 450;
 

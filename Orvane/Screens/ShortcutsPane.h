@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Orvane/Screens/ShortcutRecorder.h"
-#include "Orvane/Screens/ViewModel.h"
+#include "Orvane/Screens/ViewModelTable.h"
 
 namespace orvane {
 
@@ -16,7 +16,7 @@ namespace orvane {
 // Properties: contentWidth; recorders (records "name", "text", "recording", "hasShortcut").
 // Actions: paneShown, startRecording(name), stopRecording(name), keyDown(name, keyCode,
 // modifiers), clear(name).
-class ShortcutsPane final : public ViewModel {
+class ShortcutsPane final : public ViewModelTable {
  public:
   static constexpr std::array<std::string_view, 2> kNames = {"toggleOrvane", "toggleEclipse"};
 

@@ -8,7 +8,7 @@
 
 #include "Orvane/Screens/SupportFetcher.h"
 #include "Orvane/Screens/SupportSettings.h"
-#include "Orvane/Screens/ViewModel.h"
+#include "Orvane/Screens/ViewModelTable.h"
 #include "Platform/Http.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Workspace.h"
@@ -29,7 +29,7 @@ std::pair<std::string, std::string> splitFirstCharacter(std::string_view title);
 // Properties: sidebar ("loading", "empty" or "list"); sections (records "id", "first",
 // "rest"); selectedIndex (-1: the landing page); detailItems (records "id", "title", "html" of
 // the chosen section); navigationTitle. Actions: select(index), openMail, openLink(address).
-class SupportScreen final : public ViewModel {
+class SupportScreen final : public ViewModelTable {
  public:
   enum class Sidebar { loading, empty, list };
 

@@ -1,45 +1,45 @@
-#include "Orvane/Screens/ViewModel.h"
+#include "Orvane/Screens/ViewModelTable.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace orvane {
 
-ViewModel::ViewModel() = default;
+ViewModelTable::ViewModelTable() = default;
 
-ViewModel::~ViewModel() = default;
+ViewModelTable::~ViewModelTable() = default;
 
-std::vector<std::string> ViewModel::propertyNames() const {
+std::vector<std::string> ViewModelTable::propertyNames() const {
   std::vector<std::string> names;
   names.reserve(properties_.size());
   for (const auto& p : properties_) names.push_back(p.name);
   return names;
 }
 
-std::vector<std::string> ViewModel::actionNames() const {
+std::vector<std::string> ViewModelTable::actionNames() const {
   std::vector<std::string> names;
   names.reserve(actions_.size());
   for (const auto& a : actions_) names.push_back(a.name);
   return names;
 }
 
-const ViewModel::Property* ViewModel::findProperty(std::string_view name) const {
+const ViewModelTable::Property* ViewModelTable::findProperty(std::string_view name) const {
   const auto it = std::find_if(properties_.begin(), properties_.end(),
                                [name](const Property& p) { return p.name == name; });
   return it == properties_.end() ? nullptr : &*it;
 }
 
-ViewValue ViewModel::property(std::string_view name) const {
+ViewValue ViewModelTable::property(std::string_view name) const {
   const Property* p = findProperty(name);
   return p ? p->get() : ViewValue{};
 }
 
-bool ViewModel::isWritable(std::string_view name) const {
+bool ViewModelTable::isWritable(std::string_view name) const {
   const Property* p = findProperty(name);
   return p && p->set;
 }
 
-bool ViewModel::setProperty(std::string_view name, const ViewValue& value) {
+bool ViewModelTable::setProperty(std::string_view name, const ViewValue& value) {
   const Property* p = findProperty(name);
   if (!p || !p->set) return false;
   const Setter set = p->set;  // a copy: the setter may outlive a table change it makes
@@ -47,7 +47,7 @@ bool ViewModel::setProperty(std::string_view name, const ViewValue& value) {
   return true;
 }
 
-bool ViewModel::invoke(std::string_view action, const std::vector<ViewScalar>& arguments) {
+bool ViewModelTable::invoke(std::string_view action, const std::vector<ViewScalar>& arguments) {
   const auto it = std::find_if(actions_.begin(), actions_.end(),
                                [action](const NamedAction& a) { return a.name == action; });
   if (it == actions_.end()) return false;
@@ -56,19 +56,19 @@ bool ViewModel::invoke(std::string_view action, const std::vector<ViewScalar>& a
   return true;
 }
 
-platform::Observation ViewModel::observeChanged(std::function<void()> handler) {
+platform::Observation ViewModelTable::observeChanged(std::function<void()> handler) {
   return changed_.observe(std::move(handler));
 }
 
-void ViewModel::defineProperty(std::string name, Getter get, Setter set) {
+void ViewModelTable::defineProperty(std::string name, Getter get, Setter set) {
   properties_.push_back({std::move(name), std::move(get), std::move(set)});
 }
 
-void ViewModel::defineAction(std::string name, Action run) {
+void ViewModelTable::defineAction(std::string name, Action run) {
   actions_.push_back({std::move(name), std::move(run)});
 }
 
-void ViewModel::changed() {
+void ViewModelTable::changed() {
   changed_.notify();
 }
 
