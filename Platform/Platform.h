@@ -1,13 +1,19 @@
 #pragma once
 
 #include "Platform/Alerts.h"
+#include "Platform/Application.h"
+#include "Platform/ApplicationFolders.h"
+#include "Platform/ChildProcesses.h"
 #include "Platform/Displays.h"
 #include "Platform/Files.h"
 #include "Platform/Http.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
 #include "Platform/Preferences.h"
+#include "Platform/PrivilegedScripts.h"
 #include "Platform/ScreenLock.h"
+#include "Platform/SettingsWindows.h"
+#include "Platform/SoftwareUpdates.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/Time.h"
 #include "Platform/WindowServer.h"
@@ -37,6 +43,13 @@ struct Platform {
   Bundle& bundle;
   FileSystem& files;
   HttpClient& http;
+  Application& application;
+  ApplicationFolders& applicationFolders;
+  ChildProcesses& processes;
+  PrivilegedScripts& privilegedScripts;
+  SettingsWindows& settingsWindows;
+  CrashReporter& crashReporter;
+  Updater& updater;
 };
 
 }  // namespace orvane::platform

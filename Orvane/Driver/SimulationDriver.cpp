@@ -212,6 +212,13 @@ class SimulationDriver::EchoAlerts final : public platform::Alerts {
     driver_.print(line);
     inner_.beginSheet(host, std::move(alert), std::move(completion));
   }
+  platform::AlertResponse runModal(platform::AlertSpec alert) override {
+    std::string line = "modal alert: \"" + alert.messageText + "\"";
+    if (!alert.informativeText.empty()) line += " \"" + alert.informativeText + "\"";
+    for (const auto& button : alert.buttons) line += " [" + button + "]";
+    driver_.print(line);
+    return inner_.runModal(std::move(alert));
+  }
 
  private:
   platform::Alerts& inner_;
@@ -317,6 +324,13 @@ platform::Platform SimulationDriver::wrappedPlatform() {
       .bundle = p.bundle,
       .files = *files_,
       .http = p.http,
+      .application = p.application,
+      .applicationFolders = p.applicationFolders,
+      .processes = p.processes,
+      .privilegedScripts = p.privilegedScripts,
+      .settingsWindows = p.settingsWindows,
+      .crashReporter = p.crashReporter,
+      .updater = p.updater,
   };
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -26,7 +27,19 @@ std::string unquoted(std::string s) {
 
 }  // namespace
 
-LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root) : root_(std::move(root)) {}
+LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, Environment environment)
+    : root_(std::move(root)), environment_(std::move(environment)) {
+  if (!environment_) {
+    environment_ = [](std::string_view name) -> std::optional<std::string> {
+      if (const char* value = std::getenv(std::string(name).c_str())) return std::string(value);
+      return std::nullopt;
+    };
+  }
+}
+
+std::optional<bool> LinuxSystemInfo::launchedByLoginSession() const {
+  return environment_(kLaunchedAtLoginVariable) == std::optional<std::string>("1");
+}
 
 std::optional<std::vector<char>> LinuxSystemInfo::sysctlByName(std::string_view name) const {
   if (name != "hw.model") return std::nullopt;
@@ -99,7 +112,13 @@ std::string LinuxSystemInfo::newUuid() {
   return text;
 }
 
-FileBundle::FileBundle(std::filesystem::path resourcesDirectory) : directory_(std::move(resourcesDirectory)) {
+FileBundle::FileBundle(std::filesystem::path resourcesDirectory, std::optional<std::string> bundlePath)
+    : directory_(std::move(resourcesDirectory)) {
+  if (bundlePath) {
+    bundlePath_ = std::move(*bundlePath);
+  } else if (auto program = currentProgram()) {
+    bundlePath_ = program->string();
+  }
   auto text = readSmallFile(directory_ / "Info.json");
   if (!text) return;
   auto info = nlohmann::json::parse(*text, nullptr, false);
@@ -109,12 +128,17 @@ FileBundle::FileBundle(std::filesystem::path resourcesDirectory) : directory_(st
   }
 }
 
+std::optional<std::filesystem::path> FileBundle::currentProgram() {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || exe.empty()) return std::nullopt;
+  return exe;
+}
+
 std::filesystem::path FileBundle::defaultResourcesDirectory() {
   if (const char* env = std::getenv("ORVANE_RESOURCES"); env && *env) return env;
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+  if (const auto exe = currentProgram()) {
+    for (auto dir = exe->parent_path(); !dir.empty(); dir = dir.parent_path()) {
       if (std::filesystem::exists(dir / "resources" / "Info.json")) return dir / "resources";
       if (dir == dir.parent_path()) break;
     }

@@ -1,42 +1,63 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "Platform/SystemInfo.h"
 
 namespace orvane::platform::host {
 
 // Facts of a Linux machine: the hardware model from DMI, the boot time from /proc/stat, the
-// system's name from os-release. `root` lets tests point it at a fake tree.
+// system's name from os-release; a launch by the login session from the marker the autostart
+// entry puts in the environment. `root` and `environment` let tests point it at a fake tree.
 class LinuxSystemInfo final : public SystemInfo {
  public:
-  explicit LinuxSystemInfo(std::filesystem::path root = "/");
+  using Environment = std::function<std::optional<std::string>(std::string_view name)>;
+  // The variable the autostart entry sets to "1" when the session starts the program.
+  static constexpr std::string_view kLaunchedAtLoginVariable = "ORVANE_AUTOSTART";
+
+  // Without an environment, the process's own.
+  explicit LinuxSystemInfo(std::filesystem::path root = "/", Environment environment = {});
 
   std::optional<std::vector<char>> sysctlByName(std::string_view name) const override;
   std::optional<WallTime> bootTime() const override;
+  // True exactly when the autostart marker is present: here the session's start is known, so
+  // the time since boot (often minutes between boot and login) never decides.
+  std::optional<bool> launchedByLoginSession() const override;
   std::string operatingSystemVersionString() const override;
   std::string machine() const override;
   std::string newUuid() override;
 
  private:
   std::filesystem::path root_;
+  Environment environment_;
 };
 
 // The bundle beside the program: resources/Info.json holds the property-list keys, the
 // other files of resources/ are its resources.
+// The bundle's path is the program's own file.
 class FileBundle final : public Bundle {
  public:
-  explicit FileBundle(std::filesystem::path resourcesDirectory);
+  // Without a bundle path, the running program's file.
+  explicit FileBundle(std::filesystem::path resourcesDirectory, std::optional<std::string> bundlePath = {});
 
   // $ORVANE_RESOURCES, else resources/ beside the program or one folder up.
   static std::filesystem::path defaultResourcesDirectory();
+  // The running program's file; nullopt when the system does not say.
+  static std::optional<std::filesystem::path> currentProgram();
+
+  std::string bundlePath() const override { return bundlePath_; }
 
   std::optional<std::string> infoString(std::string_view key) const override;
   std::optional<std::string> resourcePath(std::string_view name, std::string_view extension) const override;
 
  private:
   std::filesystem::path directory_;
+  std::string bundlePath_;
   std::map<std::string, std::string, std::less<>> texts_;
 };
 

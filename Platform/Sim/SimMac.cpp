@@ -14,7 +14,14 @@ SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
       alerts_(loop_, trace_),
       workspace_(loop_, trace_),
       files_(std::make_unique<SimFileSystem>(std::make_unique<platform::host::PosixFileSystem>())),
-      http_(std::make_unique<platform::host::CurlHttpClient>()) {}
+      http_(std::make_unique<platform::host::CurlHttpClient>()),
+      application_(windows_, trace_),
+      applicationFolders_(trace_),
+      processes_(trace_),
+      privilegedScripts_(trace_),
+      settingsWindows_(loop_, windows_),
+      crashReporter_(trace_),
+      updater_(trace_) {}
 
 SimMac::~SimMac() {
   center_.removeObserver(this);
@@ -46,6 +53,13 @@ platform::Platform SimMac::platform() {
       .bundle = bundle_,
       .files = *files_,
       .http = *http_,
+      .application = application_,
+      .applicationFolders = applicationFolders_,
+      .processes = processes_,
+      .privilegedScripts = privilegedScripts_,
+      .settingsWindows = settingsWindows_,
+      .crashReporter = crashReporter_,
+      .updater = updater_,
   };
 }
 

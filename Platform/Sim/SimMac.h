@@ -12,11 +12,17 @@
 #include "Platform/Platform.h"
 #include "Platform/Sim/InMemoryPreferences.h"
 #include "Platform/Sim/SimAlerts.h"
+#include "Platform/Sim/SimApplication.h"
+#include "Platform/Sim/SimApplicationFolders.h"
+#include "Platform/Sim/SimChildProcesses.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
+#include "Platform/Sim/SimPrivilegedScripts.h"
 #include "Platform/Sim/SimScreenLock.h"
+#include "Platform/Sim/SimSettingsWindows.h"
+#include "Platform/Sim/SimSoftwareUpdates.h"
 #include "Platform/Sim/SimSystem.h"
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Sim/SimWindowServer.h"
@@ -82,6 +88,13 @@ class SimMac {
   SimBundle& bundle() { return bundle_; }
   SimFileSystem& files() { return *files_; }
   platform::HttpClient& http() { return *http_; }
+  SimApplication& application() { return application_; }
+  SimApplicationFolders& applicationFolders() { return applicationFolders_; }
+  SimChildProcesses& processes() { return processes_; }
+  SimPrivilegedScripts& privilegedScripts() { return privilegedScripts_; }
+  SimSettingsWindows& settingsWindows() { return settingsWindows_; }
+  SimCrashReporter& crashReporter() { return crashReporter_; }
+  SimUpdater& updater() { return updater_; }
 
  private:
   SimMainLoop loop_;
@@ -99,6 +112,13 @@ class SimMac {
   SimBundle bundle_;
   std::unique_ptr<SimFileSystem> files_;
   std::unique_ptr<platform::HttpClient> http_;
+  SimApplication application_;
+  SimApplicationFolders applicationFolders_;
+  SimChildProcesses processes_;
+  SimPrivilegedScripts privilegedScripts_;
+  SimSettingsWindows settingsWindows_;
+  SimCrashReporter crashReporter_;
+  SimUpdater updater_;
 };
 
 }  // namespace orvane::sim
