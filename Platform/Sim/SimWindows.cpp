@@ -208,7 +208,10 @@ Rect SimWindow::contentRectForFrameRect(const Rect& frame) const {
 }
 
 void SimWindow::setContentSize(const Size& size) {
-  if (hub_->owner != nullptr) hub_->owner->trace_.record("win.contentSize " + label());
+  if (hub_->owner != nullptr) {
+    hub_->owner->trace_.record("win.contentSize " + label() + " " + std::to_string(std::lround(size.width)) + "x" +
+                               std::to_string(std::lround(size.height)));
+  }
   setFrame({frame_.x, frame_.y, size.width, size.height + titleBarHeight()}, true);
 }
 
