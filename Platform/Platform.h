@@ -7,8 +7,10 @@
 #include "Platform/Displays.h"
 #include "Platform/Files.h"
 #include "Platform/Http.h"
+#include "Platform/LoginItems.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
+#include "Platform/Power.h"
 #include "Platform/Preferences.h"
 #include "Platform/PrivilegedScripts.h"
 #include "Platform/ScreenLock.h"
@@ -43,6 +45,9 @@ struct Platform {
   Bundle& bundle;
   FileSystem& files;
   HttpClient& http;
+  LoginItems& loginItems;
+  PowerSources& powerSources;
+  LowPowerMode& lowPowerMode;
   Application& application;
   ApplicationFolders& applicationFolders;
   ChildProcesses& processes;

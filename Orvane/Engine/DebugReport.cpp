@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Orvane/Engine/TechnicalLog.h"
+#include "Platform/PercentEncoding.h"
 #include "Platform/Unicode.h"
 
 namespace orvane {
@@ -12,25 +13,6 @@ namespace {
 
 constexpr std::string_view kTokenHeader = "X-Orvane-Report-Token";
 constexpr std::string_view kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
-
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-void appendEncoded(std::string& out, std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (isUnreserved(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-}
 
 // Decodes one UTF-8 sequence of valid text starting at i; returns its code point and length.
 std::pair<char32_t, std::size_t> decodeAt(std::string_view s, std::size_t i) {
@@ -119,9 +101,9 @@ std::string formUrlEncode(const std::vector<std::pair<std::string, std::string>>
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out += '&';
-    appendEncoded(out, fields[i].first);
+    out += platform::percentEncodedSegment(fields[i].first);
     out += '=';
-    appendEncoded(out, fields[i].second);
+    out += platform::percentEncodedSegment(fields[i].second);
   }
   return out;
 }

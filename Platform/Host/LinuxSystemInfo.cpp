@@ -1,5 +1,6 @@
 #include "Platform/Host/LinuxSystemInfo.h"
 
+#include "Platform/Host/XdgAutostartLoginItems.h"
 #include "Platform/TextFiles.h"
 
 #include <sys/utsname.h>
@@ -27,18 +28,11 @@ std::string unquoted(std::string s) {
 
 }  // namespace
 
-LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, Environment environment)
-    : root_(std::move(root)), environment_(std::move(environment)) {
-  if (!environment_) {
-    environment_ = [](std::string_view name) -> std::optional<std::string> {
-      if (const char* value = std::getenv(std::string(name).c_str())) return std::string(value);
-      return std::nullopt;
-    };
-  }
-}
+LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, EnvLookup environment)
+    : root_(std::move(root)), environment_(std::move(environment)) {}
 
 std::optional<bool> LinuxSystemInfo::launchedByLoginSession() const {
-  return environment_(kLaunchedAtLoginVariable) == std::optional<std::string>("1");
+  return environment_ && environment_(XdgAutostartLoginItems::kLaunchedAtLoginVariable) == std::optional<std::string>("1");
 }
 
 std::optional<std::vector<char>> LinuxSystemInfo::sysctlByName(std::string_view name) const {

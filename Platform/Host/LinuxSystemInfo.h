@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Host/XdgDirectories.h"
 #include "Platform/SystemInfo.h"
 
 namespace orvane::platform::host {
@@ -16,12 +17,8 @@ namespace orvane::platform::host {
 // entry puts in the environment. `root` and `environment` let tests point it at a fake tree.
 class LinuxSystemInfo final : public SystemInfo {
  public:
-  using Environment = std::function<std::optional<std::string>(std::string_view name)>;
-  // The variable the autostart entry sets to "1" when the session starts the program.
-  static constexpr std::string_view kLaunchedAtLoginVariable = "ORVANE_AUTOSTART";
-
   // Without an environment, the process's own.
-  explicit LinuxSystemInfo(std::filesystem::path root = "/", Environment environment = {});
+  explicit LinuxSystemInfo(std::filesystem::path root = "/", EnvLookup environment = processEnvironment);
 
   std::optional<std::vector<char>> sysctlByName(std::string_view name) const override;
   std::optional<WallTime> bootTime() const override;
@@ -34,7 +31,7 @@ class LinuxSystemInfo final : public SystemInfo {
 
  private:
   std::filesystem::path root_;
-  Environment environment_;
+  EnvLookup environment_;
 };
 
 // The bundle beside the program: resources/Info.json holds the property-list keys, the

@@ -17,8 +17,10 @@
 #include "Platform/Sim/SimChildProcesses.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Sim/SimLoginItems.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
+#include "Platform/Sim/SimPower.h"
 #include "Platform/Sim/SimPrivilegedScripts.h"
 #include "Platform/Sim/SimScreenLock.h"
 #include "Platform/Sim/SimSettingsWindows.h"
@@ -88,6 +90,8 @@ class SimMac {
   SimBundle& bundle() { return bundle_; }
   SimFileSystem& files() { return *files_; }
   platform::HttpClient& http() { return *http_; }
+  SimLoginItems& loginItems() { return loginItems_; }
+  SimPower& power() { return power_; }
   SimApplication& application() { return application_; }
   SimApplicationFolders& applicationFolders() { return applicationFolders_; }
   SimChildProcesses& processes() { return processes_; }
@@ -112,6 +116,8 @@ class SimMac {
   SimBundle bundle_;
   std::unique_ptr<SimFileSystem> files_;
   std::unique_ptr<platform::HttpClient> http_;
+  SimLoginItems loginItems_;
+  SimPower power_;
   SimApplication application_;
   SimApplicationFolders applicationFolders_;
   SimChildProcesses processes_;

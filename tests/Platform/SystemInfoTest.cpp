@@ -101,7 +101,7 @@ TEST(LinuxSystemInfo, ALaunchByTheSessionIsExactlyTheAutostartMarker) {
   for (const Case& c : {Case{"1", true}, Case{std::nullopt, false}, Case{"0", false}, Case{"", false},
                         Case{"yes", false}}) {
     const LinuxSystemInfo info("/", [&](std::string_view name) -> std::optional<std::string> {
-      return name == LinuxSystemInfo::kLaunchedAtLoginVariable ? c.value : std::nullopt;
+      return name == "ORVANE_AUTOSTART" ? c.value : std::nullopt;
     });
     EXPECT_EQ(info.launchedByLoginSession(), c.launched) << c.value.value_or("(unset)");
   }
