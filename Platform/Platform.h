@@ -7,6 +7,7 @@
 #include "Platform/Displays.h"
 #include "Platform/Files.h"
 #include "Platform/Http.h"
+#include "Platform/Input.h"
 #include "Platform/LoginItems.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
@@ -15,7 +16,9 @@
 #include "Platform/PrivilegedScripts.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/SettingsWindows.h"
+#include "Platform/ShapeLayers.h"
 #include "Platform/SoftwareUpdates.h"
+#include "Platform/StatusBar.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/Time.h"
 #include "Platform/WindowServer.h"
@@ -55,6 +58,9 @@ struct Platform {
   SettingsWindows& settingsWindows;
   CrashReporter& crashReporter;
   Updater& updater;
+  StatusBar& statusBar;
+  Input& input;  // current event, pointer, hot keys, system-defined events
+  ShapeLayers& shapeLayers;
 };
 
 }  // namespace orvane::platform

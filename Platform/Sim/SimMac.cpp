@@ -23,7 +23,17 @@ SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
       privilegedScripts_(trace_),
       settingsWindows_(loop_, windows_),
       crashReporter_(trace_),
-      updater_(trace_) {}
+      updater_(trace_),
+      input_(loop_, trace_),
+      statusBar_(loop_, trace_, input_, windows_),
+      shapeLayers_(loop_, trace_) {
+  // The status-bar icons, drawn at 22 x 22 points from larger artwork ("orvane-icon-colored" is
+  // in the catalogue already).
+  for (const char* name : {"orvane-sun.min-50", "orvane-sun.min-70", "orvane-sun.min-90",
+                           "orvane-icon-colored-black"}) {
+    windows_.setNamedImage(name, Size{44, 44});
+  }
+}
 
 SimMac::~SimMac() {
   center_.removeObserver(this);
@@ -65,6 +75,9 @@ platform::Platform SimMac::platform() {
       .settingsWindows = settingsWindows_,
       .crashReporter = crashReporter_,
       .updater = updater_,
+      .statusBar = statusBar_,
+      .input = input_,
+      .shapeLayers = shapeLayers_,
   };
 }
 

@@ -17,6 +17,7 @@
 #include "Platform/Sim/SimChildProcesses.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Sim/SimInput.h"
 #include "Platform/Sim/SimLoginItems.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
@@ -24,7 +25,9 @@
 #include "Platform/Sim/SimPrivilegedScripts.h"
 #include "Platform/Sim/SimScreenLock.h"
 #include "Platform/Sim/SimSettingsWindows.h"
+#include "Platform/Sim/SimShapeLayers.h"
 #include "Platform/Sim/SimSoftwareUpdates.h"
+#include "Platform/Sim/SimStatusBar.h"
 #include "Platform/Sim/SimSystem.h"
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Sim/SimWindowServer.h"
@@ -99,6 +102,11 @@ class SimMac {
   SimSettingsWindows& settingsWindows() { return settingsWindows_; }
   SimCrashReporter& crashReporter() { return crashReporter_; }
   SimUpdater& updater() { return updater_; }
+  // The menu bar (status items and their menus), input (current event, pointer, hot keys,
+  // system-defined events) and shape layers. The status-bar icons are in the asset catalogue.
+  SimStatusBar& statusBar() { return statusBar_; }
+  SimInput& input() { return input_; }
+  SimShapeLayers& shapeLayers() { return shapeLayers_; }
 
  private:
   SimMainLoop loop_;
@@ -125,6 +133,9 @@ class SimMac {
   SimSettingsWindows settingsWindows_;
   SimCrashReporter crashReporter_;
   SimUpdater updater_;
+  SimInput input_;
+  SimStatusBar statusBar_;
+  SimShapeLayers shapeLayers_;
 };
 
 }  // namespace orvane::sim

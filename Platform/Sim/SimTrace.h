@@ -55,6 +55,12 @@ namespace orvane::sim {
 //   process.run <executable>            a child process started
 //   script.privileged                   a privileged script run
 //   crashReporter.start, updater.start, updater.check
+//   hotkey.register <code> mods=0x<m>, hotkey.unregister ..., hotkey.refused ...
+//   key.press <code> mods=0x<m>, key.release ...   the test pressed or released keys
+//   event.forward systemDefined subtype=<n> data1=0x<d>   the application's own handling of an event
+//   statusItem.create, statusItem.click left|right, statusItem.menu attach|detach|open|close
+//   menu.pick <path>, menu.slider <path>, menu.choose <path>   (path: titles joined by " > ")
+//   layer.add                           a shape layer added to a view
 class SimTrace {
  public:
   void record(std::string entry);
