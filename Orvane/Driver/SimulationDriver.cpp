@@ -201,7 +201,6 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
       std::make_unique<ScopedTechnicalLogEnvironment>(TechnicalLogEnvironment{files_.get(), &mac_->loop()});
 
   mac_->trace().setListener([this](const std::string& entry) { traced(entry); });
-  engine_ = OrvaneMain::create(wrappedPlatform(), EngineSeams{.analytics = analytics_.get()});
 
   auto& center = mac_->center();
   center.addObserver(this, std::string(names::orvaneStatusUpdated),
@@ -220,7 +219,18 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
                      [this](const platform::Notification&) {
                        print("post " + std::string(names::applicationDidChangeScreenParameters));
                      });
-  relay_ = std::make_unique<PlatformEventRelay>(mac_->platform(), engine_);
+  // The application's own stop requests: termination and the battery rules.
+  center.addObserver(this, std::string(names::stopOrvane), [this](const platform::Notification&) {
+    if (!driverPosting_) print("post " + std::string(names::stopOrvane));
+  });
+  // Brightness steps that the keys post (the driver prints its own).
+  center.addObserver(this, std::string(names::systemBrightnessChanged), [this](const platform::Notification& n) {
+    if (driverPosting_) return;
+    const auto it = n.userInfo.find(std::string(names::directionKey));
+    const auto* direction = it == n.userInfo.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
+    print("post " + std::string(names::systemBrightnessChanged) +
+          " direction=" + (direction ? std::to_string(*direction) : std::string("none")));
+  });
 
   for (const auto& screen : mac_->displays().connected()) {
     const platform::Rect f = screen->frame();
@@ -229,17 +239,20 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
           describe(f.height) + ") potential " + describe(screen->edrPotential()) + " brightness " +
           fixed(static_cast<double>(screen->brightnessLevel())));
   }
-  startShell();
 }
 
 SimulationDriver::~SimulationDriver() {
   stopShell();
   mac_->trace().setListener(nullptr);
-  relay_.reset();
   screenReport_.reset();
   mac_->center().removeObserver(this);
   engine_.reset();
+  app_.reset();
   logEnvironment_.reset();
+}
+
+Analytics* SimulationDriver::usageEvents() {
+  return analytics_.get();
 }
 
 platform::Platform SimulationDriver::wrappedPlatform() {
@@ -337,6 +350,7 @@ void SimulationDriver::error(std::string_view text) {
 }
 
 void SimulationDriver::traced(const std::string& entry) {
+  if (tracedApplication(entry)) return;
   if (entry.starts_with("brightness.set ")) {
     const std::string rest = entry.substr(std::string_view("brightness.set ").size());
     const std::size_t space = rest.find(' ');
@@ -352,19 +366,31 @@ void SimulationDriver::traced(const std::string& entry) {
       std::find_if(windows.rbegin(), windows.rend(), [&](const auto& w) { return w->label() == label; });
   if (it == windows.rend()) return;
   const sim::SimWindow& window = **it;
+  // The shell's windows go by their titles and may be shown again after a close.
+  const bool titled = window.identifier().empty() && !window.props().title.empty();
   if (!shown) {
-    print("window closed " + label);
+    if (!titled) {
+      print("window closed " + label);
+    } else if (shownWindows_.erase(window.serial()) == 1) {
+      print("window closed \"" + window.props().title + "\"");
+    }
     return;
   }
-  // A window brought to the front again is no news.
+  // A window brought to the front again is no news, unless it was closed in between.
   if (!shownWindows_.insert(window.serial()).second) return;
   std::string text = "window shown " + label;
+  if (titled) {
+    const auto content = window.contentRectForFrameRect(window.frame());
+    text = "window shown \"" + window.props().title + "\" " + std::to_string(std::lround(content.width)) + "x" +
+           std::to_string(std::lround(content.height));
+  }
   const auto screen = window.screen();
   if (screen && screen->displayId()) text += " on display " + std::to_string(*screen->displayId());
   print(text);
 }
 
 void SimulationDriver::noteStateChange(bool posted) {
+  if (!engine_) return;
   const OrvaneState state = engine_->orvaneState();
   if (posted) {
     print("state " + std::string(caseName(state)) + " (orvaneStatusUpdated posted)");
@@ -393,14 +419,15 @@ void SimulationDriver::run(std::istream& script) {
   if (quit_) return;
   // A script without "quit" (or standard input closed) ends the program all the same, and the
   // program's end always gives the displays their colour settings back.
+  if (!hasLaunched()) launch(false);
   print("> end of input: quit");
   quit();
   settle();
 }
 
 void SimulationDriver::quit() {
-  // Termination asks the engine to stop, which restores the displays' colour settings.
-  postRequest(names::stopOrvane, false);
+  // Termination asks the delegate, which stops the engine: the colour settings come back.
+  if (hasLaunched()) mac_->application().terminate();
   quit_ = true;
 }
 
@@ -409,6 +436,8 @@ void SimulationDriver::settle() {
   noteStateChange(false);
   pollIndicators();
   pollShell();
+  // The menu's Quit, or a move that relaunches the copy, ended the program.
+  if (hasLaunched() && mac_->application().hasTerminated()) quit_ = true;
 }
 
 bool SimulationDriver::execute(std::string_view line) {
@@ -419,6 +448,8 @@ bool SimulationDriver::execute(std::string_view line) {
   if (args.empty()) return true;
   const std::string_view command = args[0];
   const std::size_t argc = args.size() - 1;
+  if (!hasLaunched() && !runsBeforeLaunch(command)) launch(false);
+  if (quit_) return false;
   auto usage = [&](std::string_view form) { error("usage: " + std::string(form)); };
   auto notANumber = [&](std::string_view word, std::string_view what) {
     error("'" + std::string(word) + "' is not " + std::string(what));
@@ -555,6 +586,7 @@ bool SimulationDriver::execute(std::string_view line) {
     } else {
       advance(ticks(*seconds));
     }
+  } else if (executeLifeCommand(command, args)) {
   } else if (executeShellCommand(command, args, line)) {
     // The shell's commands (SimulationDriverShell.cpp).
   } else {
@@ -582,6 +614,7 @@ void SimulationDriver::advance(platform::Ticks duration) {
 }
 
 void SimulationDriver::pollIndicators() {
+  if (!engine_) return;
   std::map<DisplayId, bool> visible;
   for (const auto& [id, window] : engine_->quorrelUIWindows()) {
     const auto popup = engine_->indicatorView(id);

@@ -43,7 +43,7 @@ struct Session {
 };
 
 TEST(SimulationDriver, PrintsWhatHappensAtItsVirtualTime) {
-  Session s("enable\nwait 3\nbrightness 1 0.5\nwait 2\nquit\n");
+  Session s("user returning\nlaunch login\nenable\nwait 3\nbrightness 1 0.5\nwait 2\nquit\n");
   EXPECT_TRUE(s.has("[   0.000] state initialising (orvaneStatusUpdated posted)"));
   EXPECT_TRUE(s.has("[   0.000] window shown orvane-hdr-3 on display 3"));
   EXPECT_TRUE(s.has("[   2.500] gamma written display=1 samples=256 peak=1.450"));
@@ -52,12 +52,13 @@ TEST(SimulationDriver, PrintsWhatHappensAtItsVirtualTime) {
             "gamma=1.650"));
   EXPECT_TRUE(s.has("[   3.000] notification regularBrightnessUpdated brightness=0.500"));
   EXPECT_TRUE(s.has("[   0.000] usage event orvane_enable"));
-  // Quitting stops the boost and puts the colour profiles back.
+  // Quitting stops the boost and puts the colour profiles back, then the program ends.
   const std::size_t quit = s.find("> quit");
   EXPECT_LT(quit, s.find("[   5.000] gamma restored to the colour profiles"));
-  // The state last, then the status item's icon that follows it.
-  EXPECT_EQ(s.lines[s.lines.size() - 2], "[   5.000] state off (orvaneStatusUpdated posted)");
-  EXPECT_EQ(s.lines.back(), "[   5.000] status icon orvane-sun.min-50 (template)");
+  const std::vector<std::string> tail(s.lines.end() - 3, s.lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"[   5.000] state off (orvaneStatusUpdated posted)",
+                                            "[   5.000] the program ended with exit status 0",
+                                            "[   5.000] status icon orvane-sun.min-50 (template)"}));
   EXPECT_TRUE(s.driver.hasQuit());
 }
 
@@ -129,10 +130,12 @@ TEST(SimulationDriver, BadNumbersAreRejectedNamingTheLineAndNothingHappens) {
 
 TEST(SimulationDriver, TheEndOfTheInputQuitsLikeQuitAndSaysSo) {
   Session s("enable\nwait 3\n");
-  const std::vector<std::string> tail(s.lines.end() - 13, s.lines.end());
+  const std::vector<std::string> tail(s.lines.end() - 15, s.lines.end());
   EXPECT_EQ(tail.front(), "[   3.000] > end of input: quit");
-  EXPECT_EQ(tail[1], "[   3.000] post stopOrvane");
-  EXPECT_EQ(tail[11], "[   3.000] state off (orvaneStatusUpdated posted)");
+  EXPECT_EQ(tail[1], "[   3.000] log app terminating");
+  EXPECT_EQ(tail[2], "[   3.000] post stopOrvane");
+  EXPECT_EQ(tail[12], "[   3.000] state off (orvaneStatusUpdated posted)");
+  EXPECT_EQ(tail[13], "[   3.000] the program ended with exit status 0");
   EXPECT_EQ(tail.back(), "[   3.000] status icon orvane-sun.min-50 (template)");
   EXPECT_TRUE(s.has("[   3.000] gamma restored to the colour profiles"));
   EXPECT_TRUE(s.driver.hasQuit());
