@@ -64,7 +64,7 @@ platform::Platform SimMac::platform() {
       .system = system_,
       .bundle = bundle_,
       .files = *files_,
-      .http = *http_,
+      .http = http(),
       .loginItems = loginItems_,
       .powerSources = power_,
       .lowPowerMode = power_,

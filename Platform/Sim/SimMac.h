@@ -92,7 +92,10 @@ class SimMac {
   SimSystemInfo& system() { return system_; }
   SimBundle& bundle() { return bundle_; }
   SimFileSystem& files() { return *files_; }
-  platform::HttpClient& http() { return *http_; }
+  platform::HttpClient& http() { return httpOverride_ != nullptr ? *httpOverride_ : *http_; }
+  // HTTP goes to this client instead of the host's (null: the host's again). Platforms handed
+  // out before keep the client they had.
+  void setHttpClient(platform::HttpClient* client) { httpOverride_ = client; }
   SimLoginItems& loginItems() { return loginItems_; }
   SimPower& power() { return power_; }
   SimApplication& application() { return application_; }
@@ -124,6 +127,7 @@ class SimMac {
   SimBundle bundle_;
   std::unique_ptr<SimFileSystem> files_;
   std::unique_ptr<platform::HttpClient> http_;
+  platform::HttpClient* httpOverride_ = nullptr;
   SimLoginItems loginItems_;
   SimPower power_;
   SimApplication application_;
