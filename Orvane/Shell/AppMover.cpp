@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "Platform/PercentEncoding.h"
+#include "Platform/Http.h"
 
 namespace orvane {
 
@@ -43,6 +43,19 @@ std::string standardised(std::string_view path) {
   std::string out;
   for (const auto& part : parts) out += "/" + part;
   return out.empty() ? "/" : out;
+}
+
+// The "file://" URL of an absolute path, each segment percent-encoded.
+std::string fileUrl(std::string_view path) {
+  std::string url = "file://";
+  std::size_t i = 0;
+  for (;;) {
+    const auto slash = path.find('/', i);
+    url += platform::percentEncoded(path.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i));
+    if (slash == std::string_view::npos) return url;
+    url += '/';
+    i = slash + 1;
+  }
 }
 
 bool isWithin(const std::string& path, const std::string& folder) {
@@ -201,7 +214,7 @@ void AppMover::moveIfNecessary(const platform::Platform& platform) {
     } else {
       if (folders.exists(destination)) {
         if (isApplicationRunning(platform.workspace, destination)) {
-          platform.workspace.openUrl(platform::fileUrl(destination));
+          platform.workspace.openUrl(fileUrl(destination));
           return;
         }
         if (!folders.trash(destination)) return;

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "Orvane/Engine/PreferenceKeys.h"
-#include "Platform/PercentEncoding.h"
+#include "Platform/Http.h"
 
 namespace orvane {
 
@@ -57,7 +57,7 @@ std::optional<std::string> InstallHitCounter::hitUrl(HitEvent event) const {
   url += kHitPath;
   url += hitEventText(event);
   // Joined without a separator, as the service counts it ("newInstallsite").
-  url += platform::percentEncodedSegment(installSource());
+  url += platform::percentEncoded(installSource());
   return url;
 }
 
