@@ -23,7 +23,7 @@ void printUsage() {
       "\n"
       "Orvane lifts ordinary content into the extended-dynamic-range headroom of XDR displays.\n"
       "\n"
-      "  --simulate [SCRIPT]  run the engine on a simulated Mac (a portable Mac with its built-in\n"
+      "  --simulate [SCRIPT]  run the application on a simulated Mac (a portable Mac with its built-in\n"
       "                       XDR panel, display 1, and a Pro Display XDR, display 3), reading\n"
       "                       commands from SCRIPT or, without one, from standard input; every\n"
       "                       event is printed with the virtual time in seconds\n"
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
   std::fprintf(stderr,
                "orvane %s (%s): the desktop backend is not built yet, so Orvane cannot drive this\n"
-               "machine's displays. Run 'orvane --simulate [SCRIPT]' to run the engine on a simulated Mac.\n",
+               "machine's displays. Run 'orvane --simulate [SCRIPT]' to run the application on a simulated Mac.\n",
                version.c_str(), build.c_str());
   // Service addresses and tokens are the user's settings, never part of the program.
   if (auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder()) {

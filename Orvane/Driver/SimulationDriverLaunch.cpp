@@ -110,6 +110,8 @@ bool SimulationDriver::executeLifeCommand(std::string_view command, const std::v
       usage("pane general|shortcuts|automations|about");
     } else {
       print("> pane " + std::string(args[1]));
+      mac_->runReady();
+      print("settings window shows \"" + made.front()->window()->props().title + "\"");
     }
   } else if (command == "close" && argc == 1) {
     std::shared_ptr<FittedModalWindow> fitted;
