@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Driver/LogEchoFiles.h"
 #include "Orvane/Driver/ScriptLine.h"
+#include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Engine/OrvaneMetalView.h"
 #include "Orvane/Shell/AppDelegate.h"
 #include "Orvane/Shell/CustomNSApplication.h"
@@ -40,61 +41,6 @@ std::string valueText(const platform::Value& value) {
 }  // namespace
 
 // ---- What the driver watches -----------------------------------------------------------------
-
-// The simulated Mac's files, with every write to an open file (only the technical log opens
-// files) echoed line by line.
-class SimulationDriver::EchoFiles final : public platform::FileSystem {
- public:
-  EchoFiles(platform::FileSystem& inner, std::function<void(std::string_view)> echo)
-      : inner_(inner), echo_(std::move(echo)) {}
-
-  std::optional<std::filesystem::path> applicationSupportDirectory() const override {
-    return inner_.applicationSupportDirectory();
-  }
-  std::filesystem::path temporaryDirectory() const override { return inner_.temporaryDirectory(); }
-  bool createDirectories(const std::filesystem::path& path) override {
-    return inner_.createDirectories(path);
-  }
-  bool exists(const std::filesystem::path& path) const override { return inner_.exists(path); }
-  bool createEmptyFile(const std::filesystem::path& path) override { return inner_.createEmptyFile(path); }
-  std::unique_ptr<platform::File> openReadWrite(const std::filesystem::path& path) override {
-    auto file = inner_.openReadWrite(path);
-    if (!file) return nullptr;
-    return std::make_unique<EchoFile>(std::move(file), echo_);
-  }
-  std::optional<std::string> readAll(const std::filesystem::path& path) const override {
-    return inner_.readAll(path);
-  }
-  bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
-                         std::filesystem::perms mode) override {
-    return inner_.replaceAtomically(path, content, mode);
-  }
-  bool removeFile(const std::filesystem::path& path) override { return inner_.removeFile(path); }
-
- private:
-  class EchoFile final : public platform::File {
-   public:
-    EchoFile(std::unique_ptr<platform::File> inner, std::function<void(std::string_view)> echo)
-        : inner_(std::move(inner)), echo_(std::move(echo)) {}
-    std::optional<std::uint64_t> seekToEnd() override { return inner_->seekToEnd(); }
-    bool seek(std::uint64_t offset) override { return inner_->seek(offset); }
-    std::optional<std::string> readToEnd() override { return inner_->readToEnd(); }
-    bool write(std::string_view bytes) override {
-      const bool ok = inner_->write(bytes);
-      if (ok) echo_(bytes);
-      return ok;
-    }
-    bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
-    bool close() override { return inner_->close(); }
-
-   private:
-    std::unique_ptr<platform::File> inner_;
-    std::function<void(std::string_view)> echo_;
-  };
-
-  platform::FileSystem& inner_;
-  std::function<void(std::string_view)> echo_;
-};
 
 // The simulated display services, reporting every transfer-table write and colour restore.
 class SimulationDriver::EchoDisplays final : public platform::DisplayConfig {
@@ -180,19 +126,9 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
   // Both displays start at full brightness.
   mac_->addBuiltInXdr()->setBrightnessLevel(1.0f);
   mac_->addProDisplayXdr()->setBrightnessLevel(1.0f);
-  files_ = std::make_unique<EchoFiles>(mac_->files(), [this](std::string_view bytes) {
-    // Each line without its wall-clock stamp: the virtual time in front says when.
-    static constexpr std::size_t kStampLength = std::string_view("2025-03-01 14:07:09.512 ").size();
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      std::size_t end = bytes.find('\n', start);
-      if (end == std::string_view::npos) end = bytes.size();
-      std::string_view line = bytes.substr(start, end - start);
-      if (line.size() >= kStampLength && line[4] == '-' && line[10] == ' ') line.remove_prefix(kStampLength);
-      print("log " + std::string(line));
-      start = end + 1;
-    }
-  });
+  // Each line without its wall-clock stamp: the virtual time in front says when.
+  files_ = std::make_unique<LogEchoFiles>(mac_->files(),
+                                          [this](std::string_view line) { print("log " + std::string(line)); });
   displays_ = std::make_unique<EchoDisplays>(mac_->displays(), *this);
   alerts_ = std::make_unique<EchoAlerts>(mac_->alerts(), *this);
   analytics_ = std::make_unique<EchoAnalytics>(*this);

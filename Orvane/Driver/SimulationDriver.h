@@ -21,6 +21,8 @@ class AppDelegate;
 
 namespace orvane::driver {
 
+class LogEchoFiles;
+
 // Runs the whole application on a simulated Mac and drives it with text commands, one per line,
 // printing everything that happens as it happens, each line prefixed with the virtual time:
 //
@@ -58,7 +60,6 @@ class SimulationDriver {
   AppDelegate& delegate() { return app_->delegate(); }
 
  private:
-  class EchoFiles;
   class EchoDisplays;
   class EchoAlerts;
   class EchoAnalytics;
@@ -111,7 +112,7 @@ class SimulationDriver {
 
   std::ostream& out_;
   std::unique_ptr<sim::SimMac> mac_;
-  std::unique_ptr<EchoFiles> files_;
+  std::unique_ptr<LogEchoFiles> files_;
   std::unique_ptr<EchoDisplays> displays_;
   std::unique_ptr<EchoAlerts> alerts_;
   std::unique_ptr<EchoAnalytics> analytics_;

@@ -8,65 +8,11 @@
 #include <vector>
 
 #include "../EngineFixture.h"
+#include "Orvane/Driver/LogEchoFiles.h"
 #include "Orvane/Shell/AppDelegate.h"
 #include "Platform/Sim/SimMac.h"
 
 namespace orvane::testing {
-
-// The simulated Mac's files, with each line of the technical log recorded in the trace as
-// "log <line>" (timestamp left out), so that the log's lines take their place among the
-// platform calls.
-class LogTracingFiles final : public platform::FileSystem {
- public:
-  LogTracingFiles(platform::FileSystem& inner, sim::SimTrace& trace) : inner_(inner), trace_(trace) {}
-
-  std::optional<std::filesystem::path> applicationSupportDirectory() const override {
-    return inner_.applicationSupportDirectory();
-  }
-  std::filesystem::path temporaryDirectory() const override { return inner_.temporaryDirectory(); }
-  bool createDirectories(const std::filesystem::path& path) override { return inner_.createDirectories(path); }
-  bool exists(const std::filesystem::path& path) const override { return inner_.exists(path); }
-  bool createEmptyFile(const std::filesystem::path& path) override { return inner_.createEmptyFile(path); }
-  std::unique_ptr<platform::File> openReadWrite(const std::filesystem::path& path) override {
-    auto file = inner_.openReadWrite(path);
-    return file ? std::make_unique<TracingFile>(std::move(file), trace_) : nullptr;
-  }
-  std::optional<std::string> readAll(const std::filesystem::path& path) const override { return inner_.readAll(path); }
-  bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
-                         std::filesystem::perms mode) override {
-    return inner_.replaceAtomically(path, content, mode);
-  }
-  bool removeFile(const std::filesystem::path& path) override { return inner_.removeFile(path); }
-
- private:
-  class TracingFile final : public platform::File {
-   public:
-    TracingFile(std::unique_ptr<platform::File> inner, sim::SimTrace& trace) : inner_(std::move(inner)), trace_(trace) {}
-    std::optional<std::uint64_t> seekToEnd() override { return inner_->seekToEnd(); }
-    bool seek(std::uint64_t offset) override { return inner_->seek(offset); }
-    std::optional<std::string> readToEnd() override { return inner_->readToEnd(); }
-    bool write(std::string_view bytes) override {
-      static constexpr std::size_t kStamp = std::string_view("2025-03-01 14:07:09.512 ").size();
-      std::size_t start = 0;
-      while (start < bytes.size()) {
-        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        const std::string_view line = bytes.substr(start, end - start);
-        trace_.record("log " + std::string(line.size() > kStamp ? line.substr(kStamp) : line));
-        start = end + 1;
-      }
-      return inner_->write(bytes);
-    }
-    bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
-    bool close() override { return inner_->close(); }
-
-   private:
-    std::unique_ptr<platform::File> inner_;
-    sim::SimTrace& trace_;
-  };
-
-  platform::FileSystem& inner_;
-  sim::SimTrace& trace_;
-};
 
 // Keeps every request, traced as "http <method> <url>"; nothing goes on the wire.
 class TracingHttp final : public platform::HttpClient {
@@ -127,7 +73,8 @@ class StartUpTest : public ::testing::Test {
   }
 
   std::unique_ptr<sim::SimMac> mac = std::make_unique<sim::SimMac>();
-  LogTracingFiles files{mac->files(), mac->trace()};
+  // Each line of the technical log takes its place among the platform calls as "log <line>".
+  driver::LogEchoFiles files{mac->files(), [this](std::string_view line) { mac->trace().record("log " + std::string(line)); }};
   ScopedTechnicalLogEnvironment logEnvironment{{&files, &mac->loop()}};
   TracingHttp http{mac->trace()};
   RecordingAnalytics analytics{mac->trace()};
