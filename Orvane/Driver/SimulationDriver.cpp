@@ -10,9 +10,7 @@
 #include "Orvane/Driver/LogEchoFiles.h"
 #include "Orvane/Driver/ScriptLine.h"
 #include "Orvane/Engine/NotificationNames.h"
-#include "Orvane/Engine/OrvaneMetalView.h"
 #include "Orvane/Shell/AppDelegate.h"
-#include "Orvane/Shell/CustomNSApplication.h"
 
 namespace orvane::driver {
 
