@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Orvane/App/TallymereSetup.h"
-#include "Orvane/Engine/DebugReport.h"
+#include "Orvane/App/ApplicationSettings.h"
 #include "Orvane/Shell/LaunchAtLoginManager.h"
 #include "Platform/Platform.h"
 
@@ -16,13 +15,6 @@ class CustomNSApplication;
 class OrvaneMain;
 class OrvaneMetalView;
 class ScreenViewFactory;
-
-// The user's settings the program needs (addresses, tokens, keys), read by the process entry.
-struct ApplicationSettings {
-  ReportSettings report{};
-  std::string hitCounterAddress{};
-  TallymereSetup analytics{};
-};
 
 // The whole application over one platform: what the process entry builds. The principal
 // application object first (it watches the system-defined events), then the delegate, whose

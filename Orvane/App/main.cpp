@@ -8,9 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "Orvane/App/ApplicationSettings.h"
 #include "Orvane/Driver/SimulationDriver.h"
-#include "Orvane/Engine/DebugReport.h"
-#include "Orvane/Shell/InstallHitCounter.h"
 #include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 #include "Platform/Host/SettingsFile.h"
@@ -94,14 +93,12 @@ int main(int argc, char** argv) {
                version.c_str(), build.c_str());
   // Service addresses and tokens are the user's settings, never part of the program.
   if (auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder()) {
-    const platform::host::SettingsFile settings(*folder);
-    const ReportSettings report{settings.text("reportEndpoint").value_or(""),
-                                settings.secret("reportToken").value_or("")};
-    std::fprintf(stderr, "Debug reports: %s (%s)\n", report.isConfigured() ? "configured" : "not configured",
-                 settings.path().c_str());
-    const bool hitConfigured =
-        !settings.text(std::string(InstallHitCounter::kBaseAddressSetting)).value_or("").empty();
-    std::fprintf(stderr, "Install hit: %s\n", hitConfigured ? "configured" : "not configured");
+    const platform::host::SettingsFile file(*folder);
+    const ApplicationSettings settings = ApplicationSettings::fromSettingsFile(file);
+    auto state = [](bool configured) { return configured ? "configured" : "not configured"; };
+    std::fprintf(stderr, "Debug reports: %s (%s)\n", state(settings.report.isConfigured()), file.path().c_str());
+    std::fprintf(stderr, "Install hit: %s\n", state(!settings.hitCounterAddress.empty()));
+    std::fprintf(stderr, "Analytics: %s\n", state(!settings.analytics.projectKey.empty()));
   }
   return 1;
 }

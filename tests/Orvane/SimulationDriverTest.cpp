@@ -200,7 +200,9 @@ TEST(SimulationDriver, TheDemonstrationScriptsRunWithoutAnErrorToTheProgramsEnd)
     EXPECT_TRUE(driver.mac().application().hasTerminated());
     EXPECT_EQ(driver.mac().application().exitStatus(), 0);
     for (const DisplayId id : {1u, 3u}) {
-      if (const auto screen = driver.mac().screen(id)) EXPECT_EQ(screen->currentTables(), screen->profileTables());
+      if (const auto screen = driver.mac().screen(id)) {
+        EXPECT_EQ(screen->currentTables(), screen->profileTables());
+      }
     }
   }
 }
