@@ -7,6 +7,7 @@
 #include "Orvane/Engine/OrvaneMetalView.h"
 #include "Orvane/Shell/AppDelegate.h"
 #include "Orvane/Shell/CustomNSApplication.h"
+#include "Tallymere/Tallymere.h"
 
 namespace orvane {
 
@@ -34,7 +35,9 @@ OrvaneApplication::OrvaneApplication(const platform::Platform& platform, Applica
   };
   auto configureAnalytics = [this]() -> Analytics* {
     if (options_.analytics != nullptr) return options_.analytics;
-    return configureTallymere(platform_, settings_.analytics);
+    Analytics* client = configureTallymere(platform_, settings_.analytics);
+    configuredTallymere_ = client != nullptr;
+    return client;
   };
   delegate_ = std::make_unique<AppDelegate>(platform_, AppDelegate::OrvaneMainFactory(makeEngine),
                                             ShellSeams{.orvaneMetalView = metal_.get(),
@@ -46,6 +49,8 @@ OrvaneApplication::OrvaneApplication(const platform::Platform& platform, Applica
 OrvaneApplication::~OrvaneApplication() {
   delegate_.reset();
   engine_.reset();
+  // The analytics client borrows the platform's services: it ends (its queue on disk) first.
+  if (configuredTallymere_) tallymere::Tallymere::shutdownShared();
 }
 
 void OrvaneApplication::launch() {

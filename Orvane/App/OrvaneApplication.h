@@ -52,6 +52,7 @@ class OrvaneApplication {
   std::unique_ptr<CustomNSApplication> principal_;
   std::shared_ptr<OrvaneMain> engine_;
   std::unique_ptr<AppDelegate> delegate_;
+  bool configuredTallymere_ = false;
 };
 
 }  // namespace orvane

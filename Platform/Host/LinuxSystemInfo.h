@@ -49,7 +49,8 @@ class FileBundle final : public Bundle {
   // Without a bundle path, the running program's file.
   explicit FileBundle(std::filesystem::path resourcesDirectory, std::optional<std::string> bundlePath = {});
 
-  // $ORVANE_RESOURCES, else resources/ beside the program or one folder up.
+  // $ORVANE_RESOURCES, else resources/ beside the program or a folder above it, or the installed
+  // share/orvane beside the program's bin folder.
   static std::filesystem::path defaultResourcesDirectory();
   // The running program's file; nullopt when the system does not say.
   static std::optional<std::filesystem::path> currentProgram();
