@@ -1,4 +1,6 @@
-#include "Orvane/App/ScreenSettings.h"
+#include "Orvane/App/ApplicationSettings.h"
+
+#include "Platform/Host/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +11,21 @@
 namespace orvane {
 namespace {
 
-TEST(ScreenSettingsTest, FromTheSettingsFileEmptyWhenMissing) {
+TEST(ApplicationSettingsTest, TheScreensSettingsFromTheSettingsFileEmptyWhenMissing) {
   testing::TemporaryFolder folder;
-  const platform::host::SettingsFile none(folder.path());
-  EXPECT_EQ(supportSettings(none).documentUrl(), std::nullopt);
-  EXPECT_EQ(aboutSettings(none).makers[1].name, "");
+  const auto none = ApplicationSettings::fromSettingsFile(platform::host::SettingsFile(folder.path()));
+  EXPECT_EQ(none.support.documentUrl(), std::nullopt);
+  EXPECT_EQ(none.about.makers[1].name, "");
 
   std::ofstream(folder.path() / "settings.json")
       << R"({"supportHost": "support.example", "supportAddress": "help@support.example",
              "productProfileUrl": "https://social.example/p", "makerTwoName": "Grace",
              "makerTwoProfileUrl": "https://social.example/g"})";
-  const platform::host::SettingsFile file(folder.path());
-  const SupportSettings support = supportSettings(file);
+  const auto settings = ApplicationSettings::fromSettingsFile(platform::host::SettingsFile(folder.path()));
+  const SupportSettings& support = settings.support;
   EXPECT_EQ(support.documentUrl(), "https://support.example/support/support_v2.json");
   EXPECT_EQ(support.mailLink(), "mailto:help@support.example");
-  const AboutSettings about = aboutSettings(file);
+  const AboutSettings& about = settings.about;
   EXPECT_EQ(about.productProfileUrl, "https://social.example/p");
   EXPECT_EQ(about.makers[0].name, "");
   EXPECT_EQ(about.makers[1].name, "Grace");
