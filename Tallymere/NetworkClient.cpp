@@ -18,6 +18,8 @@ namespace platform = orvane::platform;
 namespace {
 
 constexpr std::size_t kGzipThreshold = 1024;
+// An error answer's text is quoted, in errors and debug lines, up to this many characters.
+constexpr std::size_t kQuotedCharacters = 200;
 constexpr double kDefaultRetryAfterSeconds = 60;
 // A back-off is kept as monotonic ticks; beyond this it makes no difference.
 constexpr double kLongestBackOffSeconds = 100.0 * 365 * 24 * 3600;
@@ -63,6 +65,8 @@ std::string transportDescription(const platform::HttpError& error) {
       return "Too many redirects.";
     case platform::HttpError::Kind::InvalidRequest:
       return "The request cannot be sent.";
+    case platform::HttpError::Kind::ResponseTooLarge:
+      return "The response is too large.";
     case platform::HttpError::Kind::Transport:
       break;
   }
@@ -109,7 +113,9 @@ struct NetworkClient::Shared {
     if (status == 400 && request == Request::events) {
       auto message = errorMessage(response.body);
       debug("Bad request: " + message);
-      if (platform::isValidUtf8(response.body)) debug("Response body: " + response.body);
+      if (platform::isValidUtf8(response.body)) {
+        debug("Response body: " + platform::quotedPrefix(response.body, kQuotedCharacters));
+      }
       return TLMError::badRequest(std::move(message));
     }
     if (status == 401) {
@@ -377,9 +383,9 @@ std::string NetworkClient::errorMessage(const std::optional<std::string>& body) 
   const auto json = nlohmann::json::parse(*body, nullptr, false);
   if (json.is_object()) {
     if (const auto it = json.find("error"); it != json.end() && it->is_string())
-      return it->get<std::string>();
+      return platform::quotedPrefix(it->get_ref<const std::string&>(), kQuotedCharacters);
   }
-  if (platform::isValidUtf8(*body)) return *body;
+  if (platform::isValidUtf8(*body)) return platform::quotedPrefix(*body, kQuotedCharacters);
   return "Unknown error";
 }
 

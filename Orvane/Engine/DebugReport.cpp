@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kTokenHeader = "X-Orvane-Report-Token";
 constexpr std::string_view kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
+// How much of a rejecting server's answer a failure's description quotes.
+constexpr std::size_t kQuotedReplyCharacters = 200;
 
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
@@ -88,6 +90,8 @@ std::string transportDescription(const platform::HttpError& error) {
       return "The report server redirected too many times.";
     case platform::HttpError::Kind::InvalidRequest:
       return "The report request could not be sent.";
+    case platform::HttpError::Kind::ResponseTooLarge:
+      return "The report server's answer was too large.";
     case platform::HttpError::Kind::Transport:
       break;
   }
@@ -100,7 +104,8 @@ std::string ReportUploadError::description() const {
   const std::string text = trimmed(platform::isValidUtf8(body) ? std::string_view(body) : std::string_view());
   std::string out = "The server returned HTTP " + std::to_string(status);
   if (text.empty()) return out + ".";
-  return out + ": " + text;
+  // The answer may be of any length: the message quotes its beginning.
+  return out + ": " + platform::quotedPrefix(text, kQuotedReplyCharacters);
 }
 
 std::string ReportFailure::description() const {
