@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "Platform/BoundedJson.h"
 #include "Platform/Unicode.h"
 #include "Tallymere/Gzip.h"
 #include "Tallymere/JSONCoding.h"
@@ -294,7 +295,7 @@ void NetworkClient::fetchExperiments(std::string userId, std::optional<std::stri
       return;
     }
     const auto& body = std::get<platform::HttpResponse>(result).body;
-    const auto json = nlohmann::json::parse(body, nullptr, false);
+    const auto json = platform::parseBoundedJson(body);
     std::map<std::string, std::string> variants;
     std::string problem;
     if (json.is_discarded() || !json.is_object()) {
@@ -335,7 +336,7 @@ void NetworkClient::fetchExperimentConfigs(ExperimentConfigsCompletion completio
                   return;
                 }
                 const auto& body = std::get<platform::HttpResponse>(result).body;
-                const auto json = nlohmann::json::parse(body, nullptr, false);
+                const auto json = platform::parseBoundedJson(body);
                 std::vector<TLMExperimentConfig> configs;
                 std::string problem;
                 if (json.is_discarded() || !json.is_object()) {
@@ -380,7 +381,7 @@ std::optional<double> NetworkClient::parseRetryAfter(std::string_view text) {
 
 std::string NetworkClient::errorMessage(const std::optional<std::string>& body) {
   if (!body) return "Unknown error";
-  const auto json = nlohmann::json::parse(*body, nullptr, false);
+  const auto json = platform::parseBoundedJson(*body);
   if (json.is_object()) {
     if (const auto it = json.find("error"); it != json.end() && it->is_string())
       return platform::quotedPrefix(it->get_ref<const std::string&>(), kQuotedCharacters);

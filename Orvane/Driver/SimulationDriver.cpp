@@ -95,14 +95,21 @@ class SimulationDriver::EchoFiles final : public platform::FileSystem {
     if (!file) return nullptr;
     return std::make_unique<EchoFile>(std::move(file), echo_);
   }
-  std::optional<std::string> readAll(const std::filesystem::path& path) const override {
-    return inner_.readAll(path);
+  std::optional<std::string> readAll(const std::filesystem::path& path, std::size_t maxBytes) const override {
+    return inner_.readAll(path, maxBytes);
   }
   bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
                          std::filesystem::perms mode) override {
     return inner_.replaceAtomically(path, content, mode);
   }
   bool removeFile(const std::filesystem::path& path) override { return inner_.removeFile(path); }
+  std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                                 std::string_view suffix) override {
+    return inner_.moveAside(path, suffix);
+  }
+  void removeLeftoverTemporaries(const std::filesystem::path& path) override {
+    inner_.removeLeftoverTemporaries(path);
+  }
 
  private:
   class EchoFile final : public platform::File {

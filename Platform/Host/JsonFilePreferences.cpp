@@ -13,6 +13,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+#include "Platform/BoundedJson.h"
 #include <utility>
 #include <vector>
 
@@ -310,7 +312,7 @@ JsonFilePreferences::ReadResult JsonFilePreferences::readFile(const fs::path& fi
     r.object = json::object();
     return r;
   }
-  r.object = json::parse(r.bytes, nullptr, /*allow_exceptions=*/false);
+  r.object = parseBoundedJson(r.bytes);
   r.status = r.object.is_object() ? Status::kOk : Status::kDamaged;
   if (r.status == Status::kDamaged) r.object = json::object();
   return r;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -27,8 +28,8 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Reads from the current offset to the end of the file.
-std::optional<std::string> readRest(int fd) {
+// Reads from the current offset to the end of the file; nullopt past maxBytes.
+std::optional<std::string> readRest(int fd, std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) {
   std::string out;
   struct stat st {};
   const off_t position = ::lseek(fd, 0, SEEK_CUR);
@@ -37,11 +38,15 @@ std::optional<std::string> readRest(int fd) {
   if (::fstat(fd, &st) == 0 && position >= 0 && st.st_size > position) {
     expected = static_cast<std::size_t>(st.st_size - position);
   }
+  if (expected > maxBytes) return std::nullopt;
   out.resize(expected + 1);
   std::size_t filled = 0;
   for (;;) {
     // The file grew meanwhile, or its size was unknown.
-    if (filled == out.size()) out.resize(out.size() + 65536);
+    if (filled == out.size()) {
+      if (filled > maxBytes) return std::nullopt;
+      out.resize(out.size() + std::min<std::size_t>(65536, maxBytes - filled + 1));
+    }
     const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -50,8 +55,16 @@ std::optional<std::string> readRest(int fd) {
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
+  if (filled > maxBytes) return std::nullopt;
   out.resize(filled);
   return out;
+}
+
+// mkostemp's replacement for "XXXXXX".
+bool isTemporarySuffix(std::string_view text) {
+  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+         });
 }
 
 std::optional<off_t> toOffset(std::uint64_t offset) {
@@ -146,10 +159,10 @@ std::unique_ptr<File> PosixFileSystem::openReadWrite(const fs::path& path) {
   return std::make_unique<PosixFile>(fd);
 }
 
-std::optional<std::string> PosixFileSystem::readAll(const fs::path& path) const {
+std::optional<std::string> PosixFileSystem::readAll(const fs::path& path, std::size_t maxBytes) const {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  auto content = readRest(fd);
+  auto content = readRest(fd, maxBytes);
   ::close(fd);
   return content;
 }
@@ -184,6 +197,32 @@ bool PosixFileSystem::replaceAtomically(const fs::path& path, std::string_view c
 
 bool PosixFileSystem::removeFile(const fs::path& path) {
   return ::unlink(path.c_str()) == 0;
+}
+
+std::optional<fs::path> PosixFileSystem::moveAside(const fs::path& path, std::string_view suffix) {
+  if (path.empty() || !path.has_filename()) return std::nullopt;
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    fs::path target = path;
+    target += std::string(suffix);
+    if (attempt > 1) target += "-" + std::to_string(attempt);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void PosixFileSystem::removeLeftoverTemporaries(const fs::path& path) {
+  if (path.empty() || !path.has_filename()) return;
+  const std::string prefix = "." + path.filename().native() + ".";
+  std::error_code error;
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().native();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!isTemporarySuffix(std::string_view(name).substr(prefix.size()))) continue;
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) ::unlink(it->path().c_str());
+  }
 }
 
 }  // namespace orvane::platform::host

@@ -276,8 +276,11 @@ TEST_F(JsonFilePreferencesTest, UpdateSeesTheStoredValueAndCanRemoveIt) {
 }
 
 TEST_F(JsonFilePreferencesTest, ADamagedFileReadsEmptyAndIsKeptAsACopyWhenReplaced) {
-  for (const std::string damaged : {"{\"k\": 1,", "[1, 2]", "\"text\"", "\xFF\xFE garbage"}) {
-    SCOPED_TRACE(damaged);
+  // Nesting past 64 levels counts as damage: writing such an entry back would overflow the stack.
+  const std::string deep = "{\"k\": 1, \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const std::string& damaged : {std::string("{\"k\": 1,"), std::string("[1, 2]"), std::string("\"text\""),
+                                     std::string("\xFF\xFE garbage"), deep}) {
+    SCOPED_TRACE(damaged.substr(0, 20));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     writeText(standardFile(), damaged);
