@@ -237,6 +237,30 @@ class FileLock {
   int fd_ = -1;
 };
 
+// Deletes the temporaries of writes that a crash cut short: "<file>.tmp.XXXXXX" beside the
+// file. Only while holding the lock, so that no writer that follows the lock protocol is in the
+// middle of one; when another process holds it, false and nothing is touched.
+bool removeLeftoverTemporaries(const fs::path& file) {
+  // Every writer makes the lock file before its temporary: without one there is nothing to do.
+  const int fd = ::open((fs::path(file) += ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  const std::string prefix = file.filename().native() + ".tmp.";
+  std::error_code error;
+  for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().native();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+      std::error_code typeError;
+      if (it->is_regular_file(typeError)) ::unlink(it->path().c_str());
+    }
+  }
+  ::close(fd);  // releases the lock
+  return true;
+}
+
 }  // namespace
 
 struct JsonFilePreferences::ReadResult {
@@ -346,6 +370,7 @@ void JsonFilePreferences::refreshLocked() const {
       return;
     }
   }
+  if (!temporariesChecked_) temporariesChecked_ = removeLeftoverTemporaries(file_);
   ReadResult r = readFile(file_);
   cache_.clear();
   if (r.status == Status::kFailed) {
