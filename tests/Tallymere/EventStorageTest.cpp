@@ -225,7 +225,8 @@ TEST_F(FileEventStorageTest, ReadersNeverSeeAHalfWrittenFile) {
   int reads = 0;
   int damaged = 0;
   std::thread reader([&] {
-    while (!done) {
+    // At least one read of the finished file, however the threads were scheduled.
+    while (!done || reads == 0) {
       if (auto text = realFiles.readAll(file)) {
         ++reads;
         const auto decoded = json::decodeEventList(*text, clock->now());
