@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -27,10 +28,12 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
+// A finite number: from_chars also reads "nan" and "inf", which no command means (a NaN
+// slips past every range check).
 std::optional<double> parseNumber(std::string_view text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

@@ -60,7 +60,7 @@ TEST(SimulationDriver, PrintsWhatHappensAtItsVirtualTime) {
 TEST(SimulationDriver, BadCommandsAreReportedAndTheSessionGoesOn) {
   Session s(
       "# a comment\n\nfrobnicate now\nwait soon\nbrightness 9 0.5\nbrightness 1 1.5\nplug 3\n"
-      "enable extra\nset\nenable\nquit\nenable\n");
+      "enable extra\nset\nwait nan\nbrightness 1 nan\nenable\nquit\nenable\n");
   EXPECT_TRUE(s.has("[   0.000] error: line 3: unknown command 'frobnicate'"));
   EXPECT_TRUE(s.has("[   0.000] error: line 4: usage: wait SECONDS"));
   EXPECT_TRUE(s.has("[   0.000] error: line 5: no display 9 is connected"));
@@ -68,6 +68,9 @@ TEST(SimulationDriver, BadCommandsAreReportedAndTheSessionGoesOn) {
   EXPECT_TRUE(s.has("[   0.000] error: line 7: display 3 was not unplugged"));
   EXPECT_TRUE(s.has("[   0.000] error: line 8: usage: enable (takes no arguments)"));
   EXPECT_TRUE(s.has("[   0.000] error: line 9: usage: set KEY VALUE"));
+  // Not numbers to a script, though the number reader takes them.
+  EXPECT_TRUE(s.has("[   0.000] error: line 10: usage: wait SECONDS"));
+  EXPECT_TRUE(s.has("[   0.000] error: line 11: usage: brightness DISPLAY_ID LEVEL (LEVEL from 0 to 1)"));
   // The good commands after them still ran; nothing after quit did.
   EXPECT_LT(s.find("> enable"), s.find("> quit"));
   EXPECT_EQ(std::count(s.lines.begin(), s.lines.end(), "[   0.000] > enable"), 1);
