@@ -4,9 +4,15 @@
 #include "Platform/Displays.h"
 #include "Platform/Files.h"
 #include "Platform/Http.h"
+#include "Platform/Input.h"
+#include "Platform/LoginItems.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
+#include "Platform/Power.h"
 #include "Platform/Preferences.h"
+#include "Platform/ScreenLock.h"
+#include "Platform/ShapeLayers.h"
+#include "Platform/StatusBar.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/Time.h"
 #include "Platform/WindowServer.h"
@@ -20,22 +26,28 @@ namespace orvane::platform {
 struct Platform {
   Clock& clock;
   MainLoop& main;
-  NotificationCenter& center;                  // the default centre
-  DistributedNotificationCenter& distributed;  // system-wide posts such as screen lock
+  NotificationCenter& center;  // the default centre
   PreferencesSuites& preferences;
   Screens& screens;
+  ScreenLock& screenLock;
   DisplayConfig& displays;
   BrightnessControl& brightness;
   WindowSystem& windows;
   Gpu& gpu;
   Media& media;
   Alerts& alerts;
-  Workspace& workspace;  // its notification centre is workspace.notificationCenter()
+  Workspace& workspace;
   WindowServer& windowServer;
   SystemInfo& system;
   Bundle& bundle;
   FileSystem& files;
   HttpClient& http;
+  LoginItems& loginItems;
+  PowerSources& powerSources;
+  LowPowerMode& lowPowerMode;
+  StatusBar& statusBar;
+  Input& input;  // current event, pointer, hot keys, system-defined events
+  ShapeLayers& shapeLayers;
 };
 
 }  // namespace orvane::platform

@@ -10,9 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "Orvane/App/PlatformEventRelay.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/TechnicalLog.h"
 #include "Platform/Sim/SimMac.h"
+
+namespace orvane {
+class AppDelegate;
+class CustomNSApplication;
+class OrvaneMetalView;
+}  // namespace orvane
 
 namespace orvane::driver {
 
@@ -32,8 +39,8 @@ class SimulationDriver {
   SimulationDriver(const SimulationDriver&) = delete;
   SimulationDriver& operator=(const SimulationDriver&) = delete;
 
-  // Every command of the script in turn, until "quit" or the end. A command it does not
-  // understand prints an error line and the session goes on.
+  // Every command of the script in turn, until "quit" or the end; the end of the input quits
+  // too. A command it does not understand prints an error line and the session goes on.
   void run(std::istream& script);
   // One line (blank lines and "#" comments do nothing). False once the session has quit.
   bool execute(std::string_view line);
@@ -44,6 +51,7 @@ class SimulationDriver {
 
   sim::SimMac& mac() { return *mac_; }
   OrvaneMain& engine() { return *engine_; }
+  AppDelegate& delegate() { return *delegate_; }
 
  private:
   class EchoFiles;
@@ -62,8 +70,28 @@ class SimulationDriver {
 
   bool plug(platform::DisplayId id);
   bool unplug(platform::DisplayId id);
-  bool setBrightness(platform::DisplayId id, float level);
+  void setBrightness(sim::SimScreen& screen, float level);
+  void answerAlert(std::string_view title);
+  void setVideoStatus(platform::DisplayId id, std::string_view status);
+  // Asks the engine to stop, as the program's termination does; nothing runs after it.
+  void quit();
+  // Runs what is due now and reports what changed.
+  void settle();
   bool setPreference(std::string_view key, std::string_view value);
+
+  // ---- The shell: status item and menus, keys, mailbox, ring light (SimulationDriverShell.cpp) ----
+  // The delegate with its status item, observers and hot keys, as launching makes them.
+  void startShell();
+  void stopShell();
+  // Runs one of the shell's commands; false when the command is none of them.
+  bool executeShellCommand(std::string_view command, const std::vector<std::string_view>& args,
+                           std::string_view line);
+  // While a menu is open, the script's next lines run inside it until one closes it.
+  void runMenuSession(sim::SimMenuSession& session);
+  void printMenu(std::string_view heading, const platform::Menu& menu);
+  bool pressOrRelease(bool press, std::string_view key);
+  // Reports what changed in the shell: the status icon, the ring light's fades.
+  void pollShell();
 
   std::ostream& out_;
   std::unique_ptr<sim::SimMac> mac_;
@@ -73,13 +101,25 @@ class SimulationDriver {
   std::unique_ptr<EchoAnalytics> analytics_;
   std::unique_ptr<ScopedTechnicalLogEnvironment> logEnvironment_;
   std::shared_ptr<OrvaneMain> engine_;
-  platform::ObserverId relay_ = 0;
+  platform::Observation screenReport_;
+  std::unique_ptr<PlatformEventRelay> relay_;
   std::map<platform::DisplayId, sim::ScreenSpec> unplugged_;
   std::set<int> shownWindows_;
   std::map<platform::DisplayId, bool> indicatorsVisible_;
   OrvaneState lastState_ = OrvaneState::off;
   std::size_t lineNumber_ = 0;
   bool quit_ = false;
+  // The driver posts a request itself (and has printed it).
+  bool driverPosting_ = false;
+
+  // The shell.
+  std::unique_ptr<OrvaneMetalView> metal_;
+  std::unique_ptr<CustomNSApplication> application_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::istream* script_ = nullptr;
+  sim::SimMenuSession* session_ = nullptr;
+  std::string shownIcon_;
+  std::map<const void*, double> ringOpacities_;
 };
 
 }  // namespace orvane::driver

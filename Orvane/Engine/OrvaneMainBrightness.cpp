@@ -10,6 +10,7 @@
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/OverlayWindow.h"
 #include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Engine/TechnicalLog.h"
 
 namespace orvane {
@@ -43,6 +44,12 @@ void OrvaneMain::handleBrightnessChange() {
   const std::vector<platform::ScreenRef> boosted = foundCompatibleDisplays_;
   for (const auto& screen : boosted) {
     const DisplayId id = screen->displayId().value_or(0);
+    if (!screenForDisplayID(id)) {
+      // A display that is gone has no level to read (it would read as 0): nothing is recorded,
+      // and it starts unseen when it comes back.
+      lastDisplayBrightnesses_.erase(std::to_string(id));
+      continue;
+    }
     const auto level = static_cast<float>(brightness.getBrightness(id));
     const float last = lastBrightness(id);
     if (std::fabs(last - level) > kChangeThreshold) {
@@ -52,7 +59,7 @@ void OrvaneMain::handleBrightnessChange() {
       technicalLog(std::string_view(line));
       if (orvaneState_ == OrvaneState::on) {
         verifyEDRStillActive();
-        if (standardDefaults().exactBool("syncBrightness").value_or(false)) synchroniseBrightness();
+        if (preference_keys::syncBrightness.in(standardDefaults()).get()) synchroniseBrightness();
       }
       updateIndicator(id);
       platform_.center.post(std::string(names::regularBrightnessUpdated), {},
@@ -68,6 +75,7 @@ void OrvaneMain::synchroniseBrightness() {
   // The last display in the list that moved clearly sets the level for all.
   for (const auto& screen : foundCompatibleDisplays_) {
     const DisplayId id = screen->displayId().value_or(0);
+    if (!screenForDisplayID(id)) continue;  // gone: it sets no level
     const float last = lastBrightness(id);
     const auto level = static_cast<float>(brightness.getBrightness(id));
     if (level > 0 && std::fabs(level - last) > kSyncHysteresis) target = level;
@@ -115,7 +123,10 @@ void OrvaneMain::syncGammaBrightness(const platform::ScreenRef& screen, float le
   const auto green = scaled(record->defaultGammaTableGreen);
   const auto blue = scaled(record->defaultGammaTableBlue);
   // A failed write leaves the display as it was; nothing more to do about it here.
-  (void)platform_.displays.setTransfer(*id, static_cast<std::uint32_t>(n), red, green, blue);
+  if (platform_.displays.setTransfer(*id, static_cast<std::uint32_t>(n), red, green, blue) ==
+      platform::kCGErrorSuccess) {
+    displaysWithChangedTables_.insert(*id);
+  }
 }
 
 void OrvaneMain::makeIndicatorWindow(const platform::ScreenRef& screen) {
@@ -166,7 +177,7 @@ void OrvaneMain::updateIndicator(DisplayId id) {
     const auto level = static_cast<float>(brightness.getBrightness(id));
     const auto gamma = gammaStates_.find(id);
     const bool boosted = gamma != gammaStates_.end() && gamma->second.appliedFactor > 1.0f;
-    if (standardDefaults().exactBool("hideOrvaneIndicator").value_or(false)) continue;
+    if (preference_keys::hideOrvaneIndicator.in(standardDefaults()).get()) continue;
     const auto popup = indicatorView(key);
     if (!popup) continue;
     // Dim displays get little from the boost: no need to show it there.

@@ -2,6 +2,7 @@
 #include "Orvane/Engine/CoreDisplayStuff.h"
 #include "Orvane/Engine/EclipseManager.h"
 #include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Engine/ScreenCompatibility.h"
 #include "Orvane/Engine/StateDumps.h"
 #include "Orvane/Engine/TechnicalLog.h"
@@ -43,9 +44,10 @@ void OrvaneMain::enableBoost(bool onboarding) {
   resetHDRState();
   closeOverlayWindows();
   // Baselines must be the colour profile's tables, not what an earlier boost left behind.
-  platform_.displays.restoreColorSyncSettings();
+  restoreColorSettings();
 
   displaySnapshot_ = makeDisplaySnapshot();
+  displaySnapshotTaken_ = true;
 
   orvaneState_ = OrvaneState::initialising;
   postStatusUpdated();
@@ -100,8 +102,8 @@ void OrvaneMain::enableBoost(bool onboarding) {
     postStatusUpdated();
   }
 
-  standardDefaults().set("numberOfScreensAvailable",
-                         static_cast<std::int64_t>(foundCompatibleDisplays_.size()));
+  preference_keys::numberOfScreensAvailable.in(standardDefaults())
+      .set(static_cast<std::int64_t>(foundCompatibleDisplays_.size()));
 }
 
 void OrvaneMain::markHDRDisplayReady(DisplayId id, Generation generation) {

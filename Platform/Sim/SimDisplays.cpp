@@ -123,7 +123,17 @@ double SimScreen::responseAt(Ticks t) const {
   return std::max(1.0, std::min(r.target, spec_.edrPotential));
 }
 
+void SimScreen::rampEdr(double value, Ticks duration) {
+  const double from = edrCurrent();
+  forceEdr(value);
+  if (duration > Ticks{0} && connected_ && model_ != nullptr) ramp_ = EdrRamp{from, model_->now(), duration};
+}
+
 double SimScreen::computeEdr(Ticks now) const {
+  if (ramp_ && forced_ && now - ramp_->start < ramp_->duration) {
+    const double done = std::chrono::duration<double>(now - ramp_->start) / ramp_->duration;
+    return ramp_->from + (*forced_ - ramp_->from) * done;
+  }
   if (forced_) return *forced_;
   if (requesterSince_) return responseAt(now - *requesterSince_);
   if (goneAt_ && now - *goneAt_ < spec_.edr.fallDelay) return valueAtGone_;
@@ -155,6 +165,7 @@ void SimScreen::updateRequester(bool live, Ticks now) {
 void SimScreen::disconnect(Ticks now) {
   frozenEdr_ = computeEdr(now);
   forced_.reset();
+  ramp_.reset();
   connected_ = false;
   requesterSince_.reset();
   goneAt_.reset();
@@ -162,7 +173,8 @@ void SimScreen::disconnect(Ticks now) {
 
 // ---- SimDisplays ------------------------------------------------------------------------
 
-SimDisplays::SimDisplays(SimMainLoop& loop, SimTrace& trace) : loop_(loop), trace_(trace) {}
+SimDisplays::SimDisplays(SimMainLoop& loop, SimTrace& trace)
+    : loop_(loop), trace_(trace), parameterObservers_(loop) {}
 
 SimDisplays::~SimDisplays() {
   *alive_ = false;
@@ -377,33 +389,15 @@ void SimDisplays::followFirstScreenAsMain() {
   chosenMain_.reset();
 }
 
-platform::ObserverId SimDisplays::addScreenParametersObserver(std::function<void()> observer) {
-  const auto id = nextObserverId_++;
-  parameterObservers_.emplace_back(id, std::move(observer));
-  return id;
-}
-
-void SimDisplays::removeScreenParametersObserver(platform::ObserverId id) {
-  std::erase_if(parameterObservers_, [id](const auto& entry) { return entry.first == id; });
+platform::Observation SimDisplays::observeScreenParameters(
+    std::function<void(const platform::ScreenParametersChange&)> handler) {
+  return parameterObservers_.add(std::move(handler));
 }
 
 void SimDisplays::arrangementChanged(std::string traceEntry) {
   trace_.record(std::move(traceEntry));
   refreshEdr();
-  // Observers registered when the change happened hear it, unless removed before delivery.
-  std::vector<platform::ObserverId> ids;
-  for (const auto& entry : parameterObservers_) ids.push_back(entry.first);
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive, ids = std::move(ids)] {
-    if (!alive.lock()) return;
-    for (auto id : ids) {
-      auto it = std::find_if(parameterObservers_.begin(), parameterObservers_.end(),
-                             [id](const auto& entry) { return entry.first == id; });
-      if (it == parameterObservers_.end()) continue;
-      auto observer = it->second;  // the observer may add or remove observers
-      observer();
-    }
-  });
+  parameterObservers_.notify({});
 }
 
 void SimDisplays::refreshEdr() {

@@ -7,14 +7,26 @@ namespace orvane::sim {
 
 SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
     : loop_(startUnixMillis, utcOffsetSeconds),
-      distributed_(loop_),
       displays_(loop_, trace_),
+      screenLock_(loop_, trace_),
       windows_(loop_, displays_, trace_),
       media_(windows_, trace_),
       alerts_(loop_, trace_),
-      workspace_(trace_),
+      workspace_(loop_, trace_),
       files_(std::make_unique<SimFileSystem>(std::make_unique<platform::host::PosixFileSystem>())),
-      http_(std::make_unique<platform::host::CurlHttpClient>()) {}
+      http_(std::make_unique<platform::host::CurlHttpClient>()),
+      loginItems_(trace_),
+      power_(loop_, trace_),
+      input_(loop_, trace_),
+      statusBar_(loop_, trace_, input_, windows_),
+      shapeLayers_(loop_, trace_) {
+  // The status-bar icons, drawn at 22 x 22 points from larger artwork ("orvane-icon-colored" is
+  // in the catalogue already).
+  for (const char* name : {"orvane-sun.min-50", "orvane-sun.min-70", "orvane-sun.min-90",
+                           "orvane-icon-colored-black"}) {
+    windows_.setNamedImage(name, Size{44, 44});
+  }
+}
 
 SimMac::~SimMac() {
   center_.removeObserver(this);
@@ -31,9 +43,9 @@ platform::Platform SimMac::platform() {
       .clock = loop_,
       .main = loop_,
       .center = center_,
-      .distributed = distributed_,
       .preferences = preferences_,
       .screens = displays_,
+      .screenLock = screenLock_,
       .displays = displays_,
       .brightness = displays_,
       .windows = windows_,
@@ -46,6 +58,12 @@ platform::Platform SimMac::platform() {
       .bundle = bundle_,
       .files = *files_,
       .http = *http_,
+      .loginItems = loginItems_,
+      .powerSources = power_,
+      .lowPowerMode = power_,
+      .statusBar = statusBar_,
+      .input = input_,
+      .shapeLayers = shapeLayers_,
   };
 }
 
@@ -55,16 +73,6 @@ SimScreenRef SimMac::addBuiltInXdr(DisplayId id, Rect frame) {
 
 SimScreenRef SimMac::addProDisplayXdr(DisplayId id, Rect frame) {
   return displays_.add(ScreenSpec::proDisplayXdr(id, frame));
-}
-
-void SimMac::lock() {
-  trace_.record("sim.lock");
-  distributed_.post(kScreenLockedNotification);
-}
-
-void SimMac::unlock() {
-  trace_.record("sim.unlock");
-  distributed_.post(kScreenUnlockedNotification);
 }
 
 void SimMac::traceNotifications(std::initializer_list<std::string> names) {

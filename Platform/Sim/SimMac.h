@@ -14,8 +14,14 @@
 #include "Platform/Sim/SimAlerts.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Sim/SimInput.h"
+#include "Platform/Sim/SimLoginItems.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
+#include "Platform/Sim/SimPower.h"
+#include "Platform/Sim/SimScreenLock.h"
+#include "Platform/Sim/SimShapeLayers.h"
+#include "Platform/Sim/SimStatusBar.h"
 #include "Platform/Sim/SimSystem.h"
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Sim/SimWindowServer.h"
@@ -29,9 +35,6 @@ namespace orvane::sim {
 // HTTP is the host client (tests talk to a loopback server). Build a fresh one per test.
 class SimMac {
  public:
-  static constexpr const char* kScreenLockedNotification = "com.apple.screenIsLocked";
-  static constexpr const char* kScreenUnlockedNotification = "com.apple.screenIsUnlocked";
-
   explicit SimMac(std::int64_t startUnixMillis = SimMainLoop::kDefaultStartUnixMillis,
                   int utcOffsetSeconds = 0);
   ~SimMac();
@@ -60,19 +63,9 @@ class SimMac {
   void advanceSeconds(double seconds) { loop_.advanceSeconds(seconds); }
   void runReady() { loop_.runReady(); }
 
-  // The screen locks or unlocks: posted on the distributed centre (observers hear it as a
-  // main-loop task, at the next runReady/advance).
-  void lock();
-  void unlock();
-
-  // Screen-parameter changes (the arrangement changed): observers run as main-loop tasks after
-  // each change. The shell relays them to the application; test harnesses do the same.
-  platform::ObserverId onScreenParametersChanged(std::function<void()> observer) {
-    return displays_.addScreenParametersObserver(std::move(observer));
-  }
-  void removeScreenParametersObserver(platform::ObserverId id) {
-    displays_.removeScreenParametersObserver(id);
-  }
+  // The screen locks or unlocks (observers hear it at the next runReady/advance).
+  void lock() { screenLock_.lock(); }
+  void unlock() { screenLock_.unlock(); }
 
   // From now on, every post of these names on the default centre is traced as "post <name>",
   // before the post reaches observers registered later.
@@ -82,7 +75,7 @@ class SimMac {
   SimMainLoop& loop() { return loop_; }
   SimTrace& trace() { return trace_; }
   platform::NotificationCenter& center() { return center_; }
-  platform::DistributedNotificationCenter& distributed() { return distributed_; }
+  SimScreenLock& screenLock() { return screenLock_; }
   InMemoryPreferencesSuites& preferences() { return preferences_; }
   SimDisplays& displays() { return displays_; }
   SimWindows& windows() { return windows_; }
@@ -94,14 +87,21 @@ class SimMac {
   SimBundle& bundle() { return bundle_; }
   SimFileSystem& files() { return *files_; }
   platform::HttpClient& http() { return *http_; }
+  SimLoginItems& loginItems() { return loginItems_; }
+  SimPower& power() { return power_; }
+  // The menu bar (status items and their menus), input (current event, pointer, hot keys,
+  // system-defined events) and shape layers. The status-bar icons are in the asset catalogue.
+  SimStatusBar& statusBar() { return statusBar_; }
+  SimInput& input() { return input_; }
+  SimShapeLayers& shapeLayers() { return shapeLayers_; }
 
  private:
   SimMainLoop loop_;
   SimTrace trace_;
   platform::NotificationCenter center_;
-  platform::DistributedNotificationCenter distributed_;
   InMemoryPreferencesSuites preferences_;
   SimDisplays displays_;
+  SimScreenLock screenLock_;
   SimWindows windows_;
   SimMedia media_;
   SimAlerts alerts_;
@@ -111,6 +111,11 @@ class SimMac {
   SimBundle bundle_;
   std::unique_ptr<SimFileSystem> files_;
   std::unique_ptr<platform::HttpClient> http_;
+  SimLoginItems loginItems_;
+  SimPower power_;
+  SimInput input_;
+  SimStatusBar statusBar_;
+  SimShapeLayers shapeLayers_;
 };
 
 }  // namespace orvane::sim

@@ -36,11 +36,23 @@ namespace orvane::sim {
 //   alert.begin <id|none>               beginSheet, with the display of the host's screen
 //   alert.end <id|none> <response>      a test answered the alert
 //   workspace.open <url>                openUrl
+//   workspace.launch <name>             the test launched an application
+//   workspace.quit <name>               the test quit an application
+//   loginItems.register, loginItems.unregister, loginItems.legacy <id> <true|false>
+//   power.change                        the test reported a power-source change
+//   power.lowPowerMode <on|off>         the test switched Low Power Mode
+//   power.smartBattery.release          a smart-battery registry handle was released
 //   screen.add <id|none>, screen.remove <id|none>, screen.frame <id|none>,
 //   screen.rename <id|none>             arrangement changes made by the test
 //   sim.lock, sim.unlock                the test locked or unlocked the screen
 //   post <name>                         a post on the default centre, for names a test asked
 //                                       SimMac::traceNotifications to follow
+//   hotkey.register <code> mods=0x<m>, hotkey.unregister ..., hotkey.refused ...
+//   key.press <code> mods=0x<m>, key.release ...   the test pressed or released keys
+//   event.forward systemDefined subtype=<n> data1=0x<d>   the application's own handling of an event
+//   statusItem.create, statusItem.click left|right, statusItem.menu attach|detach|open|close
+//   menu.pick <path>, menu.slider <path>, menu.choose <path>   (path: titles joined by " > ")
+//   layer.add                           a shape layer added to a view
 class SimTrace {
  public:
   void record(std::string entry);

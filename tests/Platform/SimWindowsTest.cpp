@@ -85,6 +85,29 @@ TEST(SimWindows, ClosingDetachesTheContentViewSoItsRenderTimerStops) {
   EXPECT_EQ(mac->loop().liveTimerCount(), 0u);
 }
 
+TEST(SimWindows, ALayerKeepsACountAndTheLastFewFramesAndStillRequestsExtendedRange) {
+  auto mac = SimMac::portableWithXdr();
+  auto view = mac->windows().makeLayerView({0, 0, 1, 1});
+  orvane::platform::LayerConfig config;
+  config.wantsExtendedDynamicRangeContent = true;
+  view->configureLayer(config);
+  auto* sim = dynamic_cast<orvane::sim::SimView*>(view.get());
+  ASSERT_NE(sim, nullptr);
+  const std::size_t keep = orvane::sim::SimView::kRecentFrames;
+
+  EXPECT_TRUE(view->presentClear({1.6, 1.6, 1.6, 1}));  // the one frame above 1.0
+  for (std::size_t i = 0; i < 3 * keep; ++i) {
+    mac->advance(200ms);
+    EXPECT_TRUE(view->presentClear({0.5, 0.5, 0.5, 1}));
+  }
+
+  EXPECT_EQ(sim->presentedFrameCount(), 3 * keep + 1);
+  ASSERT_EQ(sim->recentFrames().size(), keep);
+  EXPECT_EQ(sim->recentFrames().back().at, mac->loop().monotonic());
+  EXPECT_EQ(sim->recentFrames().front().clear.red, 0.5);
+  EXPECT_TRUE(sim->presentsExtendedRange());  // long after that frame left the record
+}
+
 TEST(SimWindows, FramesFailWithoutAQueueOrWhenToldTo) {
   auto mac = SimMac::portableWithXdr();
   auto view = mac->windows().makeLayerView({0, 0, 1, 1});
@@ -94,8 +117,8 @@ TEST(SimWindows, FramesFailWithoutAQueueOrWhenToldTo) {
   EXPECT_TRUE(view->presentClear({1.6, 1.6, 1.6, 1}, "RenderFrameCommandBuffer"));
   auto* sim = dynamic_cast<orvane::sim::SimView*>(view.get());
   ASSERT_NE(sim, nullptr);
-  ASSERT_EQ(sim->presentedFrames().size(), 1u);
-  EXPECT_EQ(sim->presentedFrames()[0].commandBufferLabel, "RenderFrameCommandBuffer");
+  ASSERT_EQ(sim->presentedFrameCount(), 1u);
+  EXPECT_EQ(sim->recentFrames()[0].commandBufferLabel, "RenderFrameCommandBuffer");
 
   view->setDrawableSize({0, 0});
   EXPECT_FALSE(view->presentClear({1, 1, 1, 1})) << "no drawable for an empty drawable size";
@@ -190,20 +213,20 @@ TEST(SimMac, TraceKeepsTheOrderOfPlatformCallsAndTracedPosts) {
   EXPECT_FALSE(mac->trace().inOrder({"gamma.get", "gamma.restore"}));
 }
 
-TEST(SimMac, LockAndUnlockArriveOnTheDistributedCentreThroughTheMainLoop) {
+TEST(SimMac, LockAndUnlockArriveThroughTheMainLoopInOrder) {
   auto mac = SimMac::portableWithXdr();
-  std::vector<std::string> heard;
-  int owner = 0;
-  for (const char* name : {SimMac::kScreenLockedNotification, SimMac::kScreenUnlockedNotification}) {
-    mac->distributed().addObserver(&owner, name,
-                                   [&](const orvane::platform::Notification& n) { heard.push_back(n.name); });
-  }
+  std::vector<bool> heard;
+  auto observation = mac->platform().screenLock.observeLockChanges(
+      [&](const orvane::platform::ScreenLockChange& change) { heard.push_back(change.locked); });
   mac->lock();
   EXPECT_TRUE(heard.empty());
+  EXPECT_TRUE(mac->screenLock().isLocked());
   mac->advance(1s);
   mac->unlock();
+  mac->lock();
   mac->runReady();
-  EXPECT_EQ(heard, (std::vector<std::string>{"com.apple.screenIsLocked", "com.apple.screenIsUnlocked"}));
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(mac->trace().withPrefix("sim."), (std::vector<std::string>{"sim.lock", "sim.unlock", "sim.lock"}));
 }
 
 TEST(SimMac, FilesLiveInAPrivateFolderRemovedWithTheMac) {
@@ -223,20 +246,20 @@ TEST(SimMac, FilesLiveInAPrivateFolderRemovedWithTheMac) {
   EXPECT_FALSE(std::filesystem::exists(root));
 }
 
-TEST(SimWorkspace, InvertingColoursPostsOnTheWorkspaceCentreWithTheWorkspaceAsSender) {
+TEST(SimWorkspace, EveryDisplayOptionsChangeIsReportedAndObserversReadTheSettingThen) {
   SimMac mac;
   auto& ws = mac.workspace();
-  int owner = 0;
   std::vector<bool> seen;
-  ws.notificationCenter().addObserver(
-      &owner, orvane::platform::kAccessibilityDisplayOptionsDidChangeNotification,
-      [&](const orvane::platform::Notification&) {
+  auto observation = ws.observeAccessibilityDisplayOptions(
+      [&](const orvane::platform::AccessibilityDisplayOptionsChange&) {
         seen.push_back(ws.accessibilityDisplayShouldInvertColors());
-      },
-      ws.identity());
+      });
+  ws.setInvertColors(true);
+  mac.runReady();
   ws.setInvertColors(true);
   ws.setInvertColors(false);
-  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  mac.runReady();
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(mac.center().observationCount(), 0u) << "not on the default centre";
 }
 
