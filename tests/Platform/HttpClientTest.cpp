@@ -246,20 +246,19 @@ TEST_F(HttpClientTest, ResponseBodiesEndAtTheRequestsMaximum) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   struct Case {
     std::string name;
-    std::string method;
     std::size_t bodyBytes;
     bool declaresLength;  // false: the body ends when the connection closes
     std::optional<std::size_t> maximum;  // none: the default, 1 MiB
     bool fits;
   };
   const Case cases[] = {
-      {"exactly the default", "GET", kMiB, true, std::nullopt, true},
-      {"one byte past, declared", "GET", kMiB + 1, true, std::nullopt, false},
-      {"one byte past, undeclared", "GET", kMiB + 1, false, std::nullopt, false},
-      {"far past, undeclared", "GET", 8 * kMiB, false, std::nullopt, false},
-      {"a larger maximum of its own", "GET", 3 * kMiB, false, 4 * kMiB, true},
-      {"a smaller maximum of its own", "GET", 11, true, 10, false},
-      {"no body at all", "GET", 1, true, 0, false},
+      {"exactly the default", kMiB, true, std::nullopt, true},
+      {"one byte past, declared", kMiB + 1, true, std::nullopt, false},
+      {"one byte past, undeclared", kMiB + 1, false, std::nullopt, false},
+      {"far past, undeclared", 8 * kMiB, false, std::nullopt, false},
+      {"a larger maximum of its own", 3 * kMiB, false, 4 * kMiB, true},
+      {"a smaller maximum of its own", 11, true, 10, false},
+      {"no body at all", 1, true, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,7 +267,6 @@ TEST_F(HttpClientTest, ResponseBodiesEndAtTheRequestsMaximum) {
     answer.closeConnection = true;
     server.enqueue(answer);
     HttpRequest request = get(server.url("/big"));
-    request.method = c.method;
     if (c.maximum) request.maxResponseBytes = *c.maximum;
     const HttpResult result = sendAndWait(client, request);
     if (c.fits) {
@@ -287,7 +285,8 @@ TEST_F(HttpClientTest, ResponseBodiesEndAtTheRequestsMaximum) {
   server.enqueue(head);
   HttpRequest request = get(server.url("/big"));
   request.method = "HEAD";
-  const HttpResponse* response = responseOf(sendAndWait(client, request));
+  const HttpResult result = sendAndWait(client, request);
+  const HttpResponse* response = responseOf(result);
   ASSERT_NE(response, nullptr);
   EXPECT_EQ(response->status, 200);
 }

@@ -158,10 +158,10 @@ TEST(PosixFileSystemTest, ReadAllReadsLargeFilesWhole) {
   EXPECT_EQ(files.readAll(folder.path() / "big", big.size()), big);
   EXPECT_EQ(files.readAll(folder.path() / "big", big.size() - 1), std::nullopt);
   EXPECT_EQ(files.readAll(folder.path() / "empty", 0), "");
-  const auto status = files.readAll("/proc/self/status");
-  ASSERT_TRUE(status);
-  EXPECT_EQ(files.readAll("/proc/self/status", status->size() + 4096), *status);
-  EXPECT_EQ(files.readAll("/proc/self/status", 10), std::nullopt);
+  const auto version = files.readAll("/proc/version");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(files.readAll("/proc/version", version->size()), *version);
+  EXPECT_EQ(files.readAll("/proc/version", version->size() - 1), std::nullopt);
 }
 
 TEST(PosixFileSystemTest, MoveAsideNeverReplacesAnything) {
