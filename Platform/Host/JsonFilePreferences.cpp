@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "Platform/BoundedJson.h"
+#include "Platform/Host/LeftoverTemporaries.h"
 #include <utility>
 #include <vector>
 
@@ -240,7 +241,7 @@ class FileLock {
 // Deletes the temporaries of writes that a crash cut short: "<file>.tmp.XXXXXX" beside the
 // file. Only while holding the lock, so that no writer that follows the lock protocol is in the
 // middle of one; when another process holds it, false and nothing is touched.
-bool removeLeftoverTemporaries(const fs::path& file) {
+bool removeTemporariesUnderTheLock(const fs::path& file) {
   // Every writer makes the lock file before its temporary: without one there is nothing to do.
   const int fd = ::open((fs::path(file) += ".lock").c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return true;
@@ -248,15 +249,7 @@ bool removeLeftoverTemporaries(const fs::path& file) {
     ::close(fd);
     return false;
   }
-  const std::string prefix = file.filename().native() + ".tmp.";
-  std::error_code error;
-  for (fs::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().native();
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
-      std::error_code typeError;
-      if (it->is_regular_file(typeError)) ::unlink(it->path().c_str());
-    }
-  }
+  host::removeLeftoverTemporaries(file.parent_path(), file.filename().native() + ".tmp.");
   ::close(fd);  // releases the lock
   return true;
 }
@@ -370,7 +363,7 @@ void JsonFilePreferences::refreshLocked() const {
       return;
     }
   }
-  if (!temporariesChecked_) temporariesChecked_ = removeLeftoverTemporaries(file_);
+  if (!temporariesChecked_) temporariesChecked_ = removeTemporariesUnderTheLock(file_);
   ReadResult r = readFile(file_);
   cache_.clear();
   if (r.status == Status::kFailed) {

@@ -1,5 +1,7 @@
 #include "Platform/Host/PosixFileSystem.h"
 
+#include "Platform/Host/LeftoverTemporaries.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -58,13 +60,6 @@ std::optional<std::string> readRest(int fd, std::size_t maxBytes = std::numeric_
   if (filled > maxBytes) return std::nullopt;
   out.resize(filled);
   return out;
-}
-
-// mkostemp's replacement for "XXXXXX".
-bool isTemporarySuffix(std::string_view text) {
-  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-         });
 }
 
 std::optional<off_t> toOffset(std::uint64_t offset) {
@@ -213,16 +208,7 @@ std::optional<fs::path> PosixFileSystem::moveAside(const fs::path& path, std::st
 
 void PosixFileSystem::removeLeftoverTemporaries(const fs::path& path) {
   if (path.empty() || !path.has_filename()) return;
-  const std::string prefix = "." + path.filename().native() + ".";
-  std::error_code error;
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().native();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (!isTemporarySuffix(std::string_view(name).substr(prefix.size()))) continue;
-    std::error_code typeError;
-    if (it->is_regular_file(typeError)) ::unlink(it->path().c_str());
-  }
+  host::removeLeftoverTemporaries(path.parent_path(), "." + path.filename().native() + ".");
 }
 
 }  // namespace orvane::platform::host
