@@ -36,6 +36,9 @@ class X11KeyGrabberTest : public testing::Test {
     ASSERT_TRUE(connection_);
     injector_ = XOpenDisplay(server_->displayName().c_str());
     ASSERT_TRUE(injector_);
+    // A short auto-repeat delay, so that a held chord really repeats within the test.
+    XkbSetAutoRepeatRate(injector_, XkbUseCoreKbd, 100, 30);
+    XSync(injector_, False);
   }
   void TearDown() override {
     if (injector_) XCloseDisplay(injector_);

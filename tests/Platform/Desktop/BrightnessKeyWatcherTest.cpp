@@ -1,0 +1,99 @@
+#include "Platform/Desktop/Services/BrightnessKeyWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PumpedMainLoop.h"
+#include "XvfbServer.h"
+
+#include <X11/XF86keysym.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace orvane::platform::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BrightnessKeyWatcherTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new test::XvfbServer; }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (server_->displayName().empty()) GTEST_SKIP() << "Xvfb is not available";
+    connection_ = X11Connection::open(server_->displayName());
+    ASSERT_TRUE(connection_);
+    injector_ = XOpenDisplay(server_->displayName().c_str());
+    ASSERT_TRUE(injector_);
+    // A short auto-repeat delay, so that a held key really repeats within the test.
+    XkbSetAutoRepeatRate(injector_, XkbUseCoreKbd, 100, 30);
+    XSync(injector_, False);
+  }
+  void TearDown() override {
+    if (injector_) XCloseDisplay(injector_);
+  }
+  void key(KeySym sym, bool down) {
+    const KeyCode code = XKeysymToKeycode(injector_, sym);
+    ASSERT_NE(code, 0);
+    XTestFakeKeyEvent(injector_, code, down ? True : False, 0);
+    XFlush(injector_);
+  }
+
+  static test::XvfbServer* server_;
+  test::PumpedMainLoop loop_;
+  std::shared_ptr<X11Connection> connection_;
+  Display* injector_ = nullptr;
+};
+
+test::XvfbServer* BrightnessKeyWatcherTest::server_ = nullptr;
+
+TEST_F(BrightnessKeyWatcherTest, HeldKeysReportOnePressAndOneRelease) {
+  BrightnessKeyWatcher watcher(connection_, loop_);
+  ASSERT_TRUE(watcher.available());
+  std::vector<std::pair<BrightnessKey, bool>> events;
+  auto observation = watcher.observeKeys([&](const BrightnessKeyEvent& e) { events.emplace_back(e.key, e.pressed); });
+  loop_.pumpFor(50ms);
+
+  key(XF86XK_MonBrightnessUp, true);
+  loop_.pumpFor(400ms);
+  key(XF86XK_MonBrightnessUp, false);
+  key(XF86XK_MonBrightnessDown, true);
+  key(XF86XK_MonBrightnessDown, false);
+  key(XF86XK_AudioRaiseVolume, true);  // other keys are not reported
+  key(XF86XK_AudioRaiseVolume, false);
+  ASSERT_TRUE(loop_.pumpUntil([&] { return events.size() >= 4; }));
+  loop_.pumpFor(150ms);
+  const std::vector<std::pair<BrightnessKey, bool>> expected{
+      {BrightnessKey::Up, true}, {BrightnessKey::Up, false}, {BrightnessKey::Down, true}, {BrightnessKey::Down, false}};
+  EXPECT_EQ(events, expected);
+}
+
+TEST_F(BrightnessKeyWatcherTest, TheKeysStayFreeForTheDesktop) {
+  BrightnessKeyWatcher watcher(connection_, loop_);
+  ASSERT_TRUE(watcher.available());
+  // The desktop's own brightness handler grabs the key; that must not collide with us.
+  static int errors = 0;
+  errors = 0;
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return ++errors, 0; });
+  XGrabKey(injector_, XKeysymToKeycode(injector_, XF86XK_MonBrightnessUp), AnyModifier, DefaultRootWindow(injector_),
+           False, GrabModeAsync, GrabModeAsync);
+  XSync(injector_, False);
+  XSetErrorHandler(previous);
+  EXPECT_EQ(errors, 0);
+
+  // While the desktop holds the grab, the raw events still reach us.
+  std::vector<bool> presses;
+  auto observation = watcher.observeKeys([&](const BrightnessKeyEvent& e) { presses.push_back(e.pressed); });
+  loop_.pumpFor(50ms);
+  key(XF86XK_MonBrightnessUp, true);
+  key(XF86XK_MonBrightnessUp, false);
+  EXPECT_TRUE(loop_.pumpUntil([&] { return presses.size() == 2; }));
+}
+
+}  // namespace
+}  // namespace orvane::platform::desktop
