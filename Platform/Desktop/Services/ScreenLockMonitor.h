@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Platform/MainLoop.h"
+#include "Platform/Observation.h"
+
+namespace orvane::platform::desktop {
+
+class DBusPropertyFollower;
+class ScreenSaverSignals;
+
+struct ScreenLockChange {
+  bool locked = false;
+};
+
+// Whether the user's session is locked, from every source the desktop may use: the login
+// manager's LockedHint for this session (system bus) and the screensaver services' active state
+// (session bus). The screen counts as locked while any source says so; a service that goes away
+// stops counting. Without any of them (or without the buses) screen lock is never reported,
+// said once in the log.
+class ScreenLockMonitor {
+ public:
+  ScreenLockMonitor(MainLoop& main, const QDBusConnection& systemBus, const QDBusConnection& sessionBus);
+  ~ScreenLockMonitor();
+  ScreenLockMonitor(const ScreenLockMonitor&) = delete;
+  ScreenLockMonitor& operator=(const ScreenLockMonitor&) = delete;
+
+  bool isLocked() const { return locked_; }
+  // Each lock and each unlock; the state found at start is no change.
+  Observation observeChanges(std::function<void(const ScreenLockChange&)> handler);
+
+ private:
+  void findSession();
+  void update(bool initial);
+
+  QDBusConnection system_;
+  ObserverList<ScreenLockChange> observers_;
+  std::unique_ptr<DBusPropertyFollower> session_;
+  std::unique_ptr<ScreenSaverSignals> screenSavers_;
+  bool locked_ = false;
+  std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // ends pending replies first
+};
+
+}  // namespace orvane::platform::desktop
