@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Geometry.h"
+#include "Platform/Observation.h"
 
 namespace orvane::platform {
 
@@ -44,6 +46,10 @@ class Screen {
 
 using ScreenRef = std::shared_ptr<Screen>;
 
+// The screens' arrangement or parameters changed: a screen came or went, moved, was resized,
+// renamed or changed its mode. Carries nothing: observers re-read the screens.
+struct ScreenParametersChange {};
+
 class Screens {
  public:
   virtual ~Screens() = default;
@@ -51,6 +57,9 @@ class Screens {
   virtual std::vector<ScreenRef> screens() const = 0;
   // The screen with the key window or the menu bar; may be null.
   virtual ScreenRef mainScreen() const = 0;
+  // Arrangement and parameter changes. A backend whose system reports one change in several
+  // pieces coalesces them as the system it stands for would.
+  virtual Observation observeScreenParameters(std::function<void(const ScreenParametersChange&)> handler) = 0;
 };
 
 struct DisplayMode {

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include "Platform/MainLoop.h"
-
 namespace orvane::platform {
 
 struct NotificationCenter::Entry {
   ObserverId id;
   const void* owner;
   std::string name;
-  const void* senderFilter;
   NotificationHandler handler;
   bool removed = false;
 };
@@ -18,11 +15,9 @@ struct NotificationCenter::Entry {
 NotificationCenter::NotificationCenter() = default;
 NotificationCenter::~NotificationCenter() = default;
 
-ObserverId NotificationCenter::addObserver(const void* owner, std::string name, NotificationHandler handler,
-                                           const void* senderFilter) {
+ObserverId NotificationCenter::addObserver(const void* owner, std::string name, NotificationHandler handler) {
   const ObserverId id = nextId_++;
-  entries_.push_back(
-      std::make_shared<Entry>(Entry{id, owner, std::move(name), senderFilter, std::move(handler)}));
+  entries_.push_back(std::make_shared<Entry>(Entry{id, owner, std::move(name), std::move(handler)}));
   return id;
 }
 
@@ -46,9 +41,7 @@ void NotificationCenter::post(const Notification& note) {
   // Observers may add or remove observations (or post again) while being called.
   std::vector<std::shared_ptr<Entry>> snapshot;
   for (const auto& entry : entries_) {
-    if (entry->name == note.name && (entry->senderFilter == nullptr || entry->senderFilter == note.sender)) {
-      snapshot.push_back(entry);
-    }
+    if (entry->name == note.name) snapshot.push_back(entry);
   }
   for (const auto& entry : snapshot) {
     if (!entry->removed) entry->handler(note);
@@ -56,7 +49,7 @@ void NotificationCenter::post(const Notification& note) {
 }
 
 void NotificationCenter::post(std::string name, Value object, UserInfo userInfo) {
-  post(Notification{std::move(name), std::move(object), nullptr, std::move(userInfo)});
+  post(Notification{std::move(name), std::move(object), std::move(userInfo)});
 }
 
 std::size_t NotificationCenter::observationCount(const void* owner, std::string_view name) const {
@@ -67,46 +60,6 @@ std::size_t NotificationCenter::observationCount(const void* owner, std::string_
 
 std::size_t NotificationCenter::observationCount() const {
   return entries_.size();
-}
-
-struct DistributedNotificationCenter::State {
-  explicit State(MainLoop& m) : main(m) {}
-  MainLoop& main;
-  NotificationCenter center;  // touched on the main loop only
-};
-
-DistributedNotificationCenter::DistributedNotificationCenter(MainLoop& main)
-    : state_(std::make_shared<State>(main)) {}
-
-DistributedNotificationCenter::~DistributedNotificationCenter() = default;
-
-ObserverId DistributedNotificationCenter::addObserver(const void* owner, std::string name,
-                                                      NotificationHandler handler) {
-  return state_->center.addObserver(owner, std::move(name), std::move(handler));
-}
-
-void DistributedNotificationCenter::removeObserver(ObserverId id) {
-  state_->center.removeObserver(id);
-}
-
-void DistributedNotificationCenter::removeObserver(const void* owner) {
-  state_->center.removeObserver(owner);
-}
-
-void DistributedNotificationCenter::post(const Notification& note) {
-  // Deliveries arrive later, as main-loop tasks; a centre gone by then delivers nothing.
-  std::weak_ptr<State> weak = state_;
-  state_->main.post([weak, note] {
-    if (auto state = weak.lock()) state->center.post(note);
-  });
-}
-
-void DistributedNotificationCenter::post(std::string name) {
-  post(Notification{std::move(name), {}, nullptr, {}});
-}
-
-std::size_t DistributedNotificationCenter::observationCount(const void* owner, std::string_view name) const {
-  return state_->center.observationCount(owner, name);
 }
 
 }  // namespace orvane::platform

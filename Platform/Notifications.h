@@ -11,8 +11,6 @@
 
 namespace orvane::platform {
 
-class MainLoop;
-
 // A typed value in a notification's object or user info: a Float stays a Float and an
 // integer stays an integer.
 using Value = std::variant<std::monostate, bool, std::int64_t, double, float, std::string>;
@@ -20,18 +18,17 @@ using UserInfo = std::map<std::string, Value>;
 
 struct Notification {
   std::string name;
-  Value object;                  // e.g. the text "Object" on menu requests
-  const void* sender = nullptr;  // the posting service (the workspace), when it matters
+  Value object;  // e.g. the text "Object" on menu requests
   UserInfo userInfo;
 };
 
 using ObserverId = std::uint64_t;
 using NotificationHandler = std::function<void(const Notification&)>;
 
-// In-process centre (the default and the workspace centre): synchronous delivery on the
-// posting thread, in registration order. A post works on a snapshot of its observers:
-// an observer added during a post is not called by it, one removed during it is not called
-// any more. Main thread only.
+// The in-process centre, the bus between the shell, the screens and the engine: synchronous
+// delivery on the posting thread, in registration order. A post works on a snapshot of its
+// observers: an observer added during a post is not called by it, one removed during it is not
+// called any more. Main thread only.
 class NotificationCenter {
  public:
   NotificationCenter();
@@ -39,9 +36,7 @@ class NotificationCenter {
   NotificationCenter(const NotificationCenter&) = delete;
   NotificationCenter& operator=(const NotificationCenter&) = delete;
 
-  // senderFilter: deliver only posts from this sender (nullptr: any sender).
-  ObserverId addObserver(const void* owner, std::string name, NotificationHandler handler,
-                         const void* senderFilter = nullptr);
+  ObserverId addObserver(const void* owner, std::string name, NotificationHandler handler);
   void removeObserver(ObserverId id);
   // Every observation of this owner on this centre.
   void removeObserver(const void* owner);
@@ -57,29 +52,6 @@ class NotificationCenter {
   struct Entry;
   std::vector<std::shared_ptr<Entry>> entries_;
   ObserverId nextId_ = 1;
-};
-
-// The distributed centre: observations whose deliveries arrive later as main-loop tasks.
-// Posts may come from any thread; observers are added and removed on the main loop.
-class DistributedNotificationCenter {
- public:
-  explicit DistributedNotificationCenter(MainLoop& main);
-  ~DistributedNotificationCenter();
-  DistributedNotificationCenter(const DistributedNotificationCenter&) = delete;
-  DistributedNotificationCenter& operator=(const DistributedNotificationCenter&) = delete;
-
-  ObserverId addObserver(const void* owner, std::string name, NotificationHandler handler);
-  void removeObserver(ObserverId id);
-  void removeObserver(const void* owner);
-
-  void post(const Notification& note);
-  void post(std::string name);
-
-  std::size_t observationCount(const void* owner, std::string_view name) const;
-
- private:
-  struct State;
-  std::shared_ptr<State> state_;
 };
 
 }  // namespace orvane::platform

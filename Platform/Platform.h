@@ -7,6 +7,7 @@
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
 #include "Platform/Preferences.h"
+#include "Platform/ScreenLock.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/Time.h"
 #include "Platform/WindowServer.h"
@@ -20,17 +21,17 @@ namespace orvane::platform {
 struct Platform {
   Clock& clock;
   MainLoop& main;
-  NotificationCenter& center;                  // the default centre
-  DistributedNotificationCenter& distributed;  // system-wide posts such as screen lock
+  NotificationCenter& center;  // the default centre
   PreferencesSuites& preferences;
   Screens& screens;
+  ScreenLock& screenLock;
   DisplayConfig& displays;
   BrightnessControl& brightness;
   WindowSystem& windows;
   Gpu& gpu;
   Media& media;
   Alerts& alerts;
-  Workspace& workspace;  // its notification centre is workspace.notificationCenter()
+  Workspace& workspace;
   WindowServer& windowServer;
   SystemInfo& system;
   Bundle& bundle;

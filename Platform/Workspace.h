@@ -1,17 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Platform/Notifications.h"
+#include "Platform/Observation.h"
 
 namespace orvane::platform {
 
-// Posted on the workspace's centre, the workspace as sender, when the accessibility display
-// options (colour inversion among them) change.
-inline constexpr const char* kAccessibilityDisplayOptionsDidChangeNotification =
-    "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification";
+// The accessibility display options (colour inversion among them) changed. Carries nothing:
+// observers read the options they care about.
+struct AccessibilityDisplayOptionsChange {};
 
 // Raw values 0, 1, 2 as the system numbers them; Other for anything else.
 enum class ActivationPolicy { Regular = 0, Accessory = 1, Prohibited = 2, Other = 3 };
@@ -36,10 +36,10 @@ class Workspace {
   // Opens a URL with its default handler; false when nothing could open it.
   virtual bool openUrl(const std::string& url) = 0;
 
-  // The workspace's own notification centre.
-  virtual NotificationCenter& notificationCenter() = 0;
-  // The identity of the shared workspace, the sender of its notifications.
-  virtual const void* identity() const = 0;
+  // Every change of the accessibility display options, also one that leaves a given option
+  // as it was.
+  virtual Observation observeAccessibilityDisplayOptions(
+      std::function<void(const AccessibilityDisplayOptionsChange&)> handler) = 0;
 };
 
 }  // namespace orvane::platform

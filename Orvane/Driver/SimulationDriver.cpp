@@ -237,12 +237,15 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
                        print("notification regularBrightnessUpdated brightness=" +
                              (it == n.userInfo.end() ? std::string("none") : valueText(it->second)));
                      });
-  // What the shell does when the system reports new screen parameters.
-  relay_ = mac_->onScreenParametersChanged([this] {
-    print("screen parameters changed");
-    postRequest(names::applicationDidChangeScreenParameters, false);
-    engine_->handleBrightnessChange();
-  });
+  // The system reports new screen parameters; the application relays them (the request, then
+  // the brightness pass) after the report is printed.
+  screenReport_ = mac_->displays().observeScreenParameters(
+      [this](const platform::ScreenParametersChange&) { print("screen parameters changed"); });
+  center.addObserver(this, std::string(names::applicationDidChangeScreenParameters),
+                     [this](const platform::Notification&) {
+                       print("post " + std::string(names::applicationDidChangeScreenParameters));
+                     });
+  relay_ = std::make_unique<PlatformEventRelay>(mac_->platform(), engine_);
 
   for (const auto& screen : mac_->displays().connected()) {
     const platform::Rect f = screen->frame();
@@ -255,7 +258,8 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
 
 SimulationDriver::~SimulationDriver() {
   mac_->trace().setListener(nullptr);
-  mac_->removeScreenParametersObserver(relay_);
+  relay_.reset();
+  screenReport_.reset();
   mac_->center().removeObserver(this);
   engine_.reset();
   logEnvironment_.reset();
@@ -267,9 +271,9 @@ platform::Platform SimulationDriver::wrappedPlatform() {
       .clock = p.clock,
       .main = p.main,
       .center = p.center,
-      .distributed = p.distributed,
       .preferences = p.preferences,
       .screens = p.screens,
+      .screenLock = p.screenLock,
       .displays = *displays_,
       .brightness = p.brightness,
       .windows = p.windows,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Orvane/App/PlatformEventRelay.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/TechnicalLog.h"
 #include "Platform/Sim/SimMac.h"
@@ -73,7 +74,8 @@ class SimulationDriver {
   std::unique_ptr<EchoAnalytics> analytics_;
   std::unique_ptr<ScopedTechnicalLogEnvironment> logEnvironment_;
   std::shared_ptr<OrvaneMain> engine_;
-  platform::ObserverId relay_ = 0;
+  platform::Observation screenReport_;
+  std::unique_ptr<PlatformEventRelay> relay_;
   std::map<platform::DisplayId, sim::ScreenSpec> unplugged_;
   std::set<int> shownWindows_;
   std::map<platform::DisplayId, bool> indicatorsVisible_;

@@ -1,8 +1,8 @@
 #include "Orvane/Engine/EclipseManager.h"
 
-#include "Orvane/Engine/OverlayWindow.h"
-
 #include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Engine/OverlayWindow.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 
 namespace orvane {
 
@@ -14,15 +14,15 @@ EclipseManager::EclipseManager(const platform::Platform& platform, OrvaneMain& e
 EclipseManager::~EclipseManager() = default;
 
 bool EclipseManager::eclipseEnabled() const {
-  return platform_.preferences.standard().exactBool(kEclipseEnabledKey).value_or(false);
+  return preference_keys::eclipseEnabled.in(platform_.preferences.standard()).get();
 }
 
 void EclipseManager::setEclipseEnabled(bool enabled) {
-  platform_.preferences.standard().set(kEclipseEnabledKey, enabled);
+  preference_keys::eclipseEnabled.in(platform_.preferences.standard()).set(enabled);
 }
 
 void EclipseManager::toggleEclipseMode() {
-  platform_.preferences.standard().set(kHasEnabledEclipseOnceKey, true);
+  preference_keys::hasEnabledEclipseOnce.in(platform_.preferences.standard()).set(true);
   if (eclipseWindows_.empty()) {
     engine_.stopOrvane();
     enableEclipseMode();

@@ -15,9 +15,6 @@ class OrvaneMain;
 // Eclipse is on exactly while it has overlay windows; "eclipseEnabled" mirrors that for the menu.
 class EclipseManager {
  public:
-  static constexpr const char* kEclipseEnabledKey = "eclipseEnabled";
-  static constexpr const char* kHasEnabledEclipseOnceKey = "hasEnabledEclipseOnce";
-
   // Stores "eclipseEnabled" = false: no overlay survives a relaunch.
   EclipseManager(const platform::Platform& platform, OrvaneMain& engine);
   ~EclipseManager();

@@ -21,9 +21,6 @@ struct RawTextCases<LaunchType> {
   }};
 };
 
-inline constexpr std::string_view kLaunchTypeKey = "launchType";
-inline constexpr LaunchType kLaunchTypeDefault = LaunchType::no_launch_at_login;
-
 }  // namespace orvane
 
 template <>
@@ -32,10 +29,5 @@ struct orvane::platform::PrefCodec<orvane::LaunchType> : orvane::RawTextCodec<or
 namespace orvane {
 
 using LaunchTypeProperty = platform::PreferenceProperty<LaunchType>;
-
-// The "launchType" setting with its default, not launched at login.
-inline LaunchTypeProperty launchTypeProperty(platform::Preferences& store) {
-  return LaunchTypeProperty(store, std::string(kLaunchTypeKey), kLaunchTypeDefault);
-}
 
 }  // namespace orvane

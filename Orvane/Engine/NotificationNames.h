@@ -2,13 +2,11 @@
 
 #include <string_view>
 
-#include "Platform/Workspace.h"
-
-// Every notification name the application posts or observes. Each constant is the name's
-// own text.
+// Every notification name the application posts or observes on its in-process centre. Each
+// constant is the name's own text. The system's own events (screen lock, accessibility display
+// options, screen parameters) arrive as typed observations on the platform's services.
 namespace orvane::notification_names {
 
-// Default (in-process) centre.
 inline constexpr std::string_view clickedToggleInMenuBar = "clickedToggleInMenuBar";
 inline constexpr std::string_view clickedEclipseInMenuBar = "clickedEclipseInMenuBar";
 inline constexpr std::string_view restartOrvane = "restartOrvane";
@@ -19,14 +17,6 @@ inline constexpr std::string_view applicationDidChangeScreenParameters =
 inline constexpr std::string_view orvaneStatusUpdated = "orvaneStatusUpdated";
 inline constexpr std::string_view regularBrightnessUpdated = "regularBrightnessUpdated";
 inline constexpr std::string_view batteryStatusChanged = "batteryStatusChanged";
-
-// Distributed centre, posted by the operating system.
-inline constexpr std::string_view screenIsLocked = "com.apple.screenIsLocked";
-inline constexpr std::string_view screenIsUnlocked = "com.apple.screenIsUnlocked";
-
-// Workspace centre, posted by the operating system with the shared workspace as sender.
-inline constexpr std::string_view accessibilityDisplayOptionsDidChange =
-    platform::kAccessibilityDisplayOptionsDidChangeNotification;
 
 // User-info keys.
 inline constexpr std::string_view directionKey = "direction";    // systemBrightnessChanged: +1 / -1

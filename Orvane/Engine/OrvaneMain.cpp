@@ -4,6 +4,7 @@
 #include "Orvane/Engine/EclipseManager.h"
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Engine/TechnicalLog.h"
 
 namespace orvane {
@@ -30,8 +31,6 @@ OrvaneMain::OrvaneMain(const platform::Platform& platform, EngineSeams seams)
 
 OrvaneMain::~OrvaneMain() {
   platform_.center.removeObserver(this);
-  platform_.workspace.notificationCenter().removeObserver(this);
-  platform_.distributed.removeObserver(this);
 }
 
 void OrvaneMain::observeFromConstruction() {
@@ -43,23 +42,22 @@ void OrvaneMain::observeFromConstruction() {
 
 void OrvaneMain::registerScreenLockObservers() {
   std::weak_ptr<OrvaneMain> weak = weak_from_this();
-  platform_.distributed.addObserver(this, std::string(names::screenIsLocked),
-                                    [weak](const platform::Notification&) {
-                                      if (auto engine = weak.lock()) engine->screenDidLock();
-                                    });
-  platform_.distributed.addObserver(this, std::string(names::screenIsUnlocked),
-                                    [weak](const platform::Notification&) {
-                                      if (auto engine = weak.lock()) engine->screenDidUnlock();
-                                    });
+  screenLockObservation_ =
+      platform_.screenLock.observeLockChanges([weak](const platform::ScreenLockChange& change) {
+        auto engine = weak.lock();
+        if (!engine) return;
+        if (change.locked) {
+          engine->screenDidLock();
+        } else {
+          engine->screenDidUnlock();
+        }
+      });
 }
 
 void OrvaneMain::registerObservers() {
   observersRegistered_ = true;
   auto& center = platform_.center;
-  auto& workspaceCenter = platform_.workspace.notificationCenter();
-  // Both centres: a second run must not leave a second inversion observation behind.
   center.removeObserver(this);
-  workspaceCenter.removeObserver(this);
 
   center.addObserver(this, std::string(names::applicationDidChangeScreenParameters),
                      [this](const platform::Notification&) { screenParametersChanged(); });
@@ -71,10 +69,10 @@ void OrvaneMain::registerObservers() {
                      [this](const platform::Notification&) { restartOrvane(); });
   center.addObserver(this, std::string(names::stopOrvane),
                      [this](const platform::Notification&) { stopOrvane(); });
-  workspaceCenter.addObserver(
-      this, std::string(names::accessibilityDisplayOptionsDidChange),
-      [this](const platform::Notification& note) { invertNotification(note); },
-      platform_.workspace.identity());
+  // Replacing the observation stops the earlier one: one inversion observation however often
+  // this runs.
+  accessibilityObservation_ = platform_.workspace.observeAccessibilityDisplayOptions(
+      [this](const platform::AccessibilityDisplayOptionsChange&) { invertNotification(); });
   center.addObserver(this, std::string(names::systemBrightnessChanged),
                      [this](const platform::Notification&) { handleBrightnessChange(); });
 }
@@ -217,8 +215,7 @@ void OrvaneMain::restartOrvane() {
   postStatusUpdated();
 }
 
-void OrvaneMain::invertNotification(const platform::Notification& note) {
-  if (note.sender != platform_.workspace.identity()) return;
+void OrvaneMain::invertNotification() {
   if (platform_.workspace.accessibilityDisplayShouldInvertColors()) disableOrvane();
 }
 
@@ -274,23 +271,23 @@ EclipseManager& OrvaneMain::eclipse() {
 }
 
 platform::PreferenceProperty<bool> OrvaneMain::autoTurnOffEnabledDefaults() const {
-  return {standardDefaults(), "autoTurnOffEnabled", false};
+  return preference_keys::autoTurnOffEnabled.in(standardDefaults());
 }
 
 platform::PreferenceProperty<std::int64_t> OrvaneMain::autoTurnOffAfterMinutesDefaults() const {
-  return {standardDefaults(), "autoTurnOffAfterMinutes", 20};
+  return preference_keys::autoTurnOffAfterMinutes.in(standardDefaults());
 }
 
 platform::PreferenceProperty<double> OrvaneMain::orvaneEnabledAtTimestamp() const {
-  return {standardDefaults(), "orvaneEnabledAtTimestamp", 0.0};
+  return preference_keys::orvaneEnabledAtTimestamp.in(standardDefaults());
 }
 
 platform::PreferenceProperty<bool> OrvaneMain::useWhiteFallback() const {
-  return {standardDefaults(), "useWhiteFallback", false};
+  return preference_keys::useWhiteFallback.in(standardDefaults());
 }
 
 UseDisplayTypesProperty OrvaneMain::useDisplayTypes() const {
-  return useDisplayTypesProperty(standardDefaults());
+  return preference_keys::useDisplayTypes.in(standardDefaults());
 }
 
 void OrvaneMain::track(std::string_view event) const {

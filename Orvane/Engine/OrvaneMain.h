@@ -65,7 +65,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   // The user turns the boost off; displays left below 0.7 by a boost are raised by 0.3.
   void disableOrvane();
   // Accessibility display options changed: colour inversion switched on disables.
-  void invertNotification(const platform::Notification& note);
+  void invertNotification();
 
   // ---- The enable and the common paths ----
   void enableBoost(bool onboarding);
@@ -224,6 +224,8 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   float screenBrightnessWhenScreenLocked_ = 1.0f;
 
   bool observersRegistered_ = false;
+  platform::Observation screenLockObservation_;
+  platform::Observation accessibilityObservation_;
   std::unique_ptr<EclipseManager> eclipse_;
 
   // ==== Arrangement, auto-off timer, brightness watch, sync and indicator ====

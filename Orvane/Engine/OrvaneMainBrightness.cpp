@@ -10,6 +10,7 @@
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/OverlayWindow.h"
 #include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Engine/TechnicalLog.h"
 
 namespace orvane {
@@ -52,7 +53,7 @@ void OrvaneMain::handleBrightnessChange() {
       technicalLog(std::string_view(line));
       if (orvaneState_ == OrvaneState::on) {
         verifyEDRStillActive();
-        if (standardDefaults().exactBool("syncBrightness").value_or(false)) synchroniseBrightness();
+        if (preference_keys::syncBrightness.in(standardDefaults()).get()) synchroniseBrightness();
       }
       updateIndicator(id);
       platform_.center.post(std::string(names::regularBrightnessUpdated), {},
@@ -166,7 +167,7 @@ void OrvaneMain::updateIndicator(DisplayId id) {
     const auto level = static_cast<float>(brightness.getBrightness(id));
     const auto gamma = gammaStates_.find(id);
     const bool boosted = gamma != gammaStates_.end() && gamma->second.appliedFactor > 1.0f;
-    if (standardDefaults().exactBool("hideOrvaneIndicator").value_or(false)) continue;
+    if (preference_keys::hideOrvaneIndicator.in(standardDefaults()).get()) continue;
     const auto popup = indicatorView(key);
     if (!popup) continue;
     // Dim displays get little from the boost: no need to show it there.

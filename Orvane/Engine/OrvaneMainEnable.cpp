@@ -2,6 +2,7 @@
 #include "Orvane/Engine/CoreDisplayStuff.h"
 #include "Orvane/Engine/EclipseManager.h"
 #include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Engine/ScreenCompatibility.h"
 #include "Orvane/Engine/StateDumps.h"
 #include "Orvane/Engine/TechnicalLog.h"
@@ -100,8 +101,8 @@ void OrvaneMain::enableBoost(bool onboarding) {
     postStatusUpdated();
   }
 
-  standardDefaults().set("numberOfScreensAvailable",
-                         static_cast<std::int64_t>(foundCompatibleDisplays_.size()));
+  preference_keys::numberOfScreensAvailable.in(standardDefaults())
+      .set(static_cast<std::int64_t>(foundCompatibleDisplays_.size()));
 }
 
 void OrvaneMain::markHDRDisplayReady(DisplayId id, Generation generation) {

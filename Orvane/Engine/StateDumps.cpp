@@ -14,6 +14,7 @@
 
 #include "Orvane/Engine/CoreDisplayStuff.h"
 #include "Orvane/Engine/Describe.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Engine/ScreenExtensions.h"
 #include "Orvane/Engine/TechnicalLog.h"
 #include "Platform/Unicode.h"
@@ -131,28 +132,29 @@ double numberOrZero(const PlistValue* dict, std::string_view key) {
 }  // namespace
 
 std::string optionsSummary(const platform::Preferences& p) {
+  namespace keys = preference_keys;
   std::string out = "options launch=\"";
-  out += p.string("launchType").value_or("Do not Launch");
+  out += p.string(keys::launchType.name).value_or(std::string(rawValue(keys::launchType.defaultValue)));
   out += "\" displays=\"";
-  out += p.string("useDisplayTypes").value_or("All Displays");
+  out += p.string(keys::useDisplayTypes.name).value_or(std::string(rawValue(keys::useDisplayTypes.defaultValue)));
   out += "\" fallbackHDR=";
-  out += boolText(p.boolValue("useWhiteFallback"));
+  out += boolText(p.boolValue(keys::useWhiteFallback.name));
   out += " hideIndicator=";
-  out += boolText(p.boolValue("hideOrvaneIndicator"));
+  out += boolText(p.boolValue(keys::hideOrvaneIndicator.name));
   out += " syncBrightness=";
-  out += boolText(p.boolValue("syncBrightness"));
+  out += boolText(p.boolValue(keys::syncBrightness.name));
   out += " autoOff=";
-  out += boolText(p.boolValue("autoTurnOffEnabled"));
+  out += boolText(p.boolValue(keys::autoTurnOffEnabled.name));
   out += " autoOffMinutes=";
-  out += std::to_string(p.integer("autoTurnOffAfterMinutes"));
+  out += std::to_string(p.integer(keys::autoTurnOffAfterMinutes.name));
   out += " batteryOff=";
-  out += boolText(p.boolValue("turnOffBelowBattery"));
+  out += boolText(p.boolValue(keys::turnOffBelowBattery.name));
   out += " batteryPercent=";
-  out += std::to_string(p.integer("turnOffBelowBatteryPercentage"));
+  out += std::to_string(p.integer(keys::turnOffBelowBatteryPercentage.name));
   out += " dockIcon=";
-  out += boolText(p.boolValue("showDockIcon"));
+  out += boolText(p.boolValue(keys::showDockIcon.name));
   out += " installSource=\"";
-  out += p.string("appInstallSource").value_or("");
+  out += p.string(keys::appInstallSource.name).value_or("");
   out += "\"";
   return out;
 }

@@ -21,9 +21,6 @@ struct RawTextCases<UseDisplayTypes> {
   }};
 };
 
-inline constexpr std::string_view kUseDisplayTypesKey = "useDisplayTypes";
-inline constexpr UseDisplayTypes kUseDisplayTypesDefault = UseDisplayTypes::all_displays;
-
 }  // namespace orvane
 
 template <>
@@ -33,10 +30,5 @@ struct orvane::platform::PrefCodec<orvane::UseDisplayTypes> : orvane::RawTextCod
 namespace orvane {
 
 using UseDisplayTypesProperty = platform::PreferenceProperty<UseDisplayTypes>;
-
-// The "useDisplayTypes" setting with its default, all displays.
-inline UseDisplayTypesProperty useDisplayTypesProperty(platform::Preferences& store) {
-  return UseDisplayTypesProperty(store, std::string(kUseDisplayTypesKey), kUseDisplayTypesDefault);
-}
 
 }  // namespace orvane

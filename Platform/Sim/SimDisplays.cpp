@@ -162,7 +162,8 @@ void SimScreen::disconnect(Ticks now) {
 
 // ---- SimDisplays ------------------------------------------------------------------------
 
-SimDisplays::SimDisplays(SimMainLoop& loop, SimTrace& trace) : loop_(loop), trace_(trace) {}
+SimDisplays::SimDisplays(SimMainLoop& loop, SimTrace& trace)
+    : loop_(loop), trace_(trace), parameterObservers_(loop) {}
 
 SimDisplays::~SimDisplays() {
   *alive_ = false;
@@ -377,33 +378,15 @@ void SimDisplays::followFirstScreenAsMain() {
   chosenMain_.reset();
 }
 
-platform::ObserverId SimDisplays::addScreenParametersObserver(std::function<void()> observer) {
-  const auto id = nextObserverId_++;
-  parameterObservers_.emplace_back(id, std::move(observer));
-  return id;
-}
-
-void SimDisplays::removeScreenParametersObserver(platform::ObserverId id) {
-  std::erase_if(parameterObservers_, [id](const auto& entry) { return entry.first == id; });
+platform::Observation SimDisplays::observeScreenParameters(
+    std::function<void(const platform::ScreenParametersChange&)> handler) {
+  return parameterObservers_.add(std::move(handler));
 }
 
 void SimDisplays::arrangementChanged(std::string traceEntry) {
   trace_.record(std::move(traceEntry));
   refreshEdr();
-  // Observers registered when the change happened hear it, unless removed before delivery.
-  std::vector<platform::ObserverId> ids;
-  for (const auto& entry : parameterObservers_) ids.push_back(entry.first);
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive, ids = std::move(ids)] {
-    if (!alive.lock()) return;
-    for (auto id : ids) {
-      auto it = std::find_if(parameterObservers_.begin(), parameterObservers_.end(),
-                             [id](const auto& entry) { return entry.first == id; });
-      if (it == parameterObservers_.end()) continue;
-      auto observer = it->second;  // the observer may add or remove observers
-      observer();
-    }
-  });
+  parameterObservers_.notify({});
 }
 
 void SimDisplays::refreshEdr() {

@@ -10,7 +10,7 @@
 
 #include "Platform/Displays.h"
 #include "Platform/Geometry.h"
-#include "Platform/Notifications.h"
+#include "Platform/Observation.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimTrace.h"
 
@@ -204,6 +204,8 @@ class SimDisplays final : public platform::Screens,
   // platform::Screens
   std::vector<platform::ScreenRef> screens() const override;
   platform::ScreenRef mainScreen() const override;
+  platform::Observation observeScreenParameters(
+      std::function<void(const platform::ScreenParametersChange&)> handler) override;
 
   // platform::DisplayConfig
   bool isBuiltin(DisplayId id) const override;
@@ -219,9 +221,9 @@ class SimDisplays final : public platform::Screens,
   float getBrightness(DisplayId id) override;
   void setBrightness(DisplayId id, float level) override;
 
-  // Arrangement. Every change is traced, re-evaluates EDR requesters and notifies the
-  // screen-parameters observers registered at that moment with a main-loop task (they run at
-  // the next runReady/advance; one removed before then is not called).
+  // Arrangement. Every change is traced, re-evaluates EDR requesters and is reported to the
+  // screen-parameters observers registered at that moment, one report per change (they run at
+  // the next runReady/advance; one stopped before then is not called).
   SimScreenRef add(ScreenSpec spec, std::optional<std::size_t> index = std::nullopt);
   void remove(const SimScreenRef& screen);
   void remove(DisplayId id);
@@ -241,9 +243,7 @@ class SimDisplays final : public platform::Screens,
   SimScreenRef screen(DisplayId id) const;
   const std::vector<SimScreenRef>& connected() const { return screens_; }
 
-  // Screen-parameter changes (what the application hears as changed screen parameters).
-  platform::ObserverId addScreenParametersObserver(std::function<void()> observer);
-  void removeScreenParametersObserver(platform::ObserverId id);
+  std::size_t screenParametersObserverCount() const { return parameterObservers_.size(); }
 
   // Histories, oldest first.
   const std::vector<GammaWrite>& gammaWrites() const { return gammaWrites_; }
@@ -269,8 +269,7 @@ class SimDisplays final : public platform::Screens,
   enum class MainMode { First, Chosen, None } mainMode_ = MainMode::First;
   std::weak_ptr<SimScreen> chosenMain_;
   std::function<bool(const SimScreen&)> probe_;
-  std::vector<std::pair<platform::ObserverId, std::function<void()>>> parameterObservers_;
-  platform::ObserverId nextObserverId_ = 1;
+  platform::ObserverList<platform::ScreenParametersChange> parameterObservers_;
   std::vector<GammaWrite> gammaWrites_;
   std::vector<BrightnessWrite> brightnessWrites_;
   int restoreCount_ = 0;

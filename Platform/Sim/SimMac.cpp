@@ -7,12 +7,12 @@ namespace orvane::sim {
 
 SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
     : loop_(startUnixMillis, utcOffsetSeconds),
-      distributed_(loop_),
       displays_(loop_, trace_),
+      screenLock_(loop_, trace_),
       windows_(loop_, displays_, trace_),
       media_(windows_, trace_),
       alerts_(loop_, trace_),
-      workspace_(trace_),
+      workspace_(loop_, trace_),
       files_(std::make_unique<SimFileSystem>(std::make_unique<platform::host::PosixFileSystem>())),
       http_(std::make_unique<platform::host::CurlHttpClient>()) {}
 
@@ -31,9 +31,9 @@ platform::Platform SimMac::platform() {
       .clock = loop_,
       .main = loop_,
       .center = center_,
-      .distributed = distributed_,
       .preferences = preferences_,
       .screens = displays_,
+      .screenLock = screenLock_,
       .displays = displays_,
       .brightness = displays_,
       .windows = windows_,
@@ -55,16 +55,6 @@ SimScreenRef SimMac::addBuiltInXdr(DisplayId id, Rect frame) {
 
 SimScreenRef SimMac::addProDisplayXdr(DisplayId id, Rect frame) {
   return displays_.add(ScreenSpec::proDisplayXdr(id, frame));
-}
-
-void SimMac::lock() {
-  trace_.record("sim.lock");
-  distributed_.post(kScreenLockedNotification);
-}
-
-void SimMac::unlock() {
-  trace_.record("sim.unlock");
-  distributed_.post(kScreenUnlockedNotification);
 }
 
 void SimMac::traceNotifications(std::initializer_list<std::string> names) {

@@ -16,6 +16,7 @@
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
+#include "Platform/Sim/SimScreenLock.h"
 #include "Platform/Sim/SimSystem.h"
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Sim/SimWindowServer.h"
@@ -29,9 +30,6 @@ namespace orvane::sim {
 // HTTP is the host client (tests talk to a loopback server). Build a fresh one per test.
 class SimMac {
  public:
-  static constexpr const char* kScreenLockedNotification = "com.apple.screenIsLocked";
-  static constexpr const char* kScreenUnlockedNotification = "com.apple.screenIsUnlocked";
-
   explicit SimMac(std::int64_t startUnixMillis = SimMainLoop::kDefaultStartUnixMillis,
                   int utcOffsetSeconds = 0);
   ~SimMac();
@@ -60,19 +58,9 @@ class SimMac {
   void advanceSeconds(double seconds) { loop_.advanceSeconds(seconds); }
   void runReady() { loop_.runReady(); }
 
-  // The screen locks or unlocks: posted on the distributed centre (observers hear it as a
-  // main-loop task, at the next runReady/advance).
-  void lock();
-  void unlock();
-
-  // Screen-parameter changes (the arrangement changed): observers run as main-loop tasks after
-  // each change. The shell relays them to the application; test harnesses do the same.
-  platform::ObserverId onScreenParametersChanged(std::function<void()> observer) {
-    return displays_.addScreenParametersObserver(std::move(observer));
-  }
-  void removeScreenParametersObserver(platform::ObserverId id) {
-    displays_.removeScreenParametersObserver(id);
-  }
+  // The screen locks or unlocks (observers hear it at the next runReady/advance).
+  void lock() { screenLock_.lock(); }
+  void unlock() { screenLock_.unlock(); }
 
   // From now on, every post of these names on the default centre is traced as "post <name>",
   // before the post reaches observers registered later.
@@ -82,7 +70,7 @@ class SimMac {
   SimMainLoop& loop() { return loop_; }
   SimTrace& trace() { return trace_; }
   platform::NotificationCenter& center() { return center_; }
-  platform::DistributedNotificationCenter& distributed() { return distributed_; }
+  SimScreenLock& screenLock() { return screenLock_; }
   InMemoryPreferencesSuites& preferences() { return preferences_; }
   SimDisplays& displays() { return displays_; }
   SimWindows& windows() { return windows_; }
@@ -99,9 +87,9 @@ class SimMac {
   SimMainLoop loop_;
   SimTrace trace_;
   platform::NotificationCenter center_;
-  platform::DistributedNotificationCenter distributed_;
   InMemoryPreferencesSuites preferences_;
   SimDisplays displays_;
+  SimScreenLock screenLock_;
   SimWindows windows_;
   SimMedia media_;
   SimAlerts alerts_;

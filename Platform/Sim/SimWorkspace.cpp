@@ -2,7 +2,7 @@
 
 namespace orvane::sim {
 
-SimWorkspace::SimWorkspace(SimTrace& trace) : trace_(trace) {
+SimWorkspace::SimWorkspace(SimMainLoop& loop, SimTrace& trace) : trace_(trace), accessibilityObservers_(loop) {
   apps_ = {
       {"com.apple.finder", "Finder", platform::ActivationPolicy::Regular, true, false},
       {"com.quillmoss.orvane", "Orvane", platform::ActivationPolicy::Accessory, false, false},
@@ -24,10 +24,7 @@ bool SimWorkspace::openUrl(const std::string& url) {
 
 void SimWorkspace::setInvertColors(bool invert) {
   invertColors_ = invert;
-  platform::Notification note;
-  note.name = platform::kAccessibilityDisplayOptionsDidChangeNotification;
-  note.sender = identity();
-  center_.post(note);
+  accessibilityObservers_.notify({});
 }
 
 }  // namespace orvane::sim

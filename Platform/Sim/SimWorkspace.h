@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Platform/Notifications.h"
+#include "Platform/Observation.h"
+#include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Workspace.h"
 
@@ -12,19 +14,22 @@ namespace orvane::sim {
 
 class SimWorkspace final : public platform::Workspace {
  public:
-  explicit SimWorkspace(SimTrace& trace);
+  SimWorkspace(SimMainLoop& loop, SimTrace& trace);
 
   bool accessibilityDisplayShouldInvertColors() const override { return invertColors_; }
   std::vector<platform::RunningApplication> runningApplications() const override { return apps_; }
   std::optional<platform::RunningApplication> frontmostApplication() const override;
   bool openUrl(const std::string& url) override;
-  platform::NotificationCenter& notificationCenter() override { return center_; }
-  const void* identity() const override { return this; }
+  platform::Observation observeAccessibilityDisplayOptions(
+      std::function<void(const platform::AccessibilityDisplayOptionsChange&)> handler) override {
+    return accessibilityObservers_.add(std::move(handler));
+  }
 
-  // Changes the setting and posts the accessibility display-options change on the workspace
-  // centre with the workspace as sender (also when the value stays the same, as the system
-  // does for any display-options change).
+  // Changes the setting and reports a display-options change (also when the value stays the
+  // same, as the system does for any display-options change). Observers hear it at the next
+  // runReady/advance and read the setting as it is then.
   void setInvertColors(bool invert);
+  std::size_t accessibilityObserverCount() const { return accessibilityObservers_.size(); }
 
   void setRunningApplications(std::vector<platform::RunningApplication> apps) { apps_ = std::move(apps); }
   // The index in the running applications of the frontmost one; nullopt: none.
@@ -36,7 +41,7 @@ class SimWorkspace final : public platform::Workspace {
 
  private:
   SimTrace& trace_;
-  platform::NotificationCenter center_;
+  platform::ObserverList<platform::AccessibilityDisplayOptionsChange> accessibilityObservers_;
   bool invertColors_ = false;
   std::vector<platform::RunningApplication> apps_;
   std::optional<std::size_t> frontmost_;

@@ -1,10 +1,11 @@
-// The whole engine on the simulated Mac: real gates, real gamma writes, the shell's relay of
+// The whole engine on the simulated Mac: real gates, real gamma writes, the application's relay of
 // screen-parameter changes.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "EngineFixture.h"
+#include "Orvane/App/PlatformEventRelay.h"
 #include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
 
 namespace orvane::testing {
@@ -16,13 +17,7 @@ using platform::DisplayId;
 
 class EndToEndTest : public EngineTest {
  protected:
-  EndToEndTest() {
-    relay = mac->onScreenParametersChanged([this] {
-      post(names::applicationDidChangeScreenParameters);
-      engine->handleBrightnessChange();
-    });
-  }
-  ~EndToEndTest() override { mac->removeScreenParametersObserver(relay); }
+  EndToEndTest() { relay = std::make_unique<PlatformEventRelay>(mac->platform(), engine); }
 
   // The display's current tables are its profile's times the factor.
   bool scaledBy(const sim::SimScreenRef& screen, float factor) const {
@@ -39,7 +34,7 @@ class EndToEndTest : public EngineTest {
     ASSERT_TRUE(scaledBy(pro, 1.65f));
   }
 
-  platform::ObserverId relay = 0;
+  std::unique_ptr<PlatformEventRelay> relay;
 };
 
 TEST_F(EndToEndTest, UnpluggingOneOfTwoBoostedDisplaysBoostsTheOtherAgainOnceSettled) {

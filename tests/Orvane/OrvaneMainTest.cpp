@@ -369,13 +369,12 @@ TEST_F(EngineTest, RegisteringThreeTimesLeavesOneObservationOfEachName) {
                     names::systemBrightnessChanged}) {
     EXPECT_EQ(mac->center().observationCount(engine.get(), name), 1u) << name;
   }
-  EXPECT_EQ(mac->workspace().notificationCenter().observationCount(
-                engine.get(), names::accessibilityDisplayOptionsDidChange),
-            1u);
+  EXPECT_EQ(mac->workspace().accessibilityObserverCount(), 1u);
   engine->requestEnable();
   markPendingReady();
 
   mac->workspace().setInvertColors(true);
+  mac->runReady();
 
   EXPECT_EQ(analytics.events, (std::vector<std::string>{"orvane_enable", "orvane_disable"}));
   EXPECT_EQ(linesStartingWith("orvane disable").size(), 1u);
@@ -383,6 +382,7 @@ TEST_F(EngineTest, RegisteringThreeTimesLeavesOneObservationOfEachName) {
   EXPECT_FALSE(engine->wantsOrvaneEnabled());
 
   mac->workspace().setInvertColors(false);  // turning inversion off does nothing
+  mac->runReady();
   EXPECT_EQ(analytics.events.size(), 2u);
 }
 
@@ -390,7 +390,7 @@ TEST_F(EngineTest, OnlyTheToggleEclipseAndLockReachAnEngineThatNeverRegistered) 
   post(names::stopOrvane);
   post(names::restartOrvane);
   mac->workspace().setInvertColors(true);
-  mac->workspace().setInvertColors(false);
+  mac->runReady();
   EXPECT_TRUE(linesStartingWith("orvane stop requested").empty());
   EXPECT_TRUE(linesStartingWith("restart requested").empty());
 

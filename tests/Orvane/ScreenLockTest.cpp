@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "EngineFixture.h"
+#include "Orvane/App/PlatformEventRelay.h"
 #include "Orvane/Engine/EclipseManager.h"
 
 namespace orvane::testing {
@@ -12,17 +13,11 @@ namespace names = notification_names;
 using namespace std::chrono_literals;
 using platform::DisplayId;
 
-// The engine with the shell's relay of screen-parameter changes: the request, then the direct
-// brightness pass.
+// The engine with the application's relay of screen-parameter changes: the request, then the
+// direct brightness pass.
 class ArrangementTest : public EngineTest {
  protected:
-  ArrangementTest() {
-    relay = mac->onScreenParametersChanged([this] {
-      post(names::applicationDidChangeScreenParameters);
-      engine->handleBrightnessChange();
-    });
-  }
-  ~ArrangementTest() override { mac->removeScreenParametersObserver(relay); }
+  ArrangementTest() { relay = std::make_unique<PlatformEventRelay>(mac->platform(), engine); }
 
   void boostBoth() {
     engine->requestEnable();
@@ -32,7 +27,7 @@ class ArrangementTest : public EngineTest {
   }
   std::size_t settledLines() const { return linesStartingWith("displays settled").size(); }
 
-  platform::ObserverId relay = 0;
+  std::unique_ptr<PlatformEventRelay> relay;
 };
 
 TEST_F(ArrangementTest, SnapshotListsScreensWithAnIdInTextOrder) {
@@ -87,7 +82,7 @@ TEST_F(ArrangementTest, AnArrangementThatKeepsChangingEnablesAtTheDeadline) {
   mac->runReady();  // the wait begins now
   ASSERT_EQ(engine->orvaneState(), OrvaneState::stabilizing);
   // From here the frames differ at every poll without further notifications.
-  mac->removeScreenParametersObserver(relay);
+  relay.reset();
   for (int step = 1; step <= 120; ++step) {
     mac->displays().after(std::chrono::milliseconds(50 * step), [step](sim::SimDisplays& d) {
       d.moveTo(3, {1512, 1.0 + step});

@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Orvane/Engine/LaunchType.h"
-#include "Orvane/Engine/UseDisplayTypes.h"
+#include "Orvane/Engine/PreferenceKeys.h"
 #include "Platform/Sim/InMemoryPreferences.h"
 
 namespace orvane {
@@ -46,8 +45,8 @@ TEST(SettingsTypes, RawTextsParseOnlyOnAnExactMatch) {
 TEST(SettingsTypes, PreferenceBoundWithTheirDefaults) {
   sim::InMemoryPreferencesSuites suites;
   auto& store = suites.standard();
-  auto launch = launchTypeProperty(store);
-  auto displays = useDisplayTypesProperty(store);
+  auto launch = preference_keys::launchType.in(store);
+  auto displays = preference_keys::useDisplayTypes.in(store);
 
   EXPECT_EQ(launch.get(), LaunchType::no_launch_at_login);
   EXPECT_EQ(displays.get(), UseDisplayTypes::all_displays);

@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Sim/SimMainLoop.h"
-
-using orvane::platform::DistributedNotificationCenter;
 using orvane::platform::Notification;
 using orvane::platform::NotificationCenter;
 using orvane::platform::Value;
@@ -68,34 +65,6 @@ TEST(NotificationCenter, PostWorksOnASnapshot) {
   calls.clear();
   center.post("n");
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "added"}));
-}
-
-TEST(NotificationCenter, SenderFilterDeliversOnlyThatSendersPosts) {
-  NotificationCenter workspace;
-  int owner = 0, workspaceObject = 0, stranger = 0;
-  int calls = 0;
-  workspace.addObserver(
-      &owner, "displayOptions", [&](const Notification&) { ++calls; }, &workspaceObject);
-  workspace.post(Notification{"displayOptions", {}, &stranger, {}});
-  workspace.post(Notification{"displayOptions", {}, &workspaceObject, {}});
-  EXPECT_EQ(calls, 1);
-}
-
-TEST(DistributedNotificationCenter, DeliversAsMainLoopTasks) {
-  orvane::sim::SimMainLoop loop;
-  DistributedNotificationCenter center(loop);
-  int owner = 0;
-  int locks = 0;
-  center.addObserver(&owner, "com.apple.screenIsLocked", [&](const Notification&) { ++locks; });
-  center.post("com.apple.screenIsLocked");
-  EXPECT_EQ(locks, 0);
-  loop.runReady();
-  EXPECT_EQ(locks, 1);
-
-  center.post("com.apple.screenIsLocked");
-  center.removeObserver(static_cast<const void*>(&owner));
-  loop.runReady();
-  EXPECT_EQ(locks, 1);
 }
 
 }  // namespace

@@ -302,7 +302,8 @@ TEST(SimDisplaysBrightness, UnsupportedAndUnknownDisplaysReadZeroAndIgnoreWrites
 TEST(SimDisplaysArrangement, ChangesNotifyObserversOnTheMainLoopAtTheirVirtualTime) {
   auto mac = SimMac::portableWithXdr();
   std::vector<orvane::platform::Ticks> heard;
-  mac->onScreenParametersChanged([&] { heard.push_back(mac->loop().monotonic()); });
+  auto observation = mac->displays().observeScreenParameters(
+      [&](const orvane::platform::ScreenParametersChange&) { heard.push_back(mac->loop().monotonic()); });
 
   mac->addProDisplayXdr();
   EXPECT_TRUE(heard.empty()) << "delivered as a main-loop task";
@@ -314,6 +315,12 @@ TEST(SimDisplaysArrangement, ChangesNotifyObserversOnTheMainLoopAtTheirVirtualTi
   EXPECT_EQ(heard, (std::vector<orvane::platform::Ticks>{0s, 2s, 3s}));
   EXPECT_EQ(mac->screen(3)->frame(), (Rect{-3008, 0, 3008, 1692}));
   EXPECT_EQ(mac->screen(3)->localizedName(), "Pro Display XDR (2)");
+
+  mac->displays().remove(3);
+  observation.reset();  // a change already reported is dropped once the observation stops
+  mac->runReady();
+  EXPECT_EQ(heard.size(), 3u);
+  EXPECT_EQ(mac->displays().screenParametersObserverCount(), 0u);
 }
 
 TEST(SimDisplaysArrangement, MainScreenFollowsTheFirstUnlessChosen) {

@@ -190,20 +190,20 @@ TEST(SimMac, TraceKeepsTheOrderOfPlatformCallsAndTracedPosts) {
   EXPECT_FALSE(mac->trace().inOrder({"gamma.get", "gamma.restore"}));
 }
 
-TEST(SimMac, LockAndUnlockArriveOnTheDistributedCentreThroughTheMainLoop) {
+TEST(SimMac, LockAndUnlockArriveThroughTheMainLoopInOrder) {
   auto mac = SimMac::portableWithXdr();
-  std::vector<std::string> heard;
-  int owner = 0;
-  for (const char* name : {SimMac::kScreenLockedNotification, SimMac::kScreenUnlockedNotification}) {
-    mac->distributed().addObserver(&owner, name,
-                                   [&](const orvane::platform::Notification& n) { heard.push_back(n.name); });
-  }
+  std::vector<bool> heard;
+  auto observation = mac->platform().screenLock.observeLockChanges(
+      [&](const orvane::platform::ScreenLockChange& change) { heard.push_back(change.locked); });
   mac->lock();
   EXPECT_TRUE(heard.empty());
+  EXPECT_TRUE(mac->screenLock().isLocked());
   mac->advance(1s);
   mac->unlock();
+  mac->lock();
   mac->runReady();
-  EXPECT_EQ(heard, (std::vector<std::string>{"com.apple.screenIsLocked", "com.apple.screenIsUnlocked"}));
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(mac->trace().withPrefix("sim."), (std::vector<std::string>{"sim.lock", "sim.unlock", "sim.lock"}));
 }
 
 TEST(SimMac, FilesLiveInAPrivateFolderRemovedWithTheMac) {
@@ -223,20 +223,20 @@ TEST(SimMac, FilesLiveInAPrivateFolderRemovedWithTheMac) {
   EXPECT_FALSE(std::filesystem::exists(root));
 }
 
-TEST(SimWorkspace, InvertingColoursPostsOnTheWorkspaceCentreWithTheWorkspaceAsSender) {
+TEST(SimWorkspace, EveryDisplayOptionsChangeIsReportedAndObserversReadTheSettingThen) {
   SimMac mac;
   auto& ws = mac.workspace();
-  int owner = 0;
   std::vector<bool> seen;
-  ws.notificationCenter().addObserver(
-      &owner, orvane::platform::kAccessibilityDisplayOptionsDidChangeNotification,
-      [&](const orvane::platform::Notification&) {
+  auto observation = ws.observeAccessibilityDisplayOptions(
+      [&](const orvane::platform::AccessibilityDisplayOptionsChange&) {
         seen.push_back(ws.accessibilityDisplayShouldInvertColors());
-      },
-      ws.identity());
+      });
+  ws.setInvertColors(true);
+  mac.runReady();
   ws.setInvertColors(true);
   ws.setInvertColors(false);
-  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  mac.runReady();
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(mac.center().observationCount(), 0u) << "not on the default centre";
 }
 
