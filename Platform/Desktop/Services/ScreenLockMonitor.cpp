@@ -32,7 +32,7 @@ ScreenLockMonitor::ScreenLockMonitor(MainLoop& main, const QDBusConnection& syst
 
 ScreenLockMonitor::~ScreenLockMonitor() = default;
 
-Observation ScreenLockMonitor::observeChanges(std::function<void(const ScreenLockChange&)> handler) {
+Observation ScreenLockMonitor::observeLockChanges(std::function<void(const ScreenLockChange&)> handler) {
   return observers_.add(std::move(handler));
 }
 

@@ -57,7 +57,7 @@ class ScreenLockMonitorTest : public testing::Test {
   }
   std::unique_ptr<ScreenLockMonitor> makeMonitor() {
     auto monitor = std::make_unique<ScreenLockMonitor>(loop_, *monitorBus_, *monitorBus_);
-    observation_ = monitor->observeChanges([this](const ScreenLockChange& c) { changes_.push_back(c.locked); });
+    observation_ = monitor->observeLockChanges([this](const ScreenLockChange& c) { changes_.push_back(c.locked); });
     loop_.pumpFor(150ms);  // the first answers arrive
     return monitor;
   }
