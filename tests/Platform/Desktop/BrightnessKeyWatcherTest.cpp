@@ -4,53 +4,17 @@
 
 #include <vector>
 
-#include "PumpedMainLoop.h"
-#include "XvfbServer.h"
+#include "XvfbTest.h"
 
 #include <X11/XF86keysym.h>
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace orvane::platform::desktop {
 namespace {
 
 using namespace std::chrono_literals;
 
-class BrightnessKeyWatcherTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { server_ = new test::XvfbServer; }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (server_->displayName().empty()) GTEST_SKIP() << "Xvfb is not available";
-    connection_ = X11Connection::open(server_->displayName());
-    ASSERT_TRUE(connection_);
-    injector_ = XOpenDisplay(server_->displayName().c_str());
-    ASSERT_TRUE(injector_);
-    // A short auto-repeat delay, so that a held key really repeats within the test.
-    XkbSetAutoRepeatRate(injector_, XkbUseCoreKbd, 100, 30);
-    XSync(injector_, False);
-  }
-  void TearDown() override {
-    if (injector_) XCloseDisplay(injector_);
-  }
-  void key(KeySym sym, bool down) {
-    const KeyCode code = XKeysymToKeycode(injector_, sym);
-    ASSERT_NE(code, 0);
-    XTestFakeKeyEvent(injector_, code, down ? True : False, 0);
-    XFlush(injector_);
-  }
-
-  static test::XvfbServer* server_;
-  test::PumpedMainLoop loop_;
-  std::shared_ptr<X11Connection> connection_;
-  Display* injector_ = nullptr;
-};
-
-test::XvfbServer* BrightnessKeyWatcherTest::server_ = nullptr;
+using BrightnessKeyWatcherTest = test::XvfbTest;
 
 TEST_F(BrightnessKeyWatcherTest, HeldKeysReportOnePressAndOneRelease) {
   BrightnessKeyWatcher watcher(connection_, loop_);
@@ -80,9 +44,9 @@ TEST_F(BrightnessKeyWatcherTest, TheKeysStayFreeForTheDesktop) {
   static int errors = 0;
   errors = 0;
   auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return ++errors, 0; });
-  XGrabKey(injector_, XKeysymToKeycode(injector_, XF86XK_MonBrightnessUp), AnyModifier, DefaultRootWindow(injector_),
+  XGrabKey(client_, XKeysymToKeycode(client_, XF86XK_MonBrightnessUp), AnyModifier, DefaultRootWindow(client_),
            False, GrabModeAsync, GrabModeAsync);
-  XSync(injector_, False);
+  XSync(client_, False);
   XSetErrorHandler(previous);
   EXPECT_EQ(errors, 0);
 

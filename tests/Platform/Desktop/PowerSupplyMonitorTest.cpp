@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
+#include "FixtureTree.h"
 #include "PumpedMainLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -12,32 +12,29 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void write(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::trunc) << text;
-}
+using test::writeFixtureFile;
 
 TEST(PowerSupplyMonitorTest, ThePollReportsChangedStatusCapacityOrOnlineOnly) {
   testing::TemporaryFolder sys;
   const auto supplies = sys.path() / "class" / "power_supply";
-  write(supplies / "BAT0" / "status", "Discharging\n");
-  write(supplies / "BAT0" / "capacity", "55\n");
-  write(supplies / "BAT0" / "energy_now", "1000\n");
-  write(supplies / "AC" / "online", "0\n");
+  writeFixtureFile(supplies / "BAT0" / "status", "Discharging\n");
+  writeFixtureFile(supplies / "BAT0" / "capacity", "55\n");
+  writeFixtureFile(supplies / "BAT0" / "energy_now", "1000\n");
+  writeFixtureFile(supplies / "AC" / "online", "0\n");
   test::PumpedMainLoop loop;
   PowerSupplyMonitor monitor(loop, sys.path(), 50ms);
   int changes = 0;
   auto observation = monitor.observeChanges([&](const PowerSupplyChange&) { ++changes; });
 
   loop.pumpFor(200ms);
-  write(supplies / "BAT0" / "energy_now", "990\n");  // not one of the watched values
+  writeFixtureFile(supplies / "BAT0" / "energy_now", "990\n");  // not one of the watched values
   loop.pumpFor(200ms);
   EXPECT_EQ(changes, 0);
 
   for (const auto& [file, value] : {std::pair{"BAT0/capacity", "54"}, std::pair{"AC/online", "1"},
                                     std::pair{"BAT0/status", "Charging"}}) {
     const int before = changes;
-    write(supplies / file, std::string(value) + "\n");
+    writeFixtureFile(supplies / file, std::string(value) + "\n");
     EXPECT_TRUE(loop.pumpUntil([&] { return changes == before + 1; })) << file;
     loop.pumpFor(150ms);
     EXPECT_EQ(changes, before + 1) << file;
@@ -48,7 +45,7 @@ TEST(PowerSupplyMonitorTest, ThePollReportsChangedStatusCapacityOrOnlineOnly) {
   EXPECT_TRUE(loop.pumpUntil([&] { return changes == 4; }));
 
   observation.reset();
-  write(supplies / "BAT0" / "capacity", "53\n");
+  writeFixtureFile(supplies / "BAT0" / "capacity", "53\n");
   loop.pumpFor(200ms);
   EXPECT_EQ(changes, 4);
 }

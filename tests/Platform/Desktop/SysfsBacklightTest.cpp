@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <vector>
 
 #include "LogCapture.h"
+#include "FixtureTree.h"
 #include "PumpedMainLoop.h"
 #include "support/TemporaryFolder.h"
 
@@ -14,19 +14,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void write(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::trunc) << text;
-}
+using test::writeFixtureFile;
 
 // A device folder as the kernel lays it out.
 void addDevice(const std::filesystem::path& root, const std::string& name, const std::string& type, long value,
                long max) {
   const auto dir = root / "class" / "backlight" / name;
-  write(dir / "type", type + "\n");
-  write(dir / "max_brightness", std::to_string(max) + "\n");
-  write(dir / "brightness", std::to_string(value) + "\n");
-  write(dir / "actual_brightness", std::to_string(value) + "\n");
+  writeFixtureFile(dir / "type", type + "\n");
+  writeFixtureFile(dir / "max_brightness", std::to_string(max) + "\n");
+  writeFixtureFile(dir / "brightness", std::to_string(value) + "\n");
+  writeFixtureFile(dir / "actual_brightness", std::to_string(value) + "\n");
 }
 
 TEST(SysfsBacklightTest, ReadsTheFirmwareDeviceFirst) {
@@ -42,9 +39,9 @@ TEST(SysfsBacklightTest, ReadsTheFirmwareDeviceFirst) {
 
   // Without a firmware device the raw one serves; a value past the maximum is clamped.
   std::filesystem::remove_all(sys.path() / "class" / "backlight" / "acpi_video0");
-  write(sys.path() / "class" / "backlight" / "intel_backlight" / "actual_brightness", "5000\n");
+  writeFixtureFile(sys.path() / "class" / "backlight" / "intel_backlight" / "actual_brightness", "5000\n");
   EXPECT_EQ(backlight.read(), (BacklightLevel{"intel_backlight", 1200, 1200}));
-  write(sys.path() / "class" / "backlight" / "intel_backlight" / "max_brightness", "garbage");
+  writeFixtureFile(sys.path() / "class" / "backlight" / "intel_backlight" / "max_brightness", "garbage");
   EXPECT_FALSE(backlight.read());
 }
 
@@ -56,9 +53,9 @@ TEST(SysfsBacklightTest, ReportsEachChangeOnce) {
   std::vector<long> seen;
   auto observation = backlight.observeChanges([&](const BacklightLevel& l) { seen.push_back(l.brightness); });
 
-  write(sys.path() / "class" / "backlight" / "panel" / "actual_brightness", "60\n");
+  writeFixtureFile(sys.path() / "class" / "backlight" / "panel" / "actual_brightness", "60\n");
   ASSERT_TRUE(loop.pumpUntil([&] { return !seen.empty(); }));
-  write(sys.path() / "class" / "backlight" / "panel" / "actual_brightness", "70\n");
+  writeFixtureFile(sys.path() / "class" / "backlight" / "panel" / "actual_brightness", "70\n");
   ASSERT_TRUE(loop.pumpUntil([&] { return seen.size() >= 2; }));
   loop.pumpFor(500ms);  // polls that find nothing new report nothing
   EXPECT_EQ(seen, (std::vector<long>{60, 70}));

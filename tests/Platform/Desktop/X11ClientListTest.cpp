@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "PumpedMainLoop.h"
-#include "XvfbServer.h"
+#include "XvfbTest.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,56 +14,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class X11ClientListTest : public testing::Test {
+class X11ClientListTest : public test::XvfbTest {
  protected:
-  static void SetUpTestSuite() { server_ = new test::XvfbServer; }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    if (server_->displayName().empty()) GTEST_SKIP() << "Xvfb is not available";
-    connection_ = X11Connection::open(server_->displayName());
-    ASSERT_TRUE(connection_);
-    // The test plays the applications and the window manager on a connection of its own.
-    other_ = XOpenDisplay(server_->displayName().c_str());
-    ASSERT_TRUE(other_);
-  }
-  void TearDown() override {
-    if (other_) XCloseDisplay(other_);
-  }
-
   Window window(const char* instance, const char* className, std::optional<long> pid, bool hidden = false) {
-    const Window w = XCreateSimpleWindow(other_, DefaultRootWindow(other_), 0, 0, 10, 10, 0, 0, 0);
+    const Window w = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
     XClassHint hint{const_cast<char*>(instance), const_cast<char*>(className)};
-    XSetClassHint(other_, w, &hint);
+    XSetClassHint(client_, w, &hint);
     if (pid) {
       const long value = *pid;
-      XChangeProperty(other_, w, XInternAtom(other_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+      XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&value), 1);
     }
     if (hidden) {
-      const long state = static_cast<long>(XInternAtom(other_, "_NET_WM_STATE_HIDDEN", False));
-      XChangeProperty(other_, w, XInternAtom(other_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+      const long state = static_cast<long>(XInternAtom(client_, "_NET_WM_STATE_HIDDEN", False));
+      XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&state), 1);
     }
     return w;
   }
   void setRootWindows(const char* property, const std::vector<Window>& windows) {
     std::vector<long> values(windows.begin(), windows.end());
-    XChangeProperty(other_, DefaultRootWindow(other_), XInternAtom(other_, property, False), XA_WINDOW, 32,
+    XChangeProperty(client_, DefaultRootWindow(client_), XInternAtom(client_, property, False), XA_WINDOW, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
                     static_cast<int>(values.size()));
-    XFlush(other_);
+    XFlush(client_);
   }
 
-  static test::XvfbServer* server_;
-  test::PumpedMainLoop loop_;
-  std::shared_ptr<X11Connection> connection_;
-  Display* other_ = nullptr;
 };
-
-test::XvfbServer* X11ClientListTest::server_ = nullptr;
 
 TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   X11ClientList list(connection_, loop_);
@@ -98,8 +74,8 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
 
   // The last window of an application closes: a change. A destroyed window still in the list
   // is skipped without an error.
-  XDestroyWindow(other_, viewer);
-  XDestroyWindow(other_, viewer2);
+  XDestroyWindow(client_, viewer);
+  XDestroyWindow(client_, viewer2);
   setRootWindows("_NET_CLIENT_LIST", {editor1, editor2, legacy, viewer2});
   ASSERT_TRUE(loop_.pumpUntil([&] { return changes > before; }));
   const auto apps = list.applications();

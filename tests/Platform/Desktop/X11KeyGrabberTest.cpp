@@ -7,12 +7,10 @@
 #include "LogCapture.h"
 #include "Platform/Desktop/Services/CarbonKeyMap.h"
 #include "Platform/Desktop/Services/X11Connection.h"
-#include "PumpedMainLoop.h"
-#include "XvfbServer.h"
+#include "XvfbTest.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace orvane::platform::desktop {
@@ -22,32 +20,8 @@ using namespace std::chrono_literals;
 
 constexpr KeyChord kToggleChord{0x09, 0x1900};  // control + option + command + V
 
-class X11KeyGrabberTest : public testing::Test {
+class X11KeyGrabberTest : public test::XvfbTest {
  protected:
-  static void SetUpTestSuite() { server_ = new test::XvfbServer; }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (server_->displayName().empty()) GTEST_SKIP() << "Xvfb is not available";
-    connection_ = X11Connection::open(server_->displayName());
-    ASSERT_TRUE(connection_);
-    injector_ = XOpenDisplay(server_->displayName().c_str());
-    ASSERT_TRUE(injector_);
-    // A short auto-repeat delay, so that a held chord really repeats within the test.
-    XkbSetAutoRepeatRate(injector_, XkbUseCoreKbd, 100, 30);
-    XSync(injector_, False);
-  }
-  void TearDown() override {
-    if (injector_) XCloseDisplay(injector_);
-  }
-
-  void key(KeySym sym, bool down) {
-    XTestFakeKeyEvent(injector_, XKeysymToKeycode(injector_, sym), down ? True : False, 0);
-    XFlush(injector_);
-  }
   // Presses control + alt + super + the key, then lets go of everything.
   void chord(KeySym sym, std::chrono::milliseconds hold = 0ms) {
     for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
@@ -56,14 +30,7 @@ class X11KeyGrabberTest : public testing::Test {
     key(sym, false);
     for (KeySym m : {XK_Super_L, XK_Alt_L, XK_Control_L}) key(m, false);
   }
-
-  static test::XvfbServer* server_;
-  test::PumpedMainLoop loop_;
-  std::shared_ptr<X11Connection> connection_;
-  Display* injector_ = nullptr;
 };
-
-test::XvfbServer* X11KeyGrabberTest::server_ = nullptr;
 
 TEST_F(X11KeyGrabberTest, UsLayoutKeysSitWhereTheTableExpectsThem) {
   struct Case {
@@ -75,7 +42,7 @@ TEST_F(X11KeyGrabberTest, UsLayoutKeysSitWhereTheTableExpectsThem) {
                        Case{0x24, XK_Return}, Case{0x7B, XK_Left}, Case{0x60, XK_F5}, Case{0x4C, XK_KP_Enter}}) {
     const auto x = CarbonKeyMap::xKeyCode(c.carbon);
     ASSERT_TRUE(x);
-    EXPECT_EQ(XkbKeycodeToKeysym(injector_, *x, 0, 0), c.sym) << "carbon " << c.carbon;
+    EXPECT_EQ(XkbKeycodeToKeysym(client_, *x, 0, 0), c.sym) << "carbon " << c.carbon;
   }
 }
 
@@ -118,7 +85,7 @@ TEST_F(X11KeyGrabberTest, InjectedChordGivesOnePressAndOneReleaseWhateverTheLock
 
 TEST_F(X11KeyGrabberTest, AChordHeldByAnotherProgramIsNotRegisteredAndLoggedOnce) {
   // The other program: a client of its own holding the same grab.
-  Display* other = XOpenDisplay(server_->displayName().c_str());
+  Display* other = XOpenDisplay(displayName().c_str());
   ASSERT_TRUE(other);
   const auto v = *CarbonKeyMap::xKeyCode(0x09);
   XGrabKey(other, v, ControlMask | Mod1Mask | Mod4Mask, DefaultRootWindow(other), False, GrabModeAsync,

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Platform/Desktop/Services/X11Connection.h"
+#include "PumpedMainLoop.h"
+#include "XvfbServer.h"
+
+namespace orvane::test {
+
+// A test suite on a private X server: the services' connection, and a second client of the
+// test's own that plays the user's keyboard, other programs and the window manager.
+class XvfbTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::string& displayName() const { return server_->displayName(); }
+  // Presses or releases the key of the keysym through XTest.
+  void key(unsigned long keysym, bool down);
+
+  PumpedMainLoop loop_;
+  std::shared_ptr<platform::desktop::X11Connection> connection_;
+  Display* client_ = nullptr;
+
+ private:
+  static XvfbServer* server_;
+};
+
+}  // namespace orvane::test
