@@ -30,7 +30,7 @@ class DBusPropertyFollower : public QObject {
   const std::optional<QVariant>& value() const { return value_; }
   const QString& service() const { return service_; }
 
- private slots:
+ private Q_SLOTS:
   void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
   void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
 

@@ -23,7 +23,7 @@ class ScreenSaverSignals : public QObject {
   // Names of the services that are on the bus now.
   bool anyPresent() const;
 
- private slots:
+ private Q_SLOTS:
   void activeChanged(bool active, const QDBusMessage& message);
   void ownerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);
 

@@ -18,7 +18,7 @@ class Handler : public QObject {
  public:
   QList<QUrl> opened;
 
- public slots:
+ public Q_SLOTS:
   void open(const QUrl& url) { opened.append(url); }
 };
 

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/SysfsBacklight.h"
+#include "Platform/Desktop/Services/BacklightMonitor.h"
 
 #include <QFileSystemWatcher>
 #include <QString>
@@ -35,7 +35,7 @@ int typeRank(const std::filesystem::path& device) {
 
 }  // namespace
 
-SysfsBacklight::SysfsBacklight(MainLoop& main, std::filesystem::path sysRoot, Ticks pollInterval)
+BacklightMonitor::BacklightMonitor(MainLoop& main, std::filesystem::path sysRoot, Ticks pollInterval)
     : root_(std::move(sysRoot)), observers_(main) {
   const auto dev = device();
   if (!dev) {
@@ -56,11 +56,11 @@ SysfsBacklight::SysfsBacklight(MainLoop& main, std::filesystem::path sysRoot, Ti
   poll_ = main.scheduleRepeating(pollInterval, RunLoopMode::Common, [this](Timer&) { check(); });
 }
 
-SysfsBacklight::~SysfsBacklight() {
+BacklightMonitor::~BacklightMonitor() {
   if (poll_) poll_->invalidate();
 }
 
-std::optional<std::filesystem::path> SysfsBacklight::device() const {
+std::optional<std::filesystem::path> BacklightMonitor::device() const {
   std::error_code error;
   std::vector<std::filesystem::path> devices;
   for (const auto& entry : std::filesystem::directory_iterator(root_ / "class" / "backlight", error))
@@ -73,7 +73,7 @@ std::optional<std::filesystem::path> SysfsBacklight::device() const {
   return devices.front();
 }
 
-std::optional<BacklightLevel> SysfsBacklight::read() const {
+std::optional<BacklightLevel> BacklightMonitor::read() const {
   const auto dev = device();
   if (!dev) return std::nullopt;
   const auto max = readNumber(*dev / "max_brightness");
@@ -84,11 +84,11 @@ std::optional<BacklightLevel> SysfsBacklight::read() const {
   return BacklightLevel{dev->filename().string(), std::clamp(*value, 0L, *max), *max};
 }
 
-Observation SysfsBacklight::observeChanges(std::function<void(const BacklightLevel&)> handler) {
+Observation BacklightMonitor::observeChanges(std::function<void(const BacklightLevel&)> handler) {
   return observers_.add(std::move(handler));
 }
 
-void SysfsBacklight::check() {
+void BacklightMonitor::check() {
   auto now = read();
   if (now == last_) return;
   last_ = now;

@@ -28,13 +28,13 @@ struct BacklightLevel {
 // one, else the platform's, else the raw driver's. Changes (the brightness keys' effect) come
 // from udev, from inotify where the files support it, and from a slow poll for drivers that
 // announce nothing.
-class SysfsBacklight {
+class BacklightMonitor {
  public:
-  explicit SysfsBacklight(MainLoop& main, std::filesystem::path sysRoot = "/sys",
+  explicit BacklightMonitor(MainLoop& main, std::filesystem::path sysRoot = "/sys",
                           Ticks pollInterval = std::chrono::seconds(5));
-  ~SysfsBacklight();
-  SysfsBacklight(const SysfsBacklight&) = delete;
-  SysfsBacklight& operator=(const SysfsBacklight&) = delete;
+  ~BacklightMonitor();
+  BacklightMonitor(const BacklightMonitor&) = delete;
+  BacklightMonitor& operator=(const BacklightMonitor&) = delete;
 
   // nullopt when the machine has no backlight (logged once, at construction).
   std::optional<BacklightLevel> read() const;

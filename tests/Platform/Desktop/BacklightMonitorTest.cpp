@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/SysfsBacklight.h"
+#include "Platform/Desktop/Services/BacklightMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,12 @@ void addDevice(const std::filesystem::path& root, const std::string& name, const
   writeFixtureFile(dir / "actual_brightness", std::to_string(value) + "\n");
 }
 
-TEST(SysfsBacklightTest, ReadsTheFirmwareDeviceFirst) {
+TEST(BacklightMonitorTest, ReadsTheFirmwareDeviceFirst) {
   testing::TemporaryFolder sys;
   test::PumpedMainLoop loop;
   addDevice(sys.path(), "intel_backlight", "raw", 300, 1200);
   addDevice(sys.path(), "acpi_video0", "firmware", 7, 10);
-  SysfsBacklight backlight(loop, sys.path());
+  BacklightMonitor backlight(loop, sys.path());
   const auto level = backlight.read();
   ASSERT_TRUE(level);
   EXPECT_EQ(level->device, "acpi_video0");
@@ -45,11 +45,11 @@ TEST(SysfsBacklightTest, ReadsTheFirmwareDeviceFirst) {
   EXPECT_FALSE(backlight.read());
 }
 
-TEST(SysfsBacklightTest, ReportsEachChangeOnce) {
+TEST(BacklightMonitorTest, ReportsEachChangeOnce) {
   testing::TemporaryFolder sys;
   test::PumpedMainLoop loop;
   addDevice(sys.path(), "panel", "raw", 50, 100);
-  SysfsBacklight backlight(loop, sys.path(), 200ms);
+  BacklightMonitor backlight(loop, sys.path(), 200ms);
   std::vector<long> seen;
   auto observation = backlight.observeChanges([&](const BacklightLevel& l) { seen.push_back(l.brightness); });
 
@@ -61,11 +61,11 @@ TEST(SysfsBacklightTest, ReportsEachChangeOnce) {
   EXPECT_EQ(seen, (std::vector<long>{60, 70}));
 }
 
-TEST(SysfsBacklightTest, NoBacklightIsNotAvailableAndSaidOnce) {
+TEST(BacklightMonitorTest, NoBacklightIsNotAvailableAndSaidOnce) {
   testing::TemporaryFolder sys;
   test::PumpedMainLoop loop;
   test::LogCapture log;
-  SysfsBacklight backlight(loop, sys.path());
+  BacklightMonitor backlight(loop, sys.path());
   EXPECT_FALSE(backlight.read());
   EXPECT_FALSE(backlight.read());
   auto observation = backlight.observeChanges([](const BacklightLevel&) { FAIL(); });
