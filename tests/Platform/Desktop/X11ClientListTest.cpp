@@ -5,42 +5,14 @@
 
 #include "XvfbTest.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace orvane::platform::desktop {
 namespace {
 
 using namespace std::chrono_literals;
 
-class X11ClientListTest : public test::XvfbTest {
- protected:
-  Window window(const char* instance, const char* className, std::optional<long> pid, bool hidden = false) {
-    const Window w = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
-    XClassHint hint{const_cast<char*>(instance), const_cast<char*>(className)};
-    XSetClassHint(client_, w, &hint);
-    if (pid) {
-      const long value = *pid;
-      XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&value), 1);
-    }
-    if (hidden) {
-      const long state = static_cast<long>(XInternAtom(client_, "_NET_WM_STATE_HIDDEN", False));
-      XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&state), 1);
-    }
-    return w;
-  }
-  void setRootWindows(const char* property, const std::vector<Window>& windows) {
-    std::vector<long> values(windows.begin(), windows.end());
-    XChangeProperty(client_, DefaultRootWindow(client_), XInternAtom(client_, property, False), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
-                    static_cast<int>(values.size()));
-    XFlush(client_);
-  }
-
-};
+using X11ClientListTest = test::XvfbTest;
 
 TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   X11ClientList list(connection_, loop_);
@@ -49,10 +21,10 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   auto observation = list.observeChanges([&](const X11ClientListChange&) { ++changes; });
 
   const long self = getpid();
-  const Window editor1 = window("editor", "Editor", self);
-  const Window viewer = window("viewer", "Lunar", 4242, true);
-  const Window editor2 = window("editor", "Editor", self, true);
-  const Window legacy = window("xlegacy", "XLegacy", std::nullopt);
+  const unsigned long editor1 = topLevel("editor", "Editor", self);
+  const unsigned long viewer = topLevel("viewer", "Lunar", 4242, true);
+  const unsigned long editor2 = topLevel("editor", "Editor", self, true);
+  const unsigned long legacy = topLevel("xlegacy", "XLegacy", std::nullopt);
   setRootWindows("_NET_CLIENT_LIST", {editor1, viewer, editor2, legacy});
   setRootWindows("_NET_ACTIVE_WINDOW", {editor2});
   ASSERT_TRUE(loop_.pumpUntil([&] { return changes >= 1; }));
@@ -67,7 +39,7 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
 
   // A second window of a listed application changes nothing the observers care about.
   const int before = changes;
-  const Window viewer2 = window("viewer", "Lunar", 4242, true);
+  const unsigned long viewer2 = topLevel("viewer", "Lunar", 4242, true);
   setRootWindows("_NET_CLIENT_LIST", {editor1, viewer, editor2, legacy, viewer2});
   loop_.pumpFor(150ms);
   EXPECT_EQ(changes, before);

@@ -1,7 +1,9 @@
 #include "XvfbTest.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace orvane::test {
@@ -35,6 +37,33 @@ void XvfbTest::key(unsigned long keysym, bool down) {
   const KeyCode code = XKeysymToKeycode(client_, keysym);
   ASSERT_NE(code, 0) << "no key for keysym " << keysym;
   XTestFakeKeyEvent(client_, code, down ? True : False, 0);
+  XFlush(client_);
+}
+
+unsigned long XvfbTest::topLevel(const char* instance, const char* className, std::optional<long> pid,
+                                 bool hidden) {
+  const Window w = XCreateSimpleWindow(client_, DefaultRootWindow(client_), 0, 0, 10, 10, 0, 0, 0);
+  XClassHint hint{const_cast<char*>(instance), const_cast<char*>(className)};
+  XSetClassHint(client_, w, &hint);
+  if (pid) {
+    const long value = *pid;
+    XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+  }
+  if (hidden) {
+    const long state = static_cast<long>(XInternAtom(client_, "_NET_WM_STATE_HIDDEN", False));
+    XChangeProperty(client_, w, XInternAtom(client_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&state), 1);
+  }
+  return w;
+}
+
+void XvfbTest::setRootWindows(const char* property, const std::vector<unsigned long>& windows) {
+  // Xlib takes 32-bit properties as longs.
+  const std::vector<long> values(windows.begin(), windows.end());
+  XChangeProperty(client_, DefaultRootWindow(client_), XInternAtom(client_, property, False), XA_WINDOW, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                  static_cast<int>(values.size()));
   XFlush(client_);
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Platform/Desktop/Services/X11Connection.h"
 #include "PumpedMainLoop.h"
@@ -22,6 +25,11 @@ class XvfbTest : public testing::Test {
   const std::string& displayName() const { return server_->displayName(); }
   // Presses or releases the key of the keysym through XTest.
   void key(unsigned long keysym, bool down);
+  // A top-level window of an application: its class hint, its process id and minimised state.
+  unsigned long topLevel(const char* instance, const char* className, std::optional<long> pid,
+                         bool hidden = false);
+  // Sets a root-window property of window ids, as the window manager does (_NET_CLIENT_LIST).
+  void setRootWindows(const char* property, const std::vector<unsigned long>& windows);
 
   PumpedMainLoop loop_;
   std::shared_ptr<platform::desktop::X11Connection> connection_;
