@@ -8,7 +8,8 @@ XvfbServer::XvfbServer() : process_(std::make_unique<QProcess>()) {
   process_->setProcessChannelMode(QProcess::SeparateChannels);
   process_->setStandardErrorFile(QProcess::nullDevice());
   // -displayfd 1: Xvfb picks a free display and writes its number on standard output.
-  process_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  // -noreset: without it the server resets when its last client goes, refusing the next test.
+  process_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
   if (!process_->waitForStarted(5000)) return;
   QByteArray line;
   while (!line.contains('\n') && process_->waitForReadyRead(10000)) line += process_->readAllStandardOutput();
