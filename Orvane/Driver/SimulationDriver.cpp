@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <sstream>
 
@@ -27,10 +29,18 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
+// A finite decimal number: "nan" and "inf" are no amounts of anything.
 std::optional<double> parseNumber(std::string_view text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// A number from `low` to `high` (both included).
+std::optional<double> parseNumberIn(std::string_view text, double low, double high) {
+  const auto value = parseNumber(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }
 
@@ -46,6 +56,27 @@ std::optional<DisplayId> parseDisplayId(std::string_view text) {
   if (!value || *value < 0 || *value > 0xFFFFFFFFLL) return std::nullopt;
   return static_cast<DisplayId>(*value);
 }
+
+// The rest of the line from the word at `first` on, without trailing blanks.
+std::string_view restOfLine(std::string_view line, const std::vector<std::string_view>& args, std::size_t first) {
+  std::string_view rest = line.substr(static_cast<std::size_t>(args[first].data() - line.data()));
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
+  return rest;
+}
+
+std::string_view unquoted(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+  return text;
+}
+
+platform::Ticks ticks(double seconds) {
+  return std::chrono::duration_cast<platform::Ticks>(std::chrono::duration<double>(seconds));
+}
+
+// One wait covers at most a day of virtual time; a script waits again for more.
+constexpr int kMaxWaitSeconds = 86400;
+// Far above any display's headroom.
+constexpr int kMaxEdr = 100;
 
 std::string fixed(double value, int digits = 3) {
   char text[48];
@@ -298,17 +329,32 @@ const char* SimulationDriver::commandHelp() {
          "  lock | unlock            the screen locks or unlocks\n"
          "  unplug ID | plug ID      a display goes or comes back\n"
          "  brightness ID LEVEL      the user sets a display's brightness (0...1) with the keys\n"
+         "  edr ID VALUE [SECONDS]   the display's EDR value (1...100) now, or in a straight line\n"
+         "                           over SECONDS; \"edr ID auto\" gives it back to the windows\n"
+         "  gamma-fail ID CODE       the display's table writes fail with CODE (0: they work again)\n"
+         "  refuse-restore ID on|off the display ignores the colour restore, or no longer does\n"
+         "  answer TITLE             clicks the button TITLE of the oldest open alert\n"
+         "  video ID ready|failed|unknown  the status of the display's fallback video\n"
          "  invert on|off            accessibility colour inversion\n"
          "  set KEY VALUE            a preference (true/false, a number, or a text)\n"
-         "  wait SECONDS             virtual time passes\n"
-         "  quit                     the program terminates\n";
+         "  wait SECONDS             virtual time passes (0...86400 at a time)\n"
+         "  quit                     the program terminates (so does the end of the input)\n";
 }
 
 void SimulationDriver::print(std::string_view text) {
   const double seconds = std::chrono::duration<double>(mac_->loop().monotonic()).count();
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "[%8.3f] ", seconds);
-  out_ << stamp << text << '\n';
+  out_ << stamp;
+  // One line per report, whatever the texts hold (alert messages span two lines).
+  for (const char c : text) {
+    if (c == '\n') {
+      out_ << "\\n";
+    } else {
+      out_ << c;
+    }
+  }
+  out_ << '\n';
 }
 
 void SimulationDriver::error(std::string_view text) {
@@ -365,6 +411,24 @@ void SimulationDriver::postRequest(std::string_view name, bool withObject) {
 void SimulationDriver::run(std::istream& script) {
   std::string line;
   while (!quit_ && std::getline(script, line)) execute(line);
+  if (quit_) return;
+  // A script without "quit" (or standard input closed) ends the program all the same, and the
+  // program's end always gives the displays their colour settings back.
+  print("> end of input: quit");
+  quit();
+  settle();
+}
+
+void SimulationDriver::quit() {
+  // Termination asks the engine to stop, which restores the displays' colour settings.
+  postRequest(names::stopOrvane, false);
+  quit_ = true;
+}
+
+void SimulationDriver::settle() {
+  mac_->runReady();
+  noteStateChange(false);
+  pollIndicators();
 }
 
 bool SimulationDriver::execute(std::string_view line) {
@@ -376,27 +440,50 @@ bool SimulationDriver::execute(std::string_view line) {
   const std::string_view command = args[0];
   const std::size_t argc = args.size() - 1;
   auto usage = [&](std::string_view form) { error("usage: " + std::string(form)); };
+  auto notANumber = [&](std::string_view word, std::string_view what) {
+    error("'" + std::string(word) + "' is not " + std::string(what));
+  };
+  // The connected display named by the word, or an error line and null.
+  auto connectedDisplay = [&](std::string_view word) -> sim::SimScreenRef {
+    const auto id = parseDisplayId(word);
+    auto screen = id ? mac_->displays().screen(*id) : nullptr;
+    if (!id) {
+      notANumber(word, "a display id");
+    } else if (!screen) {
+      error("no display " + std::to_string(*id) + " is connected");
+    }
+    return screen;
+  };
+  static constexpr const char* kNoArguments[] = {"enable", "disable", "toggle", "stop",
+                                                 "restart", "eclipse", "lock", "unlock", "quit"};
+  const bool takesNoArguments = std::find(std::begin(kNoArguments), std::end(kNoArguments), command) !=
+                                std::end(kNoArguments);
 
-  if (command == "enable" && argc == 0) {
+  if (takesNoArguments && argc != 0) {
+    usage(std::string(command) + " (takes no arguments)");
+  } else if (command == "enable") {
     print("> enable");
     engine_->requestEnable(false);
-  } else if (command == "disable" && argc == 0) {
+  } else if (command == "disable") {
     print("> disable");
     engine_->disableOrvane();
-  } else if (command == "toggle" && argc == 0) {
+  } else if (command == "toggle") {
     postRequest(names::clickedToggleInMenuBar, true);
-  } else if (command == "stop" && argc == 0) {
+  } else if (command == "stop") {
     postRequest(names::stopOrvane, false);
-  } else if (command == "restart" && argc == 0) {
+  } else if (command == "restart") {
     postRequest(names::restartOrvane, true);
-  } else if (command == "eclipse" && argc == 0) {
+  } else if (command == "eclipse") {
     postRequest(names::clickedEclipseInMenuBar, true);
-  } else if (command == "lock" && argc == 0) {
+  } else if (command == "lock") {
     print("> lock");
     mac_->lock();
-  } else if (command == "unlock" && argc == 0) {
+  } else if (command == "unlock") {
     print("> unlock");
     mac_->unlock();
+  } else if (command == "quit") {
+    print("> quit");
+    quit();
   } else if (command == "unplug" || command == "plug") {
     const auto id = argc == 1 ? parseDisplayId(args[1]) : std::nullopt;
     if (!id) {
@@ -406,12 +493,66 @@ bool SimulationDriver::execute(std::string_view line) {
                                 : "display " + std::to_string(*id) + " was not unplugged");
     }
   } else if (command == "brightness") {
-    const auto id = argc == 2 ? parseDisplayId(args[1]) : std::nullopt;
-    const auto level = argc == 2 ? parseNumber(args[2]) : std::nullopt;
-    if (!id || !level || *level < 0 || *level > 1) {
+    if (argc != 2) {
       usage("brightness DISPLAY_ID LEVEL (LEVEL from 0 to 1)");
-    } else if (!setBrightness(*id, static_cast<float>(*level))) {
-      error("no display " + std::to_string(*id) + " is connected");
+    } else if (const auto level = parseNumberIn(args[2], 0, 1); !level) {
+      notANumber(args[2], "a level from 0 to 1");
+    } else if (auto screen = connectedDisplay(args[1])) {
+      setBrightness(*screen, static_cast<float>(*level));
+    }
+  } else if (command == "edr") {
+    if (argc != 2 && argc != 3) {
+      usage("edr DISPLAY_ID VALUE [SECONDS] | edr DISPLAY_ID auto");
+    } else if (argc == 2 && args[2] == "auto") {
+      if (auto screen = connectedDisplay(args[1])) {
+        print("> edr display " + std::string(args[1]) + " follows the trigger windows again");
+        screen->forceEdr(std::nullopt);
+      }
+    } else if (const auto value = parseNumberIn(args[2], 1, kMaxEdr); !value) {
+      notANumber(args[2], "an EDR value from 1 to " + std::to_string(kMaxEdr));
+    } else if (const auto seconds =
+                   argc == 3 ? parseNumberIn(args[3], 0, kMaxWaitSeconds) : std::optional<double>(0.0);
+               !seconds) {
+      notANumber(args[3], "a number of seconds from 0 to " + std::to_string(kMaxWaitSeconds));
+    } else if (auto screen = connectedDisplay(args[1])) {
+      print("> edr display " + std::string(args[1]) + " " + fixed(*value) +
+            (*seconds > 0 ? " over " + fixed(*seconds) + " s" : std::string()));
+      screen->rampEdr(*value, ticks(*seconds));
+    }
+  } else if (command == "gamma-fail") {
+    const auto code = argc == 2 ? parseInteger(args[2]) : std::nullopt;
+    if (argc != 2) {
+      usage("gamma-fail DISPLAY_ID CODE (0: writes succeed again)");
+    } else if (!code || *code < std::numeric_limits<platform::CGError>::min() ||
+               *code > std::numeric_limits<platform::CGError>::max()) {
+      notANumber(args[2], "a result code");
+    } else if (auto screen = connectedDisplay(args[1])) {
+      const std::string display(args[1]);
+      print(*code == 0 ? "> gamma writes on display " + display + " succeed"
+                       : "> gamma writes on display " + display + " fail with " + std::to_string(*code));
+      screen->setGammaSetError(static_cast<platform::CGError>(*code));
+    }
+  } else if (command == "refuse-restore") {
+    if (argc != 2 || (args[2] != "on" && args[2] != "off")) {
+      usage("refuse-restore DISPLAY_ID on|off");
+    } else if (auto screen = connectedDisplay(args[1])) {
+      const bool refused = args[2] == "on";
+      print("> display " + std::string(args[1]) + (refused ? " refuses" : " accepts") + " the colour restore");
+      screen->setRestoreRefused(refused);
+    }
+  } else if (command == "answer") {
+    if (argc < 1) {
+      usage("answer BUTTON_TITLE");
+    } else {
+      answerAlert(unquoted(restOfLine(line, args, 1)));
+    }
+  } else if (command == "video") {
+    if (argc != 2 || (args[2] != "ready" && args[2] != "failed" && args[2] != "unknown")) {
+      usage("video DISPLAY_ID ready|failed|unknown");
+    } else if (const auto id = parseDisplayId(args[1]); !id) {
+      notANumber(args[1], "a display id");
+    } else {
+      setVideoStatus(*id, args[2]);
     }
   } else if (command == "invert") {
     if (argc != 1 || (args[1] != "on" && args[1] != "off")) {
@@ -424,38 +565,20 @@ bool SimulationDriver::execute(std::string_view line) {
     if (argc < 2) {
       usage("set KEY VALUE");
     } else {
-      const std::size_t at = line.find(args[2], args[1].data() + args[1].size() - line.data());
-      std::string_view value = line.substr(at);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) {
-        value.remove_suffix(1);
-      }
-      setPreference(args[1], value);
+      setPreference(args[1], restOfLine(line, args, 2));
     }
   } else if (command == "wait") {
-    const auto seconds = argc == 1 ? parseNumber(args[1]) : std::nullopt;
-    if (!seconds || *seconds < 0 || *seconds > 1e7) {
+    if (argc != 1) {
       usage("wait SECONDS");
+    } else if (const auto seconds = parseNumberIn(args[1], 0, kMaxWaitSeconds); !seconds) {
+      notANumber(args[1], "a number of seconds from 0 to " + std::to_string(kMaxWaitSeconds));
     } else {
-      advance(std::chrono::duration_cast<platform::Ticks>(std::chrono::duration<double>(*seconds)));
+      advance(ticks(*seconds));
     }
-  } else if (command == "quit" && argc == 0) {
-    print("> quit");
-    // Termination asks the engine to stop, which restores the displays' colour settings.
-    postRequest(names::stopOrvane, false);
-    quit_ = true;
   } else {
-    const bool known = command == "enable" || command == "disable" || command == "toggle" ||
-                       command == "stop" || command == "restart" || command == "eclipse" ||
-                       command == "lock" || command == "unlock" || command == "quit";
-    if (known) {
-      usage(std::string(command) + " (takes no arguments)");
-    } else {
-      error("unknown command '" + std::string(command) + "'");
-    }
+    error("unknown command '" + std::string(command) + "'");
   }
-  mac_->runReady();
-  noteStateChange(false);
-  pollIndicators();
+  settle();
   return !quit_;
 }
 
@@ -509,16 +632,45 @@ bool SimulationDriver::plug(DisplayId id) {
   return true;
 }
 
-bool SimulationDriver::setBrightness(DisplayId id, float level) {
-  const auto screen = mac_->displays().screen(id);
-  if (!screen) return false;
-  const std::int64_t direction = level < screen->brightnessLevel() ? -1 : 1;
-  print("> brightness display " + std::to_string(id) + " " + fixed(static_cast<double>(level)));
-  screen->setBrightnessLevel(level);
+void SimulationDriver::setBrightness(sim::SimScreen& screen, float level) {
+  const std::int64_t direction = level < screen.brightnessLevel() ? -1 : 1;
+  print("> brightness display " + std::to_string(screen.displayId().value_or(0)) + " " +
+        fixed(static_cast<double>(level)));
+  screen.setBrightnessLevel(level);
   print("post " + std::string(names::systemBrightnessChanged) + " direction=" + std::to_string(direction));
   mac_->center().post(std::string(names::systemBrightnessChanged), {},
                       {{std::string(names::directionKey), direction}});
-  return true;
+}
+
+void SimulationDriver::answerAlert(std::string_view title) {
+  const auto& pending = mac_->alerts().pending();
+  if (pending.empty()) {
+    error("no alert is open");
+    return;
+  }
+  const auto& alert = pending.front();
+  const std::string display = alert.displayId ? std::to_string(*alert.displayId) : std::string("none");
+  std::string buttons;
+  for (const auto& button : alert.alert.buttons) buttons += " [" + button + "]";
+  if (!mac_->alerts().clickButton(0, title)) {
+    error("the alert on display " + display + " has no button \"" + std::string(title) + "\":" + buttons);
+    return;
+  }
+  print("> answer [" + std::string(title) + "] to the alert on display " + display);
+}
+
+void SimulationDriver::setVideoStatus(DisplayId id, std::string_view status) {
+  const auto& windows = engine_->hdrVideoWindows();
+  const auto it = windows.find(id);
+  const auto player = it == windows.end() ? nullptr : it->second->hdrPlayer;
+  if (!player) {
+    error("display " + std::to_string(id) + " has no fallback video (set useWhiteFallback true, then enable)");
+    return;
+  }
+  print("> video on display " + std::to_string(id) + " " + std::string(status));
+  mac_->media().setStatus(player, status == "ready"    ? platform::PlayerStatus::ReadyToPlay
+                                  : status == "failed" ? platform::PlayerStatus::Failed
+                                                       : platform::PlayerStatus::Unknown);
 }
 
 bool SimulationDriver::setPreference(std::string_view key, std::string_view value) {
@@ -534,8 +686,7 @@ bool SimulationDriver::setPreference(std::string_view key, std::string_view valu
     store.set(key, *number);
     shown = describe(*number);
   } else {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
+    value = unquoted(value);
     store.set(key, std::string(value));
     shown = "\"" + std::string(value) + "\"";
   }

@@ -33,8 +33,8 @@ class SimulationDriver {
   SimulationDriver(const SimulationDriver&) = delete;
   SimulationDriver& operator=(const SimulationDriver&) = delete;
 
-  // Every command of the script in turn, until "quit" or the end. A command it does not
-  // understand prints an error line and the session goes on.
+  // Every command of the script in turn, until "quit" or the end; the end of the input quits
+  // too. A command it does not understand prints an error line and the session goes on.
   void run(std::istream& script);
   // One line (blank lines and "#" comments do nothing). False once the session has quit.
   bool execute(std::string_view line);
@@ -63,7 +63,13 @@ class SimulationDriver {
 
   bool plug(platform::DisplayId id);
   bool unplug(platform::DisplayId id);
-  bool setBrightness(platform::DisplayId id, float level);
+  void setBrightness(sim::SimScreen& screen, float level);
+  void answerAlert(std::string_view title);
+  void setVideoStatus(platform::DisplayId id, std::string_view status);
+  // Asks the engine to stop, as the program's termination does; nothing runs after it.
+  void quit();
+  // Runs what is due now and reports what changed.
+  void settle();
   bool setPreference(std::string_view key, std::string_view value);
 
   std::ostream& out_;

@@ -149,15 +149,26 @@ void OrvaneMain::suspendRuntime(std::string_view reason) {
   technicalLog("orvane runtime suspended:", reason);
   resetHDRState();
   closeOverlayWindows();
-  platform_.displays.restoreColorSyncSettings();
+  restoreColorSettings();
   orvaneState_ = OrvaneState::off;
   postStatusUpdated();
+}
+
+void OrvaneMain::restoreColorSettings() {
+  platform_.displays.restoreColorSyncSettings();
+  displaysWithChangedTables_.clear();
 }
 
 void OrvaneMain::finishHDRGatesIfDone(Generation generation) {
   if (generation != enableGeneration_ || !pendingHDRDisplayIDs_.empty()) return;
   if (readyHDRDisplayIDs_.empty()) {
     orvaneState_ = OrvaneState::off;
+    // The boost ended without a suspend (the last gate gave up): tables lifted before a drift
+    // or dimmed by the sync must not outlive it.
+    if (!displaysWithChangedTables_.empty()) {
+      technicalLog("orvane boost ended with no display ready, restoring colour settings");
+      restoreColorSettings();
+    }
   } else if (orvaneState_ == OrvaneState::stabilizing || orvaneState_ == OrvaneState::initialising) {
     orvaneState_ = OrvaneState::on;
   }
@@ -198,6 +209,9 @@ void OrvaneMain::stopOrvane() {
     track("orvane_disable");
     technicalLog("orvane disable");
     suspendRuntime("disable");
+  } else if (!displaysWithChangedTables_.empty()) {
+    // Nothing to suspend, but no table of the engine may stay changed once it was told to stop.
+    restoreColorSettings();
   }
 }
 

@@ -182,6 +182,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
     return hdrVideoWindows_;
   }
   const std::string& displaySnapshot() const { return displaySnapshot_; }
+  const std::set<DisplayId>& displaysWithChangedTables() const { return displaysWithChangedTables_; }
   bool restoreBrightnessOnNextActivation() const { return restoreBrightnessOnNextActivation_; }
   float screenBrightnessWhenScreenLocked() const { return screenBrightnessWhenScreenLocked_; }
 
@@ -199,6 +200,8 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   OrvaneMain(const platform::Platform& platform, EngineSeams seams);
   void registerScreenLockObservers();
   void observeFromConstruction();
+  // Puts every display's colour profile back; from then on no table is the engine's.
+  void restoreColorSettings();
   void track(std::string_view event) const;
   void postStatusUpdated() const;
   void observeFallbackVideo(FloaterWindow& window);
@@ -217,6 +220,11 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   std::set<DisplayId> readyHDRDisplayIDs_;
   std::map<DisplayId, EdrStable> edrStableSince_;
   std::string displaySnapshot_;
+  // Whether a snapshot was ever taken: an empty one may also mean that no screen was there.
+  bool displaySnapshotTaken_ = false;
+  // Displays whose transfer tables the engine wrote (boosted or dimmed by the sync) since the
+  // last colour restore.
+  std::set<DisplayId> displaysWithChangedTables_;
   bool restoreBrightnessOnNextActivation_ = false;
   std::map<DisplayId, platform::WindowRef> quorrelUIWindows_;
   std::map<DisplayId, std::shared_ptr<FloaterWindow>> hdrVideoWindows_;

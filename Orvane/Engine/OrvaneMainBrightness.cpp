@@ -44,6 +44,12 @@ void OrvaneMain::handleBrightnessChange() {
   const std::vector<platform::ScreenRef> boosted = foundCompatibleDisplays_;
   for (const auto& screen : boosted) {
     const DisplayId id = screen->displayId().value_or(0);
+    if (!screenForDisplayID(id)) {
+      // A display that is gone has no level to read (it would read as 0): nothing is recorded,
+      // and it starts unseen when it comes back.
+      lastDisplayBrightnesses_.erase(std::to_string(id));
+      continue;
+    }
     const auto level = static_cast<float>(brightness.getBrightness(id));
     const float last = lastBrightness(id);
     if (std::fabs(last - level) > kChangeThreshold) {
@@ -69,6 +75,7 @@ void OrvaneMain::synchroniseBrightness() {
   // The last display in the list that moved clearly sets the level for all.
   for (const auto& screen : foundCompatibleDisplays_) {
     const DisplayId id = screen->displayId().value_or(0);
+    if (!screenForDisplayID(id)) continue;  // gone: it sets no level
     const float last = lastBrightness(id);
     const auto level = static_cast<float>(brightness.getBrightness(id));
     if (level > 0 && std::fabs(level - last) > kSyncHysteresis) target = level;
@@ -116,7 +123,10 @@ void OrvaneMain::syncGammaBrightness(const platform::ScreenRef& screen, float le
   const auto green = scaled(record->defaultGammaTableGreen);
   const auto blue = scaled(record->defaultGammaTableBlue);
   // A failed write leaves the display as it was; nothing more to do about it here.
-  (void)platform_.displays.setTransfer(*id, static_cast<std::uint32_t>(n), red, green, blue);
+  if (platform_.displays.setTransfer(*id, static_cast<std::uint32_t>(n), red, green, blue) ==
+      platform::kCGErrorSuccess) {
+    displaysWithChangedTables_.insert(*id);
+  }
 }
 
 void OrvaneMain::makeIndicatorWindow(const platform::ScreenRef& screen) {

@@ -44,9 +44,10 @@ void OrvaneMain::enableBoost(bool onboarding) {
   resetHDRState();
   closeOverlayWindows();
   // Baselines must be the colour profile's tables, not what an earlier boost left behind.
-  platform_.displays.restoreColorSyncSettings();
+  restoreColorSettings();
 
   displaySnapshot_ = makeDisplaySnapshot();
+  displaySnapshotTaken_ = true;
 
   orvaneState_ = OrvaneState::initialising;
   postStatusUpdated();

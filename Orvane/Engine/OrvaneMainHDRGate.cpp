@@ -60,6 +60,7 @@ bool OrvaneMain::applyGamma(DisplayId id, float factor) {
     return false;
   }
   technicalLog(line);
+  displaysWithChangedTables_.insert(id);
   state.appliedFactor = factor;
   gammaStates_[id] = state;
   return true;

@@ -38,9 +38,11 @@ platform::ScreenRef OrvaneMain::screenForDisplayID(DisplayId id) const {
 
 void OrvaneMain::screenParametersChanged() {
   std::string snapshot = makeDisplaySnapshot();
-  const bool changed = !displaySnapshot_.empty() && displaySnapshot_ != snapshot;
+  // From no screen at all to some is a change too: only the very first snapshot is no news.
+  const bool changed = displaySnapshotTaken_ && displaySnapshot_ != snapshot;
   if (changed) technicalLog("display arrangement changed", snapshot);
   displaySnapshot_ = std::move(snapshot);
+  displaySnapshotTaken_ = true;
 
   if (changed && orvaneState_ == OrvaneState::eclipseMode) {
     eclipse().rebuild();

@@ -123,7 +123,17 @@ double SimScreen::responseAt(Ticks t) const {
   return std::max(1.0, std::min(r.target, spec_.edrPotential));
 }
 
+void SimScreen::rampEdr(double value, Ticks duration) {
+  const double from = edrCurrent();
+  forceEdr(value);
+  if (duration > Ticks{0} && connected_ && model_ != nullptr) ramp_ = EdrRamp{from, model_->now(), duration};
+}
+
 double SimScreen::computeEdr(Ticks now) const {
+  if (ramp_ && forced_ && now - ramp_->start < ramp_->duration) {
+    const double done = std::chrono::duration<double>(now - ramp_->start) / ramp_->duration;
+    return ramp_->from + (*forced_ - ramp_->from) * done;
+  }
   if (forced_) return *forced_;
   if (requesterSince_) return responseAt(now - *requesterSince_);
   if (goneAt_ && now - *goneAt_ < spec_.edr.fallDelay) return valueAtGone_;
@@ -155,6 +165,7 @@ void SimScreen::updateRequester(bool live, Ticks now) {
 void SimScreen::disconnect(Ticks now) {
   frozenEdr_ = computeEdr(now);
   forced_.reset();
+  ramp_.reset();
   connected_ = false;
   requesterSince_.reset();
   goneAt_.reset();

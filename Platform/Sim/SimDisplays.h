@@ -111,7 +111,13 @@ class SimScreen final : public platform::Screen {
   // EDR
   // Overrides the computed value (another HDR application, the system dropping headroom);
   // nullopt returns to the model.
-  void forceEdr(std::optional<double> value) { forced_ = value; }
+  void forceEdr(std::optional<double> value) {
+    forced_ = value;
+    ramp_.reset();
+  }
+  // Moves the value in a straight line from what it reads now to `value` over the duration,
+  // then holds it there, as forceEdr does (a duration of 0 is forceEdr).
+  void rampEdr(double value, Ticks duration);
   void setEdrResponse(EdrResponse response) { spec_.edr = std::move(response); }
   void setEdrPotential(double potential) { spec_.edrPotential = potential; }
   void setEdrReference(double reference) { spec_.edrReference = reference; }
@@ -156,6 +162,12 @@ class SimScreen final : public platform::Screen {
   bool connected_ = true;
   double frozenEdr_ = 1.0;
   std::optional<double> forced_;
+  struct EdrRamp {
+    double from = 1.0;
+    Ticks start{0};
+    Ticks duration{0};
+  };
+  std::optional<EdrRamp> ramp_;  // while set, forced_ holds where it ends
   std::optional<Ticks> requesterSince_;
   std::optional<Ticks> goneAt_;
   Ticks goneSince_{0};  // requesterSince_ of the run that ended at goneAt_

@@ -111,17 +111,17 @@ bool SimView::presentClear(const Rgba& clear, std::string_view commandBufferLabe
     return false;
   }
   const bool wasRequesting = presentsExtendedRange();
-  presented_.push_back(
-      {clear, std::string(commandBufferLabel), drawableSize_, hub_->owner->loop_.monotonic()});
+  ++presentedCount_;
+  if (recent_.size() == kRecentFrames) recent_.pop_front();
+  recent_.push_back({clear, std::string(commandBufferLabel), drawableSize_, hub_->owner->loop_.monotonic()});
+  presentedAboveOne_ = presentedAboveOne_ || clear.red > 1.0 || clear.green > 1.0 || clear.blue > 1.0;
   if (!wasRequesting && presentsExtendedRange()) changed();
   return true;
 }
 
 bool SimView::presentsExtendedRange() const {
-  if (!layerConfig_.wantsExtendedDynamicRangeContent) return false;
-  return std::any_of(presented_.begin(), presented_.end(), [](const PresentedFrame& f) {
-    return f.clear.red > 1.0 || f.clear.green > 1.0 || f.clear.blue > 1.0;
-  });
+  // Once a frame above 1.0 was shown, the layer holds extended-range content.
+  return layerConfig_.wantsExtendedDynamicRangeContent && presentedAboveOne_;
 }
 
 bool SimView::requestsEdr(bool videoNeedsReadyStatus) const {

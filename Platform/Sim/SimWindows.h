@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,7 +91,11 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   // For tests
   Kind kind() const { return kind_; }
   SimWindow* simWindow() const { return window_; }
-  const std::vector<PresentedFrame>& presentedFrames() const { return presented_; }
+  // How many frames were presented, and the last few of them (oldest first): a trigger view
+  // presents five frames a second for as long as the boost runs.
+  static constexpr std::size_t kRecentFrames = 16;
+  std::uint64_t presentedFrameCount() const { return presentedCount_; }
+  const std::deque<PresentedFrame>& recentFrames() const { return recent_; }
   int failedFrames() const { return failedFrames_; }
   void failNextFrames(int n) { failNext_ = n; }
   // Layer-backed views of this window system get no layer (as when layer creation fails).
@@ -131,7 +136,9 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   platform::LayerConfig layerConfig_;
   Rect layerFrame_;
   Size drawableSize_{1, 1};
-  std::vector<PresentedFrame> presented_;
+  std::uint64_t presentedCount_ = 0;
+  std::deque<PresentedFrame> recent_;
+  bool presentedAboveOne_ = false;
   int failNext_ = 0;
   int failedFrames_ = 0;
 

@@ -14,8 +14,7 @@ class EclipseTest : public EngineTest {
 };
 
 TEST_F(EclipseTest, TurningEclipseOnStopsTheBoostFirstAndCoversEveryScreen) {
-  engine->requestEnable();
-  markPendingReady();
+  boostThroughTheGates();
   posted.clear();
   analytics.events.clear();
   mac->trace().clear();
@@ -26,6 +25,8 @@ TEST_F(EclipseTest, TurningEclipseOnStopsTheBoostFirstAndCoversEveryScreen) {
   EXPECT_EQ(posted, std::vector<OrvaneState>{OrvaneState::off});  // the stop's post, none for Eclipse
   EXPECT_EQ(engine->orvaneState(), OrvaneState::eclipseMode);
   EXPECT_FALSE(engine->wantsOrvaneEnabled());
+  EXPECT_TRUE(neutral(builtIn));
+  EXPECT_TRUE(neutral(pro));
   EXPECT_EQ(analytics.events, std::vector<std::string>{"orvane_disable"});
   EXPECT_EQ(defaults().exactBool("eclipseEnabled"), true);
   EXPECT_EQ(defaults().exactBool("hasEnabledEclipseOnce"), true);

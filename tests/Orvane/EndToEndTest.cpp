@@ -23,9 +23,6 @@ class EndToEndTest : public EngineTest {
   bool scaledBy(const sim::SimScreenRef& screen, float factor) const {
     return screen->currentTables() == sim::scaledTables(screen->profileTables(), factor);
   }
-  bool neutral(const sim::SimScreenRef& screen) const {
-    return screen->currentTables() == screen->profileTables();
-  }
   void boostBoth() {
     engine->requestEnable();
     mac->advance(3s);
@@ -148,6 +145,80 @@ TEST_F(EndToEndTest, SpuriousParameterNotificationsWithAnUnchangedArrangementNev
   EXPECT_EQ(mac->displays().gammaWrites().size(), writes);
   EXPECT_TRUE(scaledBy(builtIn, 1.45f));
   EXPECT_TRUE(scaledBy(pro, 1.65f));
+}
+
+TEST_F(EndToEndTest, ARePluggedDisplayStartsUnseenAndDoesNotUndoTheUsersLevel) {
+  mac->preferences().standard().set("syncBrightness", true);
+  builtIn->setBrightnessLevel(1.0f);
+  pro->setBrightnessLevel(1.0f);
+  boostBoth();
+  mac->displays().remove(3);
+  mac->advance(4s);  // settled, and the built-in panel boosted alone
+  ASSERT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1}));
+  EXPECT_FALSE(engine->lastDisplayBrightnesses().contains("3"));  // gone: no reading
+
+  pro = mac->addProDisplayXdr();
+  pro->setBrightnessLevel(1.0f);
+  mac->advance(4s);
+  ASSERT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
+
+  builtIn->setBrightnessLevel(0.9f);
+  post(names::systemBrightnessChanged);
+
+  EXPECT_FLOAT_EQ(builtIn->brightnessLevel(), 0.9f);
+  EXPECT_FLOAT_EQ(pro->brightnessLevel(), 0.9f);
+  EXPECT_TRUE(linesStartingWith("brightness changed display=3").empty());
+}
+
+TEST_F(EndToEndTest, AfterEveryScreenWasGoneAPlugBoostsAgainAndTheToggleStillDisables) {
+  boostBoth();
+  mac->displays().remove(3);
+  mac->advance(4s);
+  mac->displays().remove(1);
+  mac->advance(1s);  // settled on no screen at all
+  ASSERT_EQ(engine->orvaneState(), OrvaneState::off);
+  ASSERT_TRUE(engine->wantsOrvaneEnabled());
+
+  builtIn = mac->addBuiltInXdr();
+  mac->advance(4s);
+
+  EXPECT_EQ(engine->orvaneState(), OrvaneState::on);
+  EXPECT_TRUE(scaledBy(builtIn, 1.45f));
+  post(names::clickedToggleInMenuBar);
+  EXPECT_FALSE(engine->wantsOrvaneEnabled());
+  EXPECT_EQ(engine->orvaneState(), OrvaneState::off);
+  EXPECT_TRUE(neutral(builtIn));
+}
+
+TEST_F(EndToEndTest, ABoostEndingInAGateTimeoutLeavesNoTableChanged) {
+  // The built-in panel is boosted; the Pro Display stays outside and follows it by its tables.
+  mac->preferences().standard().set("useDisplayTypes", "Only MacBook Display");
+  mac->preferences().standard().set("syncBrightness", true);
+  engine->requestEnable();
+  mac->advance(3s);
+  ASSERT_EQ(engine->orvaneState(), OrvaneState::on);
+  builtIn->setBrightnessLevel(0.5f);
+  post(names::systemBrightnessChanged);
+  ASSERT_TRUE(scaledBy(pro, 0.5f));
+
+  // Another program replaces the panel's tables and its extended range is gone for good.
+  builtIn->replaceCurrent(builtIn->profileTables());
+  builtIn->forceEdr(1.0);
+  post(names::applicationDidChangeScreenParameters);  // the drift check restarts the gate
+  mac->advance(13s);
+
+  EXPECT_EQ(engine->orvaneState(), OrvaneState::off);
+  EXPECT_EQ(mac->alerts().shown().size(), 1u);
+  EXPECT_TRUE(neutral(pro));
+  EXPECT_TRUE(neutral(builtIn));
+  EXPECT_TRUE(logHas("orvane boost ended with no display ready, restoring colour settings"));
+
+  const int restores = mac->displays().restoreCount();
+  post(names::stopOrvane);  // quitting
+  EXPECT_EQ(mac->displays().restoreCount(), restores);  // nothing left to restore
+  EXPECT_TRUE(neutral(pro));
+  EXPECT_EQ(linesStartingWith("orvane stop requested"),
+            std::vector<std::string>{"orvane stop requested state=off"});
 }
 
 }  // namespace

@@ -88,10 +88,23 @@ class EngineTest : public SimLogTest {
     return out;
   }
 
-  // Every pending gate of the current enable reports its display ready.
+  // Enables and lets every taken display's gate see its EDR rise and hold, as a user's display
+  // does: each is lifted 2.5 s after the enable.
+  void boostThroughTheGates() {
+    engine->requestEnable();
+    mac->advance(std::chrono::seconds(3));
+    ASSERT_EQ(engine->orvaneState(), OrvaneState::on);
+    ASSERT_TRUE(engine->pendingHDRDisplayIDs().empty());
+  }
+  // Every pending gate of the current enable reports its display ready at once, for tests about
+  // the engine's own bookkeeping (the tables stay as they are).
   void markPendingReady() {
     const auto pending = engine->pendingHDRDisplayIDs();
     for (auto id : pending) engine->markHDRDisplayReady(id, engine->enableGeneration());
+  }
+  // The display shows its colour profile's tables, nothing of a boost.
+  static bool neutral(const sim::SimScreenRef& screen) {
+    return screen->currentTables() == screen->profileTables();
   }
 
   std::int64_t storedScreenCount() {

@@ -243,8 +243,7 @@ TEST_F(EngineTest, RequestWhileLockedParksInStabilizing) {
 }
 
 TEST_F(EngineTest, LockWhileOnSuspendsIntoStabilizingAndRestoresColours) {
-  engine->requestEnable();
-  markPendingReady();
+  boostThroughTheGates();
   posted.clear();
   const int restores = mac->displays().restoreCount();
 
@@ -252,6 +251,8 @@ TEST_F(EngineTest, LockWhileOnSuspendsIntoStabilizingAndRestoresColours) {
 
   EXPECT_EQ(posted, (std::vector<OrvaneState>{OrvaneState::off, OrvaneState::stabilizing}));
   EXPECT_EQ(mac->displays().restoreCount(), restores + 1);
+  EXPECT_TRUE(neutral(builtIn));
+  EXPECT_TRUE(neutral(pro));
   EXPECT_TRUE(liveWindows("orvane-").empty());
   EXPECT_TRUE(logHas("screen locked brightness=0.8"));
   EXPECT_FLOAT_EQ(engine->screenBrightnessWhenScreenLocked(), 0.8f);
@@ -273,9 +274,7 @@ class DisableTest : public EngineTest {
 };
 
 TEST_F(DisableTest, DisableAfterABoostRaisesOnlyDimTakenDisplays) {
-  engine->requestEnable();
-  markPendingReady();
-  ASSERT_EQ(engine->orvaneState(), OrvaneState::on);
+  boostThroughTheGates();
   const auto before = brightnessWrites();
   mac->trace().clear();
   posted.clear();
@@ -288,6 +287,8 @@ TEST_F(DisableTest, DisableAfterABoostRaisesOnlyDimTakenDisplays) {
   EXPECT_FLOAT_EQ(pro->brightnessLevel(), 0.65f + 0.3f);
   EXPECT_FLOAT_EQ(studio->brightnessLevel(), 0.7f);
   EXPECT_FLOAT_EQ(builtIn->brightnessLevel(), 0.5f);
+  EXPECT_TRUE(neutral(pro));
+  EXPECT_TRUE(neutral(studio));
   EXPECT_EQ(posted, std::vector<OrvaneState>{OrvaneState::off});
   EXPECT_FALSE(engine->wantsOrvaneEnabled());
   EXPECT_TRUE(engine->foundCompatibleDisplays().empty());
@@ -306,14 +307,15 @@ TEST_F(DisableTest, DisableBeforeAnyDisplayIsReadyRaisesNothing) {
 }
 
 TEST_F(DisableTest, StopSuspendsWithoutRaisingAndKeepsTheTakenDisplays) {
-  engine->requestEnable();
-  markPendingReady();
+  boostThroughTheGates();
   const auto before = brightnessWrites();
   posted.clear();
 
   post(names::stopOrvane);  // the enable registered the request observers
 
   EXPECT_EQ(brightnessWrites(), before);
+  EXPECT_TRUE(neutral(pro));
+  EXPECT_TRUE(neutral(studio));
   EXPECT_EQ(posted, std::vector<OrvaneState>{OrvaneState::off});
   EXPECT_FALSE(engine->wantsOrvaneEnabled());
   EXPECT_EQ(ids(engine->foundCompatibleDisplays()), (std::vector<DisplayId>{3, 5}));
@@ -370,8 +372,7 @@ TEST_F(EngineTest, RegisteringThreeTimesLeavesOneObservationOfEachName) {
     EXPECT_EQ(mac->center().observationCount(engine.get(), name), 1u) << name;
   }
   EXPECT_EQ(mac->workspace().accessibilityObserverCount(), 1u);
-  engine->requestEnable();
-  markPendingReady();
+  boostThroughTheGates();
 
   mac->workspace().setInvertColors(true);
   mac->runReady();
@@ -400,23 +401,46 @@ TEST_F(EngineTest, OnlyTheToggleEclipseAndLockReachAnEngineThatNeverRegistered) 
 
 TEST_F(EngineTest, AnEnableFromTheToggleRegistersTheRequestObservers) {
   post(names::clickedToggleInMenuBar);  // e.g. after a login launch that did not enable
-  markPendingReady();
+  mac->advance(3s);
   ASSERT_EQ(engine->orvaneState(), OrvaneState::on);
+  ASSERT_FALSE(neutral(builtIn));
   const int restores = mac->displays().restoreCount();
 
   post(names::stopOrvane);  // the battery rules, or quitting
 
   EXPECT_EQ(engine->orvaneState(), OrvaneState::off);
   EXPECT_EQ(mac->displays().restoreCount(), restores + 1);
+  EXPECT_TRUE(neutral(builtIn));
+  EXPECT_TRUE(neutral(pro));
   EXPECT_EQ(mac->center().observationCount(engine.get(), names::clickedToggleInMenuBar), 1u);
 }
 
 TEST_F(EngineTest, EventsAreDroppedWithoutAnAnalyticsClient) {
-  auto silent = OrvaneMain::create(mac->platform());
-  engine.reset();
-  silent->requestEnable();
-  silent->disableOrvane();
-  EXPECT_TRUE(analytics.events.empty());
+  // The same run on two Macs alike, one engine with a client and one without: the events only
+  // go missing, everything else happens alike.
+  auto run = [](sim::SimMac& onMac, OrvaneMain& theEngine) {
+    theEngine.requestEnable();
+    onMac.advance(3s);
+    theEngine.disableOrvane();
+    onMac.advance(1s);
+  };
+  run(*mac, *engine);
+  ASSERT_EQ(analytics.events, (std::vector<std::string>{"orvane_enable", "orvane_disable"}));
+  std::vector<std::string> expected = mac->trace().entries();
+  std::erase_if(expected, [](const std::string& entry) { return entry.starts_with("track "); });
+  const std::string expectedLog = logText();
+
+  sim::SimMac silentMac;
+  silentMac.addBuiltInXdr();
+  silentMac.addProDisplayXdr();
+  silentMac.traceNotifications({std::string(names::orvaneStatusUpdated)});
+  ScopedTechnicalLogEnvironment silentLog{{&silentMac.files(), &silentMac.loop()}};
+  auto silent = OrvaneMain::create(silentMac.platform());
+  run(silentMac, *silent);
+
+  EXPECT_EQ(silentMac.trace().entries(), expected);
+  EXPECT_EQ(readTechnicalLog(), expectedLog);
+  EXPECT_EQ(analytics.events.size(), 2u);  // nor did the silent engine reach another's client
   EXPECT_EQ(silent->orvaneState(), OrvaneState::off);
 }
 

@@ -30,9 +30,9 @@ TEST(OrvaneMetalView, ViewsShareOneLayerThatPresentsOnceEachAndRunsNoTimer) {
   EXPECT_EQ(layer->layerFrame(), (platform::Rect{0, 0, 9999, 9999}));
   EXPECT_EQ(layer->drawableSize(), (platform::Size{120, 80}));
 
-  ASSERT_EQ(layer->presentedFrames().size(), 2u);
-  EXPECT_EQ(layer->presentedFrames()[1].clear, platform::Rgba::white());
-  EXPECT_EQ(layer->presentedFrames()[1].commandBufferLabel, "RenderFrameCommandBuffer");
+  ASSERT_EQ(layer->presentedFrameCount(), 2u);
+  EXPECT_EQ(layer->recentFrames()[1].clear, platform::Rgba::white());
+  EXPECT_EQ(layer->recentFrames()[1].commandBufferLabel, "RenderFrameCommandBuffer");
   EXPECT_EQ(mac->loop().liveTimerCount(), 0u);
 }
 
@@ -41,7 +41,7 @@ TEST(OrvaneMetalView, ViewWithoutSizeSkipsItsFrame) {
   OrvaneMetalView metal(mac->platform());
   auto view = metal.makeView();
   auto layer = std::dynamic_pointer_cast<sim::SimView>(metal.sharedLayer());
-  EXPECT_TRUE(layer->presentedFrames().empty());
+  EXPECT_EQ(layer->presentedFrameCount(), 0u);
   EXPECT_EQ(view->subviews().size(), 1u);
 }
 

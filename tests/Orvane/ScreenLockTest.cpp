@@ -20,9 +20,7 @@ class ArrangementTest : public EngineTest {
   ArrangementTest() { relay = std::make_unique<PlatformEventRelay>(mac->platform(), engine); }
 
   void boostBoth() {
-    engine->requestEnable();
-    markPendingReady();
-    ASSERT_EQ(engine->orvaneState(), OrvaneState::on);
+    boostThroughTheGates();
     posted.clear();
   }
   std::size_t settledLines() const { return linesStartingWith("displays settled").size(); }

@@ -10,6 +10,8 @@
 namespace orvane::testing {
 namespace {
 
+using platform::DisplayId;
+
 std::vector<std::string> outputLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -62,9 +64,9 @@ TEST(SimulationDriver, BadCommandsAreReportedAndTheSessionGoesOn) {
       "# a comment\n\nfrobnicate now\nwait soon\nbrightness 9 0.5\nbrightness 1 1.5\nplug 3\n"
       "enable extra\nset\nenable\nquit\nenable\n");
   EXPECT_TRUE(s.has("[   0.000] error: line 3: unknown command 'frobnicate'"));
-  EXPECT_TRUE(s.has("[   0.000] error: line 4: usage: wait SECONDS"));
+  EXPECT_TRUE(s.has("[   0.000] error: line 4: 'soon' is not a number of seconds from 0 to 86400"));
   EXPECT_TRUE(s.has("[   0.000] error: line 5: no display 9 is connected"));
-  EXPECT_TRUE(s.has("[   0.000] error: line 6: usage: brightness DISPLAY_ID LEVEL (LEVEL from 0 to 1)"));
+  EXPECT_TRUE(s.has("[   0.000] error: line 6: '1.5' is not a level from 0 to 1"));
   EXPECT_TRUE(s.has("[   0.000] error: line 7: display 3 was not unplugged"));
   EXPECT_TRUE(s.has("[   0.000] error: line 8: usage: enable (takes no arguments)"));
   EXPECT_TRUE(s.has("[   0.000] error: line 9: usage: set KEY VALUE"));
@@ -84,8 +86,96 @@ TEST(SimulationDriver, UnplugAndPlugMoveTheBoostAndPreferencesTakeTypedValues) {
   EXPECT_TRUE(s.has("[   3.000] screen parameters changed"));
   EXPECT_TRUE(s.has("[   3.300] log displays settled, starting Orvane again"));
   EXPECT_TRUE(s.has("[   7.000] > plug display 3 \"Pro Display XDR\""));
-  EXPECT_EQ(s.driver.engine().orvaneState(), OrvaneState::on);
-  EXPECT_EQ(s.driver.engine().readyHDRDisplayIDs(), (std::set<platform::DisplayId>{1, 3}));
+  EXPECT_LT(s.find("[   9.800] log HDR gate ready display 1"), s.lines.size());
+  EXPECT_LT(s.find("[   9.800] log HDR gate ready display 3"), s.lines.size());
+}
+
+TEST(SimulationDriver, BadNumbersAreRejectedNamingTheLineAndNothingHappens) {
+  struct Case {
+    const char* command;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"wait nan", "'nan' is not a number of seconds from 0 to 86400"},
+      {"wait inf", "'inf' is not a number of seconds from 0 to 86400"},
+      {"wait -1", "'-1' is not a number of seconds from 0 to 86400"},
+      {"wait 86400.5", "'86400.5' is not a number of seconds from 0 to 86400"},
+      {"wait 1e999", "'1e999' is not a number of seconds from 0 to 86400"},
+      {"brightness 1 nan", "'nan' is not a level from 0 to 1"},
+      {"brightness 1 -inf", "'-inf' is not a level from 0 to 1"},
+      {"brightness x 0.5", "'x' is not a display id"},
+      {"edr 1 NAN", "'NAN' is not an EDR value from 1 to 100"},
+      {"edr 1 0.5", "'0.5' is not an EDR value from 1 to 100"},
+      {"edr 1 4 infinity", "'infinity' is not a number of seconds from 0 to 86400"},
+      {"edr 7 4", "no display 7 is connected"},
+      {"gamma-fail 1 4294967296", "'4294967296' is not a result code"},
+      {"video 1 ready", "display 1 has no fallback video (set useWhiteFallback true, then enable)"},
+      {"answer OK", "no alert is open"},
+  };
+  std::string script = "enable\n";
+  for (const auto& c : cases) script += std::string(c.command) + "\n";
+  Session s(script);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].command);
+    EXPECT_TRUE(s.has("[   0.000] error: line " + std::to_string(i + 2) + ": " + cases[i].error));
+  }
+  EXPECT_EQ(s.find("> brightness"), s.lines.size());
+  EXPECT_EQ(s.find("> edr"), s.lines.size());
+  EXPECT_EQ(s.driver.mac().loop().monotonic(), platform::Ticks{0});
+  EXPECT_FLOAT_EQ(s.driver.mac().screen(1)->brightnessLevel(), 1.0f);
+}
+
+TEST(SimulationDriver, TheEndOfTheInputQuitsLikeQuitAndSaysSo) {
+  Session s("enable\nwait 3\n");
+  const std::vector<std::string> tail(s.lines.end() - 12, s.lines.end());
+  EXPECT_EQ(tail.front(), "[   3.000] > end of input: quit");
+  EXPECT_EQ(tail[1], "[   3.000] post stopOrvane");
+  EXPECT_EQ(tail.back(), "[   3.000] state off (orvaneStatusUpdated posted)");
+  EXPECT_TRUE(s.has("[   3.000] gamma restored to the colour profiles"));
+  EXPECT_TRUE(s.driver.hasQuit());
+  for (const DisplayId id : {1u, 3u}) {
+    const auto screen = s.driver.mac().screen(id);
+    EXPECT_EQ(screen->currentTables(), screen->profileTables()) << id;
+  }
+}
+
+TEST(SimulationDriver, CommandsReachTheFailurePathsOfTheEngine) {
+  Session s(
+      "gamma-fail 3 1000\nenable\nwait 3\ngamma-fail 3 0\nwait 1\n"
+      "edr 1 1.0\nbrightness 1 0.9\nanswer Keep Going\nanswer \"Disable for this Display\"\n"
+      "edr 1 auto\nrefuse-restore 3 on\nquit\n");
+  EXPECT_TRUE(s.has("[   2.500] gamma written display=3 samples=256 peak=1.650 failed error=1000"));
+  EXPECT_TRUE(s.has("[   2.500] log ERROR gamma apply display=3 factor=1.65 samples=256 status=1000"));
+  EXPECT_TRUE(s.has("[   3.250] log HDR gate ready display 3 Pro Display XDR current=3.200 headroom=0.650 "
+                    "gamma=1.650"));
+  // The built-in panel loses its extended range: the next key press finds it.
+  EXPECT_TRUE(s.has(
+      "[   4.000] alert on display 1: \"Could not enable Orvane on\\nBuilt-in Retina Display\" \"We have "
+      "detected an issue and Orvane has not started properly. You might see an overblown or saturated "
+      "display. Please contact Support at Orvane for more information.\" [Disable for this Display] "
+      "[Continue Anyway] [Show Debug Info] [Send report to developers]"));
+  EXPECT_TRUE(s.has("[   4.000] error: line 8: the alert on display 1 has no button \"Keep Going\": "
+                    "[Disable for this Display] [Continue Anyway] [Show Debug Info] "
+                    "[Send report to developers]"));
+  const std::size_t answered = s.find("> answer [Disable for this Display] to the alert on display 1");
+  EXPECT_LT(answered, s.find("[   4.000] gamma written display=1 samples=256 peak=1.000"));
+  // Quitting restores the colour settings, which display 3 now ignores.
+  EXPECT_TRUE(s.has("[   4.000] > display 3 refuses the colour restore"));
+  EXPECT_LT(s.find("> quit"), s.find("[   4.000] gamma restored to the colour profiles"));
+  const auto pro = s.driver.mac().screen(3);
+  EXPECT_EQ(pro->currentTables(), sim::scaledTables(pro->profileTables(), 1.65f));
+}
+
+TEST(SimulationDriver, EdrRampsAndTheFallbackVideosStatus) {
+  Session s("set useWhiteFallback true\nenable\nedr 3 4 2\nvideo 1 ready\nvideo 3 failed\nwait 5\n");
+  EXPECT_TRUE(s.has("[   0.000] > edr display 3 4.000 over 2.000 s"));
+  EXPECT_TRUE(s.has("[   0.000] log HDR fallback video ready display=1"));
+  EXPECT_TRUE(s.has("[   0.000] log ERROR HDR fallback video failed display=3 status=2"));
+  // A value on the move keeps the gate holding; steady from 2.0 s, ready two seconds later.
+  EXPECT_TRUE(s.has("[   1.750] log HDR gate holding display 3 Pro Display XDR current=3.625 headroom=0.650"));
+  EXPECT_TRUE(s.has("[   2.000] log HDR gate holding display 3 Pro Display XDR current=4.000 headroom=0.650"));
+  EXPECT_TRUE(s.has(
+      "[   4.000] log HDR gate ready display 3 Pro Display XDR current=4.000 headroom=0.650 gamma=1.650"));
 }
 
 TEST(SimulationDriver, TheTechnicalLogStaysInTheSimulatedMacsFolder) {

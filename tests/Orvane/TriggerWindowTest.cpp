@@ -82,8 +82,8 @@ TEST_F(TriggerWindowTest, MetalTriggerAsksForExtendedRangeAndRedrawsEveryFifthOf
 
   mac->advance(1s);
 
-  ASSERT_EQ(view->presentedFrames().size(), 6u);
-  EXPECT_EQ(view->presentedFrames().back().clear, (platform::Rgba{1.6, 1.6, 1.6, 1.0}));
+  ASSERT_EQ(view->presentedFrameCount(), 6u);
+  EXPECT_EQ(view->recentFrames().back().clear, (platform::Rgba{1.6, 1.6, 1.6, 1.0}));
   EXPECT_EQ(countLines("rendered Metal EDR trigger for display 1 edrContent=true"), 1u);
   EXPECT_GT(builtIn->edrCurrent(), 1.0);  // the display opened its headroom
 }
@@ -96,7 +96,7 @@ TEST_F(TriggerWindowTest, FailedFirstFrameIsLoggedAndTheTimerStillRuns) {
 
   mac->advance(600ms);
 
-  EXPECT_EQ(simWindow(trigger(1))->simContentView()->presentedFrames().size(), 3u);
+  EXPECT_EQ(simWindow(trigger(1))->simContentView()->presentedFrameCount(), 3u);
   EXPECT_EQ(countLines("rendered Metal EDR trigger for display 1 edrContent=true"), 1u);
 }
 
@@ -109,7 +109,7 @@ TEST_F(TriggerWindowTest, RenderTimerEndsWithItsWindow) {
   mac->advance(1s);
 
   EXPECT_EQ(mac->loop().liveTimerCount(), 0u);
-  EXPECT_EQ(view->presentedFrames().size(), 1u);
+  EXPECT_EQ(view->presentedFrameCount(), 1u);
 }
 
 TEST_F(TriggerWindowTest, TriggerViewKeepsOneTimerAndStopsWhenItLeavesItsWindow) {

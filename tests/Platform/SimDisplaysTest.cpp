@@ -142,6 +142,28 @@ TEST(SimDisplaysEdr, ForcedValueOverridesUntilReleased) {
   EXPECT_EQ(builtIn->edrCurrent(), 3.2);
 }
 
+TEST(SimDisplaysEdr, ARampMovesInAStraightLineThenHolds) {
+  auto mac = SimMac::portableWithXdr();
+  auto builtIn = mac->screen(1);
+  builtIn->forceEdr(2.0);
+  builtIn->rampEdr(4.0, 2s);
+  EXPECT_EQ(builtIn->edrCurrent(), 2.0);
+  mac->advance(500ms);
+  EXPECT_DOUBLE_EQ(builtIn->edrCurrent(), 2.5);
+  mac->advance(1500ms);
+  EXPECT_EQ(builtIn->edrCurrent(), 4.0);
+  mac->advance(1h);
+  EXPECT_EQ(builtIn->edrCurrent(), 4.0);
+
+  builtIn->rampEdr(1.0, 1s);  // a second ramp starts where the value is
+  mac->advance(250ms);
+  EXPECT_DOUBLE_EQ(builtIn->edrCurrent(), 3.25);
+  builtIn->forceEdr(std::nullopt);  // back to the model: no requester, so 1.0
+  EXPECT_EQ(builtIn->edrCurrent(), 1.0);
+  mac->advance(1s);
+  EXPECT_EQ(builtIn->edrCurrent(), 1.0);
+}
+
 TEST(SimDisplaysEdr, TargetIsCappedAtThePotentialSoAStandardMonitorNeverRises) {
   SimMac mac;
   auto sdr = mac.addScreen(ScreenSpec::ordinary(5, "DELL U2720Q", {0, 0, 2560, 1440}));

@@ -85,6 +85,29 @@ TEST(SimWindows, ClosingDetachesTheContentViewSoItsRenderTimerStops) {
   EXPECT_EQ(mac->loop().liveTimerCount(), 0u);
 }
 
+TEST(SimWindows, ALayerKeepsACountAndTheLastFewFramesAndStillRequestsExtendedRange) {
+  auto mac = SimMac::portableWithXdr();
+  auto view = mac->windows().makeLayerView({0, 0, 1, 1});
+  orvane::platform::LayerConfig config;
+  config.wantsExtendedDynamicRangeContent = true;
+  view->configureLayer(config);
+  auto* sim = dynamic_cast<orvane::sim::SimView*>(view.get());
+  ASSERT_NE(sim, nullptr);
+  const std::size_t keep = orvane::sim::SimView::kRecentFrames;
+
+  EXPECT_TRUE(view->presentClear({1.6, 1.6, 1.6, 1}));  // the one frame above 1.0
+  for (std::size_t i = 0; i < 3 * keep; ++i) {
+    mac->advance(200ms);
+    EXPECT_TRUE(view->presentClear({0.5, 0.5, 0.5, 1}));
+  }
+
+  EXPECT_EQ(sim->presentedFrameCount(), 3 * keep + 1);
+  ASSERT_EQ(sim->recentFrames().size(), keep);
+  EXPECT_EQ(sim->recentFrames().back().at, mac->loop().monotonic());
+  EXPECT_EQ(sim->recentFrames().front().clear.red, 0.5);
+  EXPECT_TRUE(sim->presentsExtendedRange());  // long after that frame left the record
+}
+
 TEST(SimWindows, FramesFailWithoutAQueueOrWhenToldTo) {
   auto mac = SimMac::portableWithXdr();
   auto view = mac->windows().makeLayerView({0, 0, 1, 1});
@@ -94,8 +117,8 @@ TEST(SimWindows, FramesFailWithoutAQueueOrWhenToldTo) {
   EXPECT_TRUE(view->presentClear({1.6, 1.6, 1.6, 1}, "RenderFrameCommandBuffer"));
   auto* sim = dynamic_cast<orvane::sim::SimView*>(view.get());
   ASSERT_NE(sim, nullptr);
-  ASSERT_EQ(sim->presentedFrames().size(), 1u);
-  EXPECT_EQ(sim->presentedFrames()[0].commandBufferLabel, "RenderFrameCommandBuffer");
+  ASSERT_EQ(sim->presentedFrameCount(), 1u);
+  EXPECT_EQ(sim->recentFrames()[0].commandBufferLabel, "RenderFrameCommandBuffer");
 
   view->setDrawableSize({0, 0});
   EXPECT_FALSE(view->presentClear({1, 1, 1, 1})) << "no drawable for an empty drawable size";

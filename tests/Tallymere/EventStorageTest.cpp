@@ -224,8 +224,10 @@ TEST_F(FileEventStorageTest, ReadersNeverSeeAHalfWrittenFile) {
   std::atomic<bool> done = false;
   int reads = 0;
   int damaged = 0;
+  // The writes may all land before the reader gets its first turn: it reads at least once,
+  // the final file included.
   std::thread reader([&] {
-    while (!done) {
+    while (!done || reads == 0) {
       if (auto text = realFiles.readAll(file)) {
         ++reads;
         if (!json::decodeEventList(*text, clock->now()).ok()) ++damaged;
