@@ -4,8 +4,10 @@
 #include "Platform/Displays.h"
 #include "Platform/Files.h"
 #include "Platform/Http.h"
+#include "Platform/LoginItems.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
+#include "Platform/Power.h"
 #include "Platform/Preferences.h"
 #include "Platform/ScreenLock.h"
 #include "Platform/SystemInfo.h"
@@ -37,6 +39,9 @@ struct Platform {
   Bundle& bundle;
   FileSystem& files;
   HttpClient& http;
+  LoginItems& loginItems;
+  PowerSources& powerSources;
+  LowPowerMode& lowPowerMode;
 };
 
 }  // namespace orvane::platform

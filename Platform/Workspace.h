@@ -13,6 +13,10 @@ namespace orvane::platform {
 // observers read the options they care about.
 struct AccessibilityDisplayOptionsChange {};
 
+// The list of running applications changed: an application launched or quit. Carries nothing:
+// observers read the list again.
+struct RunningApplicationsChange {};
+
 // Raw values 0, 1, 2 as the system numbers them; Other for anything else.
 enum class ActivationPolicy { Regular = 0, Accessory = 1, Prohibited = 2, Other = 3 };
 
@@ -32,6 +36,8 @@ class Workspace {
   virtual bool accessibilityDisplayShouldInvertColors() const = 0;
   // In the system's order.
   virtual std::vector<RunningApplication> runningApplications() const = 0;
+  // Every change of the list of running applications.
+  virtual Observation observeRunningApplications(std::function<void(const RunningApplicationsChange&)> handler) = 0;
   virtual std::optional<RunningApplication> frontmostApplication() const = 0;
   // Opens a URL with its default handler; false when nothing could open it.
   virtual bool openUrl(const std::string& url) = 0;

@@ -10,6 +10,7 @@
 
 #include "Orvane/Driver/SimulationDriver.h"
 #include "Orvane/Engine/DebugReport.h"
+#include "Orvane/Shell/InstallHitCounter.h"
 #include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 #include "Platform/Host/SettingsFile.h"
@@ -98,6 +99,9 @@ int main(int argc, char** argv) {
                                 settings.secret("reportToken").value_or("")};
     std::fprintf(stderr, "Debug reports: %s (%s)\n", report.isConfigured() ? "configured" : "not configured",
                  settings.path().c_str());
+    const bool hitConfigured =
+        !settings.text(std::string(InstallHitCounter::kBaseAddressSetting)).value_or("").empty();
+    std::fprintf(stderr, "Install hit: %s\n", hitConfigured ? "configured" : "not configured");
   }
   return 1;
 }

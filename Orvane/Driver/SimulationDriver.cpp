@@ -317,6 +317,9 @@ platform::Platform SimulationDriver::wrappedPlatform() {
       .bundle = p.bundle,
       .files = *files_,
       .http = p.http,
+      .loginItems = p.loginItems,
+      .powerSources = p.powerSources,
+      .lowPowerMode = p.lowPowerMode,
   };
 }
 

@@ -47,6 +47,7 @@ inline constexpr PreferenceKey<bool> autoTurnOffEnabled{"autoTurnOffEnabled", fa
 inline constexpr PreferenceKey<std::int64_t> autoTurnOffAfterMinutes{"autoTurnOffAfterMinutes", 20};
 inline constexpr PreferenceKey<bool> turnOffBelowBattery{"turnOffBelowBattery", false};
 inline constexpr PreferenceKey<std::int64_t> turnOffBelowBatteryPercentage{"turnOffBelowBatteryPercentage", 10};
+inline constexpr PreferenceKey<bool> turnOffOnLowPowerMode{"turnOffOnLowPowerMode", false};
 
 // Written by the engine.
 // Seconds since 1970 at which the last auto-off timer started.
@@ -60,6 +61,12 @@ inline constexpr PreferenceKey<bool> hasEnabledEclipseOnce{"hasEnabledEclipseOnc
 
 // Written at start-up from the bundle: the channel this copy was installed from.
 inline constexpr PreferenceKey<std::string> appInstallSource{"appInstallSource", ""};
+// The first-install hit went out: any stored value counts, even false.
+inline constexpr PreferenceKey<bool> newInstallSent{"newInstallSent", false};
+
+// Launch at login before macOS 13: the last value the system accepted (later systems keep the
+// registration themselves).
+inline constexpr PreferenceKey<bool> loginItemEnabled{"com.quillmoss.orvane.loginItemEnabled", false};
 
 }  // namespace preference_keys
 

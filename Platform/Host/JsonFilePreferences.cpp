@@ -1,7 +1,7 @@
 #include "Platform/Host/JsonFilePreferences.h"
+#include "Platform/Host/XdgDirectories.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -458,29 +458,12 @@ JsonFilePreferencesSuites::JsonFilePreferencesSuites(fs::path folder)
 JsonFilePreferencesSuites::~JsonFilePreferencesSuites() = default;
 
 std::optional<fs::path> JsonFilePreferencesSuites::defaultPreferencesFolder(const EnvLookup& env) {
-  if (auto config = env("XDG_CONFIG_HOME"); config && fs::path(*config).is_absolute()) {
-    return fs::path(*config) / "orvane";
-  }
-  if (auto home = env("HOME"); home && fs::path(*home).is_absolute()) {
-    return fs::path(*home) / ".config" / "orvane";
-  }
+  if (auto config = xdgConfigHome(env)) return *config / "orvane";
   return std::nullopt;
 }
 
 std::optional<fs::path> JsonFilePreferencesSuites::defaultPreferencesFolder() {
-  auto fromEnvironment = defaultPreferencesFolder([](std::string_view name) -> std::optional<std::string> {
-    if (const char* value = std::getenv(std::string(name).c_str())) return std::string(value);
-    return std::nullopt;
-  });
-  if (fromEnvironment) return fromEnvironment;
-  // No usable HOME: the account database knows the home folder.
-  std::vector<char> buffer(16384);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && fs::path(found->pw_dir).is_absolute()) {
-    return fs::path(found->pw_dir) / ".config" / "orvane";
-  }
+  if (auto config = xdgConfigHome()) return *config / "orvane";
   return std::nullopt;
 }
 

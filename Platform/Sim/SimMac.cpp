@@ -14,7 +14,9 @@ SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
       alerts_(loop_, trace_),
       workspace_(loop_, trace_),
       files_(std::make_unique<SimFileSystem>(std::make_unique<platform::host::PosixFileSystem>())),
-      http_(std::make_unique<platform::host::CurlHttpClient>()) {}
+      http_(std::make_unique<platform::host::CurlHttpClient>()),
+      loginItems_(trace_),
+      power_(loop_, trace_) {}
 
 SimMac::~SimMac() {
   center_.removeObserver(this);
@@ -46,6 +48,9 @@ platform::Platform SimMac::platform() {
       .bundle = bundle_,
       .files = *files_,
       .http = *http_,
+      .loginItems = loginItems_,
+      .powerSources = power_,
+      .lowPowerMode = power_,
   };
 }
 

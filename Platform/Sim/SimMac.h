@@ -14,8 +14,10 @@
 #include "Platform/Sim/SimAlerts.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Sim/SimLoginItems.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
+#include "Platform/Sim/SimPower.h"
 #include "Platform/Sim/SimScreenLock.h"
 #include "Platform/Sim/SimSystem.h"
 #include "Platform/Sim/SimTrace.h"
@@ -82,6 +84,8 @@ class SimMac {
   SimBundle& bundle() { return bundle_; }
   SimFileSystem& files() { return *files_; }
   platform::HttpClient& http() { return *http_; }
+  SimLoginItems& loginItems() { return loginItems_; }
+  SimPower& power() { return power_; }
 
  private:
   SimMainLoop loop_;
@@ -99,6 +103,8 @@ class SimMac {
   SimBundle bundle_;
   std::unique_ptr<SimFileSystem> files_;
   std::unique_ptr<platform::HttpClient> http_;
+  SimLoginItems loginItems_;
+  SimPower power_;
 };
 
 }  // namespace orvane::sim

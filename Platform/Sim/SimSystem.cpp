@@ -21,7 +21,7 @@ std::string SimSystemInfo::newUuid() {
 }
 
 SimBundle::SimBundle() {
-  info_ = {{"CFBundleShortVersionString", "1.0.0"}, {"CFBundleVersion", "1"}};
+  info_ = {{"CFBundleIdentifier", "com.quillmoss.orvane"}, {"CFBundleShortVersionString", "1.0.0"}, {"CFBundleVersion", "1"}};
   resources_ = {{"hdr_black.mov", "/Sim/Orvane.app/Contents/Resources/hdr_black.mov"}};
 }
 

@@ -36,6 +36,12 @@ namespace orvane::sim {
 //   alert.begin <id|none>               beginSheet, with the display of the host's screen
 //   alert.end <id|none> <response>      a test answered the alert
 //   workspace.open <url>                openUrl
+//   workspace.launch <name>             the test launched an application
+//   workspace.quit <name>               the test quit an application
+//   loginItems.register, loginItems.unregister, loginItems.legacy <id> <true|false>
+//   power.change                        the test reported a power-source change
+//   power.lowPowerMode <on|off>         the test switched Low Power Mode
+//   power.smartBattery.release          a smart-battery registry handle was released
 //   screen.add <id|none>, screen.remove <id|none>, screen.frame <id|none>,
 //   screen.rename <id|none>             arrangement changes made by the test
 //   sim.lock, sim.unlock                the test locked or unlocked the screen

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Observation.h"
@@ -18,6 +19,10 @@ class SimWorkspace final : public platform::Workspace {
 
   bool accessibilityDisplayShouldInvertColors() const override { return invertColors_; }
   std::vector<platform::RunningApplication> runningApplications() const override { return apps_; }
+  platform::Observation observeRunningApplications(
+      std::function<void(const platform::RunningApplicationsChange&)> handler) override {
+    return runningObservers_.add(std::move(handler));
+  }
   std::optional<platform::RunningApplication> frontmostApplication() const override;
   bool openUrl(const std::string& url) override;
   platform::Observation observeAccessibilityDisplayOptions(
@@ -31,7 +36,12 @@ class SimWorkspace final : public platform::Workspace {
   void setInvertColors(bool invert);
   std::size_t accessibilityObserverCount() const { return accessibilityObservers_.size(); }
 
+  // Replaces the list without telling observers (the state before a test starts watching).
   void setRunningApplications(std::vector<platform::RunningApplication> apps) { apps_ = std::move(apps); }
+  // A regular application with this name starts, at the end of the list; observers hear of it.
+  void launchApplication(std::string localizedName, std::optional<std::string> bundleIdentifier = std::nullopt);
+  // The last-launched application with this name quits, if one runs; observers hear of it.
+  void quitApplication(std::string_view localizedName);
   // The index in the running applications of the frontmost one; nullopt: none.
   void setFrontmostIndex(std::optional<std::size_t> index) { frontmost_ = index; }
 
@@ -42,6 +52,7 @@ class SimWorkspace final : public platform::Workspace {
  private:
   SimTrace& trace_;
   platform::ObserverList<platform::AccessibilityDisplayOptionsChange> accessibilityObservers_;
+  platform::ObserverList<platform::RunningApplicationsChange> runningObservers_;
   bool invertColors_ = false;
   std::vector<platform::RunningApplication> apps_;
   std::optional<std::size_t> frontmost_;
