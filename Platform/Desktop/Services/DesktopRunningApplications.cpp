@@ -1,52 +1,40 @@
 #include "Platform/Desktop/Services/DesktopRunningApplications.h"
 
-#include <algorithm>
-#include <string>
+#include <set>
 
 #include "Platform/Desktop/Services/X11ClientList.h"
-#include "Platform/TextFiles.h"
+#include "Platform/Host/ProcRunningApplications.h"
 
 namespace orvane::platform::desktop {
 
 DesktopRunningApplications::DesktopRunningApplications(MainLoop& main, X11ClientList* windows,
-                                                       ProcessSource processes, std::filesystem::path procRoot)
-    : windows_(windows), processes_(std::move(processes)), proc_(std::move(procRoot)), observers_(main) {}
+                                                       host::ProcRunningApplications& processes)
+    : windows_(windows), processes_(processes), observers_(main) {}
 
 DesktopRunningApplications::~DesktopRunningApplications() = default;
 
 std::vector<RunningApplication> DesktopRunningApplications::runningApplications() const {
+  auto processes = processes_.runningProcesses();
   std::vector<RunningApplication> apps;
-  std::vector<std::string> windowedNames;  // the process names the windowed entries stand for
-  if (windows_) {
-    for (const auto& w : windows_->applications()) {
-      std::optional<std::string> processName;
-      if (w.processId) {
-        if (auto comm = readSmallFile(proc_ / std::to_string(*w.processId) / "comm"))
-          processName = trimmedAscii(*comm);
+  std::set<long> windowed;
+  for (const auto& w : windows_ ? windows_->applications() : std::vector<X11Application>{}) {
+    RunningApplication app;
+    app.localizedName = w.className.empty() ? std::nullopt : std::optional(w.className);
+    if (w.processId) {
+      windowed.insert(*w.processId);
+      // A client without a class goes by its process's name.
+      if (!app.localizedName) {
+        for (const auto& [pid, process] : processes)
+          if (pid == *w.processId) app.localizedName = process.localizedName;
       }
-      if (processName) windowedNames.push_back(*processName);
-      RunningApplication app;
-      app.localizedName = !w.className.empty() ? std::optional(w.className) : processName;
-      app.activationPolicy = ActivationPolicy::Regular;
-      app.isActive = w.isActive;
-      app.isHidden = w.isHidden;
-      apps.push_back(std::move(app));
     }
+    app.activationPolicy = ActivationPolicy::Regular;
+    app.isActive = w.isActive;
+    app.isHidden = w.isHidden;
+    apps.push_back(std::move(app));
   }
-  if (processes_.list) {
-    for (auto& process : processes_.list()) {
-      // The process list names a process as the kernel does; one entry per windowed process
-      // of that name is already listed.
-      if (process.localizedName) {
-        const auto same = std::find(windowedNames.begin(), windowedNames.end(), *process.localizedName);
-        if (same != windowedNames.end()) {
-          windowedNames.erase(same);
-          continue;
-        }
-      }
-      apps.push_back(std::move(process));
-    }
-  }
+  for (auto& [pid, process] : processes)
+    if (!windowed.contains(pid)) apps.push_back(std::move(process));
   return apps;
 }
 
@@ -56,17 +44,20 @@ std::optional<RunningApplication> DesktopRunningApplications::frontmostApplicati
   return std::nullopt;
 }
 
-Observation DesktopRunningApplications::observeRunningApplications(std::function<void()> handler) {
+Observation DesktopRunningApplications::observeRunningApplications(
+    std::function<void(const RunningApplicationsChange&)> handler) {
   startWatching();
-  return observers_.add([handler = std::move(handler)](const Changed&) { handler(); });
+  return observers_.add(std::move(handler));
 }
 
 void DesktopRunningApplications::startWatching() {
   // The sources watch (and the process list polls) only once someone listens.
   if (windows_ && !windowsWatch_.active())
     windowsWatch_ = windows_->observeChanges([this](const X11ClientListChange&) { observers_.notify({}); });
-  if (processes_.observe && !processesWatch_.active())
-    processesWatch_ = processes_.observe([this] { observers_.notify({}); });
+  if (!processesWatch_.active())
+    processesWatch_ = processes_.observeRunningApplications([this](const RunningApplicationsChange&) {
+      observers_.notify({});
+    });
 }
 
 }  // namespace orvane::platform::desktop

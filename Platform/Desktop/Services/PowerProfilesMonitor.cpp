@@ -37,7 +37,7 @@ PowerProfilesMonitor::PowerProfilesMonitor(MainLoop& main, const QDBusConnection
 
 PowerProfilesMonitor::~PowerProfilesMonitor() = default;
 
-Observation PowerProfilesMonitor::observeChanges(std::function<void(const LowPowerModeChange&)> handler) {
+Observation PowerProfilesMonitor::observePowerStateChanges(std::function<void(const PowerStateChange&)> handler) {
   return observers_.add(std::move(handler));
 }
 
@@ -52,7 +52,7 @@ void PowerProfilesMonitor::update(bool initial) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   // The state found at start is no switch.
-  if (!initial) observers_.notify({enabled});
+  if (!initial) observers_.notify({});
 }
 
 }  // namespace orvane::platform::desktop

@@ -7,34 +7,31 @@
 
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
+#include "Platform/Power.h"
 
 namespace orvane::platform::desktop {
 
 class DBusPropertyFollower;
 
-struct LowPowerModeChange {
-  bool enabled = false;
-};
-
 // Low Power Mode is the power-profiles service's active profile "power-saver". The service
 // answers under its current name and, on older systems, its former one; either serves.
 // Without the service (or without a system bus) Low Power Mode is off, said once in the log.
-class PowerProfilesMonitor {
+class PowerProfilesMonitor final : public LowPowerMode {
  public:
   PowerProfilesMonitor(MainLoop& main, const QDBusConnection& systemBus);
-  ~PowerProfilesMonitor();
+  ~PowerProfilesMonitor() override;
   PowerProfilesMonitor(const PowerProfilesMonitor&) = delete;
   PowerProfilesMonitor& operator=(const PowerProfilesMonitor&) = delete;
 
   // As last heard from the service: off until its first answer arrives.
-  bool lowPowerMode() const { return enabled_; }
+  bool isLowPowerModeEnabled() const override { return enabled_; }
   // Each switch into or out of Low Power Mode, including the service going away while on.
-  Observation observeChanges(std::function<void(const LowPowerModeChange&)> handler);
+  Observation observePowerStateChanges(std::function<void(const PowerStateChange&)> handler) override;
 
  private:
   void update(bool initial);
 
-  ObserverList<LowPowerModeChange> observers_;
+  ObserverList<PowerStateChange> observers_;
   std::vector<std::unique_ptr<DBusPropertyFollower>> followers_;
   bool enabled_ = false;
 };

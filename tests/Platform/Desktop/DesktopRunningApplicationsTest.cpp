@@ -1,12 +1,13 @@
 #include "Platform/Desktop/Services/DesktopRunningApplications.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <QProcess>
+#include <algorithm>
 
 #include "Platform/Desktop/Services/X11ClientList.h"
-#include "Platform/TextFiles.h"
+#include "Platform/Host/ProcRunningApplications.h"
 #include "XvfbTest.h"
-
 
 namespace orvane::platform::desktop {
 namespace {
@@ -21,57 +22,63 @@ class DesktopRunningApplicationsTest : public test::XvfbTest {
     setRootWindows("_NET_CLIENT_LIST", windows_);
     if (active) setRootWindows("_NET_ACTIVE_WINDOW", {windows_.back()});
   }
-  static RunningApplication process(const std::string& name) {
-    return {.localizedName = name, .activationPolicy = ActivationPolicy::Prohibited};
+  static long count(const std::vector<RunningApplication>& apps, const std::string& name) {
+    return std::count_if(apps.begin(), apps.end(), [&](const auto& a) { return a.localizedName == name; });
   }
 
   std::vector<unsigned long> windows_;
 };
 
+// This machine's real process list, with a process of the test's own coming and going.
 TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOnce) {
-  const std::string self = trimmedAscii(readSmallFile("/proc/self/comm").value_or(""));
-  ASSERT_FALSE(self.empty());
-  std::vector<RunningApplication> processes{process("bash"), process(self), process("sleep")};
-  std::function<void()> processesChanged;
-  X11ClientList windows(connection_, loop_);
-  DesktopRunningApplications apps(loop_, &windows,
-                                  {[&] { return processes; },
-                                   [&](std::function<void()> handler) {
-                                     processesChanged = std::move(handler);
-                                     return Observation([&] { processesChanged = nullptr; });
-                                   }});
-  int changes = 0;
-  auto observation = apps.observeRunningApplications([&] { ++changes; });
+  QProcess sleeper;
+  sleeper.start("sleep", {"30"});
+  ASSERT_TRUE(sleeper.waitForStarted());
+  const long sleeperPid = sleeper.processId();
 
-  addWindow("Editor", getpid(), true);
-  addWindow("Lunar", 999999);  // a client on another host: its process id is not ours to find
+  host::ProcRunningApplications processes(loop_, "/", host::ProcRunningApplications::currentUser(), 50ms);
+  X11ClientList windows(connection_, loop_);
+  DesktopRunningApplications apps(loop_, &windows, processes);
+  int changes = 0;
+  auto observation = apps.observeRunningApplications([&](const RunningApplicationsChange&) { ++changes; });
+
+  auto list = apps.runningApplications();
+  EXPECT_GE(count(list, "sleep"), 1);
+  const long sleepsBefore = count(list, "sleep");
+
+  // The sleeper gets a window: it is listed by its class now, first, and not again by name.
+  addWindow("Sleeper", sleeperPid, true);
+  addWindow("Lunar", 999999);  // a client of another host: its process is not in our list
   ASSERT_TRUE(loop_.pumpUntil([&] { return changes >= 1; }));
   loop_.pumpFor(100ms);
-
-  const auto list = apps.runningApplications();
-  std::vector<std::optional<std::string>> names;
-  for (const auto& a : list) names.push_back(a.localizedName);
-  EXPECT_EQ(names, (std::vector<std::optional<std::string>>{"Editor", "Lunar", "bash", "sleep"}));
+  list = apps.runningApplications();
+  ASSERT_GE(list.size(), 2u);
+  EXPECT_EQ(list[0].localizedName, "Sleeper");
   EXPECT_EQ(list[0].activationPolicy, ActivationPolicy::Regular);
-  EXPECT_EQ(list[2].activationPolicy, ActivationPolicy::Prohibited);
-  ASSERT_TRUE(apps.frontmostApplication());
-  EXPECT_EQ(apps.frontmostApplication()->localizedName, "Editor");
+  EXPECT_EQ(list[1].localizedName, "Lunar");
+  EXPECT_EQ(count(list, "sleep"), sleepsBefore - 1);
+  EXPECT_EQ(apps.frontmostApplication()->localizedName, "Sleeper");
+  for (std::size_t i = 2; i < list.size(); ++i) EXPECT_EQ(list[i].activationPolicy, ActivationPolicy::Prohibited);
 
-  // The process list's own changes reach the observers too.
+  // The process ends (its window stays listed until the window manager drops it).
   const int before = changes;
-  ASSERT_TRUE(processesChanged);
-  processes.push_back(process("make"));
-  processesChanged();
-  EXPECT_TRUE(loop_.pumpUntil([&] { return changes == before + 1; }));
-  EXPECT_EQ(apps.runningApplications().back().localizedName, "make");
+  sleeper.kill();
+  sleeper.waitForFinished();
+  setRootWindows("_NET_CLIENT_LIST", {windows_[1]});
+  ASSERT_TRUE(loop_.pumpUntil([&] { return changes > before; }));
+  loop_.pumpFor(200ms);
+  list = apps.runningApplications();
+  EXPECT_EQ(count(list, "Sleeper"), 0);
+  EXPECT_EQ(count(list, "sleep"), sleepsBefore - 1);
 }
 
 TEST_F(DesktopRunningApplicationsTest, WithoutADisplayTheProcessListServesAlone) {
-  DesktopRunningApplications apps(loop_, nullptr, {[] { return std::vector{process("bash")}; }, nullptr});
-  ASSERT_EQ(apps.runningApplications().size(), 1u);
+  host::ProcRunningApplications processes(loop_);
+  DesktopRunningApplications apps(loop_, nullptr, processes);
+  const auto list = apps.runningApplications();
+  EXPECT_FALSE(list.empty());  // this test's own process at least
+  for (const auto& app : list) EXPECT_EQ(app.activationPolicy, ActivationPolicy::Prohibited);
   EXPECT_FALSE(apps.frontmostApplication());
-  auto observation = apps.observeRunningApplications([] {});
-  EXPECT_TRUE(observation.active());
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ class PowerProfilesMonitorTest : public testing::Test {
   }
   std::unique_ptr<PowerProfilesMonitor> makeMonitor() {
     auto monitor = std::make_unique<PowerProfilesMonitor>(loop_, *monitorBus_);
-    observation_ = monitor->observeChanges([this](const LowPowerModeChange& c) { changes_.push_back(c.enabled); });
+    // Observers read the flag again at each notification.
+    observation_ = monitor->observePowerStateChanges(
+        [this, m = monitor.get()](const PowerStateChange&) { changes_.push_back(m->isLowPowerModeEnabled()); });
     loop_.pumpFor(150ms);
     return monitor;
   }
@@ -62,11 +64,11 @@ TEST_F(PowerProfilesMonitorTest, PowerSaverIsLowPowerModeUntilTheServiceGoesAway
     changes_.clear();
     startService(s.name, s.path, "balanced");
     auto monitor = makeMonitor();
-    EXPECT_FALSE(monitor->lowPowerMode());
+    EXPECT_FALSE(monitor->isLowPowerModeEnabled());
 
     setProfile("power-saver");
     ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 1; }));
-    EXPECT_TRUE(monitor->lowPowerMode());
+    EXPECT_TRUE(monitor->isLowPowerModeEnabled());
     setProfile("performance");
     ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 2; }));
     setProfile("balanced");  // no switch of Low Power Mode
@@ -75,28 +77,28 @@ TEST_F(PowerProfilesMonitorTest, PowerSaverIsLowPowerModeUntilTheServiceGoesAway
     fake_->unregisterService(s.name);
     ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 4; }));
     EXPECT_EQ(changes_, (std::vector<bool>{true, false, true, false}));
-    EXPECT_FALSE(monitor->lowPowerMode());
+    EXPECT_FALSE(monitor->isLowPowerModeEnabled());
   }
 }
 
 TEST_F(PowerProfilesMonitorTest, PowerSaverAtStartIsReadButNoSwitch) {
   startService("org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles", "power-saver");
   auto monitor = makeMonitor();
-  EXPECT_TRUE(monitor->lowPowerMode());
+  EXPECT_TRUE(monitor->isLowPowerModeEnabled());
   EXPECT_TRUE(changes_.empty());
 }
 
 TEST_F(PowerProfilesMonitorTest, WithoutTheServiceLowPowerModeIsOffAndThatIsSaidOnce) {
   test::LogCapture log;
   auto monitor = makeMonitor();
-  EXPECT_FALSE(monitor->lowPowerMode());
+  EXPECT_FALSE(monitor->isLowPowerModeEnabled());
   EXPECT_EQ(log.count("no power-profiles service"), 1);
   EXPECT_EQ(log.lines().size(), 1);
 
   // The service starting later is followed from then on.
   startService("net.hadess.PowerProfiles", "/net/hadess/PowerProfiles", "power-saver");
   ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 1; }));
-  EXPECT_TRUE(monitor->lowPowerMode());
+  EXPECT_TRUE(monitor->isLowPowerModeEnabled());
 }
 
 }  // namespace
