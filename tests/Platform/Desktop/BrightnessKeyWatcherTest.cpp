@@ -8,6 +8,7 @@
 
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 namespace orvane::platform::desktop {
 namespace {
@@ -35,6 +36,25 @@ TEST_F(BrightnessKeyWatcherTest, HeldKeysReportOnePressAndOneRelease) {
   const std::vector<std::pair<BrightnessKey, bool>> expected{
       {BrightnessKey::Up, true}, {BrightnessKey::Up, false}, {BrightnessKey::Down, true}, {BrightnessKey::Down, false}};
   EXPECT_EQ(events, expected);
+}
+
+TEST_F(BrightnessKeyWatcherTest, AReleaseThatNeverCameIsFoundByTheHeldKeyCheck) {
+  BrightnessKeyWatcher watcher(connection_, loop_);
+  ASSERT_TRUE(watcher.available());
+  std::vector<bool> events;
+  auto observation = watcher.observeKeys([&](const BrightnessKeyEvent& e) { events.push_back(e.pressed); });
+  loop_.pumpFor(50ms);
+  key(XF86XK_MonBrightnessDown, true);
+  ASSERT_TRUE(loop_.pumpUntil([&] { return events.size() == 1; }));
+
+  // The release is lost: the connection stops hearing raw key events before it comes.
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XIEventMask none{XIAllMasterDevices, sizeof bits, bits};
+  XISelectEvents(connection_->display(), connection_->root(), &none, 1);
+  XSync(connection_->display(), False);
+  key(XF86XK_MonBrightnessDown, false);
+  ASSERT_TRUE(loop_.pumpUntil([&] { return events.size() == 2; }, 1s));
+  EXPECT_EQ(events, (std::vector<bool>{true, false}));
 }
 
 TEST_F(BrightnessKeyWatcherTest, TheKeysStayFreeForTheDesktop) {
