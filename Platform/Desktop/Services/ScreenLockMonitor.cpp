@@ -37,21 +37,28 @@ Observation ScreenLockMonitor::observeLockChanges(std::function<void(const Scree
 }
 
 void ScreenLockMonitor::findSession() {
-  // This process's own session; a process started outside one (a service) has none.
-  auto message = QDBusMessage::createMethodCall(kLogin, kLoginPath, kManager, QStringLiteral("GetSessionByPID"));
-  message << static_cast<uint>(getpid());
-  auto* call = new QDBusPendingCallWatcher(system_.asyncCall(message), context_.get());
-  QObject::connect(call, &QDBusPendingCallWatcher::finished, context_.get(), [this, call] {
-    call->deleteLater();
-    QDBusPendingReply<QDBusObjectPath> reply = *call;
-    if (reply.isError()) {
-      qCInfo(servicesLog, "screen lock: no login session for this process (%s)", qPrintable(reply.error().message()));
-      return;
-    }
-    session_ = std::make_unique<DBusPropertyFollower>(
-        system_, kLogin, reply.value().path(), QStringLiteral("org.freedesktop.login1.Session"),
-        QStringLiteral("LockedHint"), [this](const auto&, bool initial) { update(initial); });
+  // This process's own session; a program the user's service manager started (outside any
+  // session) takes the user's graphical session, which the login manager calls "auto".
+  auto byPid = QDBusMessage::createMethodCall(kLogin, kLoginPath, kManager, QStringLiteral("GetSessionByPID"));
+  byPid << static_cast<uint>(getpid());
+  askForSession(byPid, [this] {
+    auto automatic = QDBusMessage::createMethodCall(kLogin, kLoginPath, kManager, QStringLiteral("GetSession"));
+    automatic << QStringLiteral("auto");
+    askForSession(automatic, [] { qCInfo(servicesLog, "screen lock: no login session for this user"); });
   });
+}
+
+void ScreenLockMonitor::askForSession(const QDBusMessage& question, std::function<void()> otherwise) {
+  auto* call = new QDBusPendingCallWatcher(system_.asyncCall(question), context_.get());
+  QObject::connect(call, &QDBusPendingCallWatcher::finished, context_.get(),
+                   [this, call, otherwise = std::move(otherwise)] {
+                     call->deleteLater();
+                     QDBusPendingReply<QDBusObjectPath> reply = *call;
+                     if (reply.isError()) return otherwise();
+                     session_ = std::make_unique<DBusPropertyFollower>(
+                         system_, kLogin, reply.value().path(), QStringLiteral("org.freedesktop.login1.Session"),
+                         QStringLiteral("LockedHint"), [this](const auto&, bool initial) { update(initial); });
+                   });
 }
 
 void ScreenLockMonitor::update(bool initial) {

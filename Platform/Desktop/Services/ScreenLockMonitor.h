@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@ class ScreenLockMonitor final : public ScreenLock {
 
  private:
   void findSession();
+  void askForSession(const QDBusMessage& question, std::function<void()> otherwise);
   void update(bool initial);
 
   QDBusConnection system_;

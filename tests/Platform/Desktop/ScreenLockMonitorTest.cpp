@@ -40,10 +40,15 @@ class ScreenLockMonitorTest : public testing::Test {
     QDBusConnection::disconnectFromBus("monitor");
   }
 
-  void startLogin(bool locked) {
+  // inSession: this process belongs to the session; otherwise only "auto" finds it.
+  void startLogin(bool locked, bool inSession = true) {
     login_ = std::make_unique<test::FakeDBusObject>(*fake_, "/org/freedesktop/login1");
-    login_->onCall("GetSessionByPID", [](const QDBusMessage&) {
+    const auto session = [](const QDBusMessage&) {
       return QVariantList{QVariant::fromValue(QDBusObjectPath(kSessionPath))};
+    };
+    if (inSession) login_->onCall("GetSessionByPID", session);
+    login_->onCall("GetSession", [session](const QDBusMessage& m) {
+      return m.arguments().value(0).toString() == "auto" ? session(m) : QVariantList{};
     });
     session_ = std::make_unique<test::FakeDBusObject>(*fake_, kSessionPath);
     session_->setProperty(kSession, "LockedHint", locked, false);
@@ -88,6 +93,15 @@ TEST_F(ScreenLockMonitorTest, FollowsTheSessionsLockedHintUntilTheLoginManagerGo
   ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 4; }));
   EXPECT_EQ(changes_, (std::vector<bool>{true, false, true, false}));
   EXPECT_FALSE(monitor->isLocked());
+}
+
+TEST_F(ScreenLockMonitorTest, AProgramOutsideTheSessionFollowsTheUsersSession) {
+  startLogin(true, false);
+  auto monitor = makeMonitor();
+  EXPECT_TRUE(monitor->isLocked());
+  session_->setProperty(kSession, "LockedHint", false);
+  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 1; }));
+  EXPECT_FALSE(changes_.front());
 }
 
 TEST_F(ScreenLockMonitorTest, FollowsTheScreensaverAndCountsEitherSource) {
