@@ -59,6 +59,17 @@ inline constexpr PreferenceKey<bool> eclipseEnabled{"eclipseEnabled", false};
 // Eclipse was toggled at least once; until then the status menu shows a hint.
 inline constexpr PreferenceKey<bool> hasEnabledEclipseOnce{"hasEnabledEclipseOnce", false};
 
+// The shell's status menu and ring light. The ring light reads its keys directly: a thickness
+// at or below 0 (or absent) draws 80 points, a negative (or absent) tone is 0; "ringLightEnabled"
+// is false again at every launch.
+inline constexpr PreferenceKey<bool> ringLightEnabled{"ringLightEnabled", false};
+inline constexpr PreferenceKey<double> ringLightThickness{"ringLightThickness", 80.0};
+inline constexpr PreferenceKey<double> ringLightTone{"ringLightTone", 0.0};
+// Nothing in the application writes it; when true the status menu shows two more separators.
+inline constexpr PreferenceKey<bool> showExperimentsInMenuBar{"experiment-showExperimentsInMenuBar", false};
+// The first onboarding was closed; the Debug menu's reset writes false.
+inline constexpr PreferenceKey<bool> seenOnboarding{"seenOnboarding", false};
+
 // Written at start-up from the bundle: the channel this copy was installed from.
 inline constexpr PreferenceKey<std::string> appInstallSource{"appInstallSource", ""};
 // The first-install hit went out: any stored value counts, even false.
