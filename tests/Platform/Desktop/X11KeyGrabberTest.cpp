@@ -20,17 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr KeyChord kToggleChord{0x09, 0x1900};  // control + option + command + V
 
-class X11KeyGrabberTest : public test::XvfbTest {
- protected:
-  // Presses control + alt + super + the key, then lets go of everything.
-  void chord(KeySym sym, std::chrono::milliseconds hold = 0ms) {
-    for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
-    key(sym, true);
-    if (hold > 0ms) loop_.pumpFor(hold);
-    key(sym, false);
-    for (KeySym m : {XK_Super_L, XK_Alt_L, XK_Control_L}) key(m, false);
-  }
-};
+using X11KeyGrabberTest = test::XvfbTest;
 
 TEST_F(X11KeyGrabberTest, UsLayoutKeysSitWhereTheTableExpectsThem) {
   struct Case {

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace orvane::test {
 
@@ -38,6 +39,14 @@ void XvfbTest::key(unsigned long keysym, bool down) {
   ASSERT_NE(code, 0) << "no key for keysym " << keysym;
   XTestFakeKeyEvent(client_, code, down ? True : False, 0);
   XFlush(client_);
+}
+
+void XvfbTest::chord(unsigned long keysym, std::chrono::milliseconds hold) {
+  for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
+  key(keysym, true);
+  if (hold.count() > 0) loop_.pumpFor(hold);
+  key(keysym, false);
+  for (KeySym m : {XK_Super_L, XK_Alt_L, XK_Control_L}) key(m, false);
 }
 
 unsigned long XvfbTest::topLevel(const char* instance, const char* className, std::optional<long> pid,

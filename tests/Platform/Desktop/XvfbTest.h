@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ class XvfbTest : public testing::Test {
   const std::string& displayName() const { return server_->displayName(); }
   // Presses or releases the key of the keysym through XTest.
   void key(unsigned long keysym, bool down);
+  // Presses control + alt + super + the key (the shortcuts' default modifiers), holds it for
+  // `hold` while the loop runs, then lets go of everything.
+  void chord(unsigned long keysym, std::chrono::milliseconds hold = std::chrono::milliseconds(0));
   // A top-level window of an application: its class hint, its process id and minimised state.
   unsigned long topLevel(const char* instance, const char* className, std::optional<long> pid,
                          bool hidden = false);

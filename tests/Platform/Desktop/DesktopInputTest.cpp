@@ -1,0 +1,114 @@
+#include "Platform/Desktop/Services/DesktopInput.h"
+
+#include <gtest/gtest.h>
+
+#include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Shell/BrightnessHotKeys.h"
+#include "Orvane/Shell/ShortcutRegistrar.h"
+#include "Platform/Desktop/Services/X11HotKeys.h"
+#include "Platform/Sim/InMemoryPreferences.h"
+#include "Platform/Sim/SimMac.h"
+#include "XvfbTest.h"
+
+#include <X11/XF86keysym.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace orvane::platform::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DesktopInputTest : public test::XvfbTest {
+ protected:
+  void SetUp() override {
+    XvfbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    hotKeys_ = std::make_unique<X11HotKeys>(connection_, loop_);
+    input_ = std::make_unique<DesktopInput>(loop_, hotKeys_.get());
+  }
+  void TearDown() override {
+    input_.reset();
+    hotKeys_.reset();
+    XvfbTest::TearDown();
+  }
+
+  std::unique_ptr<X11HotKeys> hotKeys_;
+  std::unique_ptr<DesktopInput> input_;
+};
+
+TEST_F(DesktopInputTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
+  sim::InMemoryPreferences store;
+  ShortcutRegistrar registrar(*input_, store, ShortcutRegistrar::applicationShortcuts());
+  ASSERT_TRUE(registrar.isRegistered("toggleOrvane"));
+  int toggles = 0, eclipses = 0;
+  registrar.onKeyUp("toggleOrvane", [&] { ++toggles; });
+  registrar.onKeyUp("toggleEclipse", [&] { ++eclipses; });
+  loop_.pumpFor(50ms);
+
+  for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
+  key(XK_v, true);
+  loop_.pumpFor(300ms);  // held: nothing yet, the handler runs at the release
+  EXPECT_EQ(toggles, 0);
+  key(XK_v, false);
+  for (KeySym m : {XK_Super_L, XK_Alt_L, XK_Control_L}) key(m, false);
+  ASSERT_TRUE(loop_.pumpUntil([&] { return toggles == 1; }));
+  loop_.pumpFor(100ms);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(eclipses, 0);
+
+  // Cleared by the user: the chord is given back and does nothing.
+  registrar.setShortcut("toggleOrvane", std::nullopt);
+  EXPECT_FALSE(registrar.isRegistered("toggleOrvane"));
+  chord(XK_v);
+  loop_.pumpFor(200ms);
+  EXPECT_EQ(toggles, 1);
+}
+
+TEST_F(DesktopInputTest, AHeldBrightnessKeyStepsEveryTenthOfASecondUntilReleased) {
+  // The shell's hot-key path on the simulated Mac's services, with this input and this loop.
+  sim::SimMac mac;
+  const Platform simulated = mac.platform();
+  NotificationCenter center;
+  const Platform platform{
+      .clock = simulated.clock,       .main = loop_,
+      .center = center,               .preferences = simulated.preferences,
+      .screens = simulated.screens,   .screenLock = simulated.screenLock,
+      .displays = simulated.displays, .brightness = simulated.brightness,
+      .windows = simulated.windows,   .gpu = simulated.gpu,
+      .media = simulated.media,       .alerts = simulated.alerts,
+      .workspace = simulated.workspace, .windowServer = simulated.windowServer,
+      .system = simulated.system,     .bundle = simulated.bundle,
+      .files = simulated.files,       .http = simulated.http,
+      .loginItems = simulated.loginItems, .powerSources = simulated.powerSources,
+      .lowPowerMode = simulated.lowPowerMode, .statusBar = simulated.statusBar,
+      .input = *input_,               .shapeLayers = simulated.shapeLayers,
+  };
+  BrightnessHotKeys brightness(platform);
+  brightness.registerBrightnessHotKey(0);
+  brightness.registerBrightnessHotKey(1);
+  std::vector<std::int64_t> steps;
+  center.addObserver(this, std::string(notification_names::systemBrightnessChanged), [&](const Notification& note) {
+    steps.push_back(std::get<std::int64_t>(note.userInfo.at(std::string(notification_names::directionKey))));
+  });
+  loop_.pumpFor(50ms);
+
+  // One step at the press, then one every 0.1 s while held.
+  key(XF86XK_MonBrightnessDown, true);
+  ASSERT_TRUE(loop_.pumpUntil([&] { return steps.size() >= 4; }));
+  key(XF86XK_MonBrightnessDown, false);
+  loop_.pumpFor(100ms);
+  const auto held = steps.size();
+  loop_.pumpFor(300ms);  // released: the repeat has stopped
+  EXPECT_EQ(steps.size(), held);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), -1), static_cast<long>(steps.size()));
+
+  key(XF86XK_MonBrightnessUp, true);
+  key(XF86XK_MonBrightnessUp, false);
+  ASSERT_TRUE(loop_.pumpUntil([&] { return steps.size() == held + 1; }));
+  EXPECT_EQ(steps.back(), +1);
+  center.removeObserver(this);
+}
+
+}  // namespace
+}  // namespace orvane::platform::desktop
