@@ -37,6 +37,11 @@ class X11HotKeys {
   // Presses and releases of registered keys, one of each per physical press.
   Observation observe(std::function<void(const Event&)> handler);
 
+  // The brightness keys' watcher, for whoever needs them besides the hot keys (simulated
+  // displays). Its observers hear each key before the hot keys' observers do: those hear it in
+  // a main-loop task queued from the watcher's.
+  BrightnessKeyWatcher& brightnessKeys() { return brightness_; }
+
  private:
   struct Registration {
     std::optional<GrabId> grab;                   // a grabbed chord

@@ -5,6 +5,7 @@
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
+#include "Platform/Desktop/Services/SimulatedBrightnessKeys.h"
 #include "Platform/Desktop/Services/X11HotKeys.h"
 #include "Platform/Sim/InMemoryPreferences.h"
 #include "Platform/Sim/SimMac.h"
@@ -65,34 +66,54 @@ TEST_F(DesktopInputTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   EXPECT_EQ(toggles, 1);
 }
 
-TEST_F(DesktopInputTest, AHeldBrightnessKeyStepsEveryTenthOfASecondUntilReleased) {
-  // The shell's hot-key path on the simulated Mac's services, with this input and this loop.
-  sim::SimMac mac;
-  const Platform simulated = mac.platform();
-  NotificationCenter center;
-  const Platform platform{
-      .clock = simulated.clock,       .main = loop_,
-      .center = center,               .preferences = simulated.preferences,
-      .screens = simulated.screens,   .screenLock = simulated.screenLock,
-      .displays = simulated.displays, .brightness = simulated.brightness,
-      .windows = simulated.windows,   .gpu = simulated.gpu,
-      .media = simulated.media,       .alerts = simulated.alerts,
-      .workspace = simulated.workspace, .windowServer = simulated.windowServer,
-      .system = simulated.system,     .bundle = simulated.bundle,
-      .files = simulated.files,       .http = simulated.http,
-      .loginItems = simulated.loginItems, .powerSources = simulated.powerSources,
-      .lowPowerMode = simulated.lowPowerMode, .statusBar = simulated.statusBar,
-      .input = *input_,               .shapeLayers = simulated.shapeLayers,
-  };
-  BrightnessHotKeys brightness(platform);
-  brightness.registerBrightnessHotKey(0);
-  brightness.registerBrightnessHotKey(1);
-  std::vector<std::int64_t> steps;
-  center.addObserver(this, std::string(notification_names::systemBrightnessChanged), [&](const Notification& note) {
-    steps.push_back(std::get<std::int64_t>(note.userInfo.at(std::string(notification_names::directionKey))));
-  });
-  loop_.pumpFor(50ms);
+// The shell's hot-key path on the simulated Mac's services, with this input and this loop.
+class ShellOnTheDesktopTest : public DesktopInputTest {
+ protected:
+  void SetUp() override {
+    DesktopInputTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const Platform simulated = mac_.platform();
+    platform_ = std::make_unique<Platform>(Platform{
+        .clock = simulated.clock,       .main = loop_,
+        .center = center_,              .preferences = simulated.preferences,
+        .screens = simulated.screens,   .screenLock = simulated.screenLock,
+        .displays = simulated.displays, .brightness = simulated.brightness,
+        .windows = simulated.windows,   .gpu = simulated.gpu,
+        .media = simulated.media,       .alerts = simulated.alerts,
+        .workspace = simulated.workspace, .windowServer = simulated.windowServer,
+        .system = simulated.system,     .bundle = simulated.bundle,
+        .files = simulated.files,       .http = simulated.http,
+        .loginItems = simulated.loginItems, .powerSources = simulated.powerSources,
+        .lowPowerMode = simulated.lowPowerMode, .statusBar = simulated.statusBar,
+        .input = *input_,               .shapeLayers = simulated.shapeLayers,
+    });
+    brightness_ = std::make_unique<BrightnessHotKeys>(*platform_);
+    brightness_->registerBrightnessHotKey(0);
+    brightness_->registerBrightnessHotKey(1);
+    center_.addObserver(this, std::string(notification_names::systemBrightnessChanged),
+                        [this](const Notification& note) {
+                          steps_.push_back(std::get<std::int64_t>(
+                              note.userInfo.at(std::string(notification_names::directionKey))));
+                          if (onStep_) onStep_();
+                        });
+    loop_.pumpFor(50ms);
+  }
+  void TearDown() override {
+    center_.removeObserver(this);
+    brightness_.reset();
+    DesktopInputTest::TearDown();
+  }
 
+  sim::SimMac mac_;
+  NotificationCenter center_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<BrightnessHotKeys> brightness_;
+  std::vector<std::int64_t> steps_;
+  std::function<void()> onStep_;
+};
+
+TEST_F(ShellOnTheDesktopTest, AHeldBrightnessKeyStepsEveryTenthOfASecondUntilReleased) {
+  auto& steps = steps_;
   // One step at the press, then one every 0.1 s while held.
   key(XF86XK_MonBrightnessDown, true);
   ASSERT_TRUE(loop_.pumpUntil([&] { return steps.size() >= 4; }));
@@ -107,7 +128,36 @@ TEST_F(DesktopInputTest, AHeldBrightnessKeyStepsEveryTenthOfASecondUntilReleased
   key(XF86XK_MonBrightnessUp, false);
   ASSERT_TRUE(loop_.pumpUntil([&] { return steps.size() == held + 1; }));
   EXPECT_EQ(steps.back(), +1);
-  center.removeObserver(this);
+}
+
+// A panel of its own for the simulated built-in display.
+class FakeBrightness final : public BrightnessControl {
+ public:
+  float getBrightness(DisplayId id) override { return levels[id]; }
+  void setBrightness(DisplayId id, float level) override { levels[id] = level; }
+  std::map<DisplayId, float> levels{{1, 0.5f}, {2, 0.5f}};
+};
+
+TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysTheKeysStepTheBuiltInPanelBeforeTheShellHears) {
+  FakeBrightness panel;
+  SimulatedBrightnessKeys simulated(loop_, hotKeys_->brightnessKeys(), panel, [] { return std::vector<DisplayId>{1}; });
+  std::vector<float> seenByTheShell;  // what the engine's re-read would find at each step
+  onStep_ = [&] { seenByTheShell.push_back(panel.levels[1]); };
+
+  key(XF86XK_MonBrightnessUp, true);
+  ASSERT_TRUE(loop_.pumpUntil([&] { return panel.levels[1] >= 1.0f; }));
+  key(XF86XK_MonBrightnessUp, false);
+  loop_.pumpFor(300ms);
+  EXPECT_FLOAT_EQ(panel.levels[1], 1.0f);  // clamped, and no more steps after the release
+  EXPECT_FLOAT_EQ(panel.levels[2], 0.5f);  // not built in
+  ASSERT_FALSE(seenByTheShell.empty());
+  EXPECT_FLOAT_EQ(seenByTheShell.front(), 0.5f + SimulatedBrightnessKeys::kStep);
+
+  key(XF86XK_MonBrightnessDown, true);
+  key(XF86XK_MonBrightnessDown, false);
+  ASSERT_TRUE(loop_.pumpUntil([&] { return panel.levels[1] < 1.0f; }));
+  loop_.pumpFor(200ms);
+  EXPECT_FLOAT_EQ(panel.levels[1], 1.0f - SimulatedBrightnessKeys::kStep);
 }
 
 }  // namespace
