@@ -1,7 +1,6 @@
 #include "Platform/Desktop/Services/DesktopServices.h"
 
 #include "Platform/Desktop/Services/BacklightMonitor.h"
-#include "Platform/Desktop/Services/DesktopInput.h"
 #include "Platform/Desktop/Services/DesktopRunningApplications.h"
 #include "Platform/Desktop/Services/DesktopWorkspace.h"
 #include "Platform/Desktop/Services/PowerProfilesMonitor.h"
@@ -21,8 +20,6 @@ DesktopServices::DesktopServices(MainLoop& main, Options options) {
     hotKeys_ = std::make_unique<X11HotKeys>(x_, main);
     clientList_ = std::make_unique<X11ClientList>(x_, main);
   }
-  input_ = std::make_unique<DesktopInput>(
-      main, hotKeys_.get(), DesktopInput::Toolkit{std::move(options.currentEvent), std::move(options.mouseLocation)});
   processes_ = std::make_unique<host::ProcRunningApplications>(main, options.root);
   applications_ = std::make_unique<DesktopRunningApplications>(main, clientList_.get(), *processes_);
   workspace_ = std::make_unique<DesktopWorkspace>(main, *applications_);
@@ -42,7 +39,6 @@ ScreenLock& DesktopServices::screenLock() { return *screenLock_; }
 LowPowerMode& DesktopServices::lowPowerMode() { return *powerProfiles_; }
 PowerSources& DesktopServices::powerSources() { return *powerSupplies_; }
 Workspace& DesktopServices::workspace() { return *workspace_; }
-Input& DesktopServices::input() { return *input_; }
 X11HotKeys* DesktopServices::hotKeys() { return hotKeys_.get(); }
 BacklightMonitor* DesktopServices::backlight() { return backlight_.get(); }
 

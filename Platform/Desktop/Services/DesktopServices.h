@@ -2,12 +2,9 @@
 
 #include <QDBusConnection>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <memory>
 #include <string>
 
-#include "Platform/Input.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Power.h"
 #include "Platform/ScreenLock.h"
@@ -21,7 +18,6 @@ class ProcRunningApplications;
 namespace orvane::platform::desktop {
 
 class BacklightMonitor;
-class DesktopInput;
 class DesktopRunningApplications;
 class DesktopWorkspace;
 class PowerProfilesMonitor;
@@ -42,9 +38,6 @@ class DesktopServices {
     QDBusConnection systemBus = QDBusConnection::systemBus();
     QDBusConnection sessionBus = QDBusConnection::sessionBus();
     std::filesystem::path root = "/";  // where /proc and /sys are found
-    // The toolkit's pointer and current event, for the input service.
-    std::function<std::optional<EventType>()> currentEvent{};
-    std::function<Point()> mouseLocation{};
   };
 
   DesktopServices(MainLoop& main, Options options);
@@ -56,8 +49,7 @@ class DesktopServices {
   LowPowerMode& lowPowerMode();
   PowerSources& powerSources();
   Workspace& workspace();
-  Input& input();
-  // Null without an X display.
+  // Null without an X display. The input's hot keys go through it (X11HotKeyChains).
   X11HotKeys* hotKeys();
   // Null without a backlight.
   BacklightMonitor* backlight();
@@ -65,7 +57,6 @@ class DesktopServices {
  private:
   std::shared_ptr<X11Connection> x_;
   std::unique_ptr<X11HotKeys> hotKeys_;
-  std::unique_ptr<DesktopInput> input_;
   std::unique_ptr<X11ClientList> clientList_;
   std::unique_ptr<host::ProcRunningApplications> processes_;
   std::unique_ptr<DesktopRunningApplications> applications_;

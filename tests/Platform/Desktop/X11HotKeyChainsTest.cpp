@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/DesktopInput.h"
+#include "Platform/Desktop/Services/X11HotKeyChains.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class DesktopInputTest : public test::XvfbTest {
+// An input whose hot keys are the X11 ones, wired as the desktop's input wires them.
+class HotKeyInput final : public Input {
+ public:
+  HotKeyInput(MainLoop& main, X11HotKeys* keys) : chains_(keys, pressed_, released_), systemDefined_(main) {}
+  std::optional<EventType> currentEvent() const override { return std::nullopt; }
+  Point mouseLocation() const override { return {}; }
+  Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) override {
+    return chains_.registerHotKey(keyCode, modifiers, id);
+  }
+  Observation observeHotKeyPressed(HotKeyHandler handler) override { return pressed_.add(std::move(handler)); }
+  Observation observeHotKeyReleased(HotKeyHandler handler) override { return released_.add(std::move(handler)); }
+  Observation observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) override {
+    return systemDefined_.add(std::move(handler));
+  }
+
+ private:
+  HotKeyHandlerChain pressed_, released_;
+  X11HotKeyChains chains_;
+  ObserverList<SystemDefinedEvent> systemDefined_;
+};
+
+class X11HotKeyChainsTest : public test::XvfbTest {
  protected:
   void SetUp() override {
     XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     hotKeys_ = std::make_unique<X11HotKeys>(connection_, loop_);
-    input_ = std::make_unique<DesktopInput>(loop_, hotKeys_.get());
+    input_ = std::make_unique<HotKeyInput>(loop_, hotKeys_.get());
   }
   void TearDown() override {
     input_.reset();
@@ -35,10 +56,10 @@ class DesktopInputTest : public test::XvfbTest {
   }
 
   std::unique_ptr<X11HotKeys> hotKeys_;
-  std::unique_ptr<DesktopInput> input_;
+  std::unique_ptr<HotKeyInput> input_;
 };
 
-TEST_F(DesktopInputTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
+TEST_F(X11HotKeyChainsTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   sim::InMemoryPreferences store;
   ShortcutRegistrar registrar(*input_, store, ShortcutRegistrar::applicationShortcuts());
   ASSERT_TRUE(registrar.isRegistered("toggleOrvane"));
@@ -66,11 +87,18 @@ TEST_F(DesktopInputTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   EXPECT_EQ(toggles, 1);
 }
 
+TEST(X11HotKeyChainsWithoutADisplayTest, EveryHotKeyIsRefused) {
+  HotKeyHandlerChain pressed, released;
+  X11HotKeyChains chains(nullptr, pressed, released);
+  EXPECT_FALSE(chains.registerHotKey(0x09, 0x1900, {1, 1}).active());
+  EXPECT_FALSE(chains.registerHotKey(144, 0, {144, 144}).active());
+}
+
 // The shell's hot-key path on the simulated Mac's services, with this input and this loop.
-class ShellOnTheDesktopTest : public DesktopInputTest {
+class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
  protected:
   void SetUp() override {
-    DesktopInputTest::SetUp();
+    X11HotKeyChainsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     const Platform simulated = mac_.platform();
     platform_ = std::make_unique<Platform>(Platform{
@@ -101,7 +129,7 @@ class ShellOnTheDesktopTest : public DesktopInputTest {
   void TearDown() override {
     center_.removeObserver(this);
     brightness_.reset();
-    DesktopInputTest::TearDown();
+    X11HotKeyChainsTest::TearDown();
   }
 
   sim::SimMac mac_;

@@ -1,11 +1,11 @@
-#include "Platform/Desktop/Services/DesktopInput.h"
+#include "Platform/Desktop/Services/X11HotKeyChains.h"
 
 #include "Platform/Desktop/Services/X11HotKeys.h"
 
 namespace orvane::platform::desktop {
 
-DesktopInput::DesktopInput(MainLoop& main, X11HotKeys* keys, Toolkit toolkit)
-    : keys_(keys), toolkit_(std::move(toolkit)), systemDefined_(main) {
+X11HotKeyChains::X11HotKeyChains(X11HotKeys* keys, HotKeyHandlerChain& pressed, HotKeyHandlerChain& released)
+    : keys_(keys), pressed_(pressed), released_(released) {
   if (!keys_) return;
   // The key events are main-loop tasks already: each walks its chain within that task.
   events_ = keys_->observe([this](const X11HotKeys::Event& e) {
@@ -15,15 +15,9 @@ DesktopInput::DesktopInput(MainLoop& main, X11HotKeys* keys, Toolkit toolkit)
   });
 }
 
-DesktopInput::~DesktopInput() = default;
+X11HotKeyChains::~X11HotKeyChains() = default;
 
-std::optional<EventType> DesktopInput::currentEvent() const {
-  return toolkit_.currentEvent ? toolkit_.currentEvent() : std::nullopt;
-}
-
-Point DesktopInput::mouseLocation() const { return toolkit_.mouseLocation ? toolkit_.mouseLocation() : Point{}; }
-
-Observation DesktopInput::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) {
+Observation X11HotKeyChains::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) {
   if (!keys_) return {};
   const auto registration = keys_->add(keyCode, modifiers);
   if (!registration) return {};
@@ -33,10 +27,6 @@ Observation DesktopInput::registerHotKey(std::uint32_t keyCode, std::uint32_t mo
     ids_.erase(r);
     keys_->remove(r);
   });
-}
-
-Observation DesktopInput::observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) {
-  return systemDefined_.add(std::move(handler));
 }
 
 }  // namespace orvane::platform::desktop
