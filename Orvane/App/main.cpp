@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Orvane/App/DesktopApp.h"
 #include "Orvane/Driver/SimulationDriver.h"
 #include "Orvane/Engine/DebugReport.h"
 #include "Orvane/Shell/InstallHitCounter.h"
@@ -19,18 +20,20 @@ namespace {
 
 void printUsage() {
   std::printf(
-      "usage: orvane [--help] [--version] [--simulate [SCRIPT]]\n"
+      "usage: orvane [--help] [--version] [--simulated-displays] [--simulate [SCRIPT]]\n"
       "\n"
       "Orvane lifts ordinary content into the extended-dynamic-range headroom of XDR displays.\n"
+      "Without options it runs on the X11 desktop with its icon in the system tray.\n"
       "\n"
+      "  --simulated-displays keep the tray, menus, windows and alerts real but simulate the\n"
+      "                       displays: one XDR display per screen, the first one built in; real\n"
+      "                       gamma ramps and the backlight are never touched\n"
       "  --simulate [SCRIPT]  run the engine on a simulated Mac (a portable Mac with its built-in\n"
       "                       XDR panel, display 1, and a Pro Display XDR, display 3), reading\n"
       "                       commands from SCRIPT or, without one, from standard input; every\n"
       "                       event is printed with the virtual time in seconds\n"
       "\n"
-      "%s"
-      "\n"
-      "Without --simulate Orvane needs its desktop backend, which this build does not have yet.\n",
+      "%s",
       orvane::driver::SimulationDriver::commandHelp());
 }
 
@@ -57,6 +60,22 @@ int simulate(const std::optional<std::string>& scriptPath) {
   return 0;
 }
 
+// Service addresses and tokens are the user's settings, never part of the program: say whether
+// they are there.
+void reportSettings() {
+  using namespace orvane;
+  auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder();
+  if (!folder) return;
+  const platform::host::SettingsFile settings(*folder);
+  const ReportSettings report{settings.text("reportEndpoint").value_or(""),
+                              settings.secret("reportToken").value_or("")};
+  std::fprintf(stderr, "Debug reports: %s (%s)\n", report.isConfigured() ? "configured" : "not configured",
+               settings.path().c_str());
+  const bool hitConfigured =
+      !settings.text(std::string(InstallHitCounter::kBaseAddressSetting)).value_or("").empty();
+  std::fprintf(stderr, "Install hit: %s\n", hitConfigured ? "configured" : "not configured");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +85,7 @@ int main(int argc, char** argv) {
   const std::string build = bundle.infoString("CFBundleVersion").value_or("");
 
   bool simulateMode = false;
+  DesktopLaunch desktopLaunch;
   std::optional<std::string> scriptPath;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -77,6 +97,10 @@ int main(int argc, char** argv) {
       std::printf("orvane %s (%s)\n", version.c_str(), build.c_str());
       return 0;
     }
+    if (arg == "--simulated-displays") {
+      desktopLaunch.simulatedDisplays = true;
+      continue;
+    }
     if (arg == "--simulate") {
       simulateMode = true;
       if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) scriptPath = argv[++i];
@@ -86,22 +110,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (simulateMode) return simulate(scriptPath);
-
-  std::fprintf(stderr,
-               "orvane %s (%s): the desktop backend is not built yet, so Orvane cannot drive this\n"
-               "machine's displays. Run 'orvane --simulate [SCRIPT]' to run the engine on a simulated Mac.\n",
-               version.c_str(), build.c_str());
-  // Service addresses and tokens are the user's settings, never part of the program.
-  if (auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder()) {
-    const platform::host::SettingsFile settings(*folder);
-    const ReportSettings report{settings.text("reportEndpoint").value_or(""),
-                                settings.secret("reportToken").value_or("")};
-    std::fprintf(stderr, "Debug reports: %s (%s)\n", report.isConfigured() ? "configured" : "not configured",
-                 settings.path().c_str());
-    const bool hitConfigured =
-        !settings.text(std::string(InstallHitCounter::kBaseAddressSetting)).value_or("").empty();
-    std::fprintf(stderr, "Install hit: %s\n", hitConfigured ? "configured" : "not configured");
+  if (simulateMode && desktopLaunch.simulatedDisplays) {
+    std::fprintf(stderr, "orvane: --simulate runs without the desktop; --simulated-displays needs it\n");
+    return 2;
   }
-  return 1;
+  if (simulateMode) return simulate(scriptPath);
+  reportSettings();
+  return runDesktop(argc, argv, desktopLaunch);
 }

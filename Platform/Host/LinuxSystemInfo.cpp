@@ -185,6 +185,8 @@ std::filesystem::path FileBundle::defaultResourcesDirectory() {
   if (!error) {
     for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
       if (std::filesystem::exists(dir / "resources" / "Info.json")) return dir / "resources";
+      // Installed: <prefix>/bin/orvane and <prefix>/share/orvane.
+      if (std::filesystem::exists(dir / "share" / "orvane" / "Info.json")) return dir / "share" / "orvane";
       if (dir == dir.parent_path()) break;
     }
   }

@@ -40,7 +40,8 @@ class FileBundle final : public Bundle {
  public:
   explicit FileBundle(std::filesystem::path resourcesDirectory);
 
-  // $ORVANE_RESOURCES, else resources/ beside the program or one folder up.
+  // $ORVANE_RESOURCES, else resources/ beside the program or a folder above it, or the installed
+  // share/orvane beside the program's bin folder.
   static std::filesystem::path defaultResourcesDirectory();
 
   std::optional<std::string> infoString(std::string_view key) const override;

@@ -173,8 +173,8 @@ void SimScreen::disconnect(Ticks now) {
 
 // ---- SimDisplays ------------------------------------------------------------------------
 
-SimDisplays::SimDisplays(SimMainLoop& loop, SimTrace& trace)
-    : loop_(loop), trace_(trace), parameterObservers_(loop) {}
+SimDisplays::SimDisplays(platform::MainLoop& loop, platform::Clock& clock, SimTrace& trace)
+    : loop_(loop), clock_(clock), trace_(trace), parameterObservers_(loop) {}
 
 SimDisplays::~SimDisplays() {
   *alive_ = false;
@@ -271,7 +271,7 @@ CGError SimDisplays::setTransfer(DisplayId id, std::uint32_t count, std::span<co
     s->current_ = write.tables;
   }
   const CGError result = write.result;
-  gammaWrites_.push_back(std::move(write));
+  if (keepsHistory_) gammaWrites_.push_back(std::move(write));
   return result;
 }
 
@@ -303,7 +303,7 @@ void SimDisplays::setBrightness(DisplayId id, float level) {
   auto s = screen(id);
   const bool applied = s && s->spec().brightnessSupported;
   if (applied) s->spec_.brightness = level;
-  brightnessWrites_.push_back({id, level, applied});
+  if (keepsHistory_) brightnessWrites_.push_back({id, level, applied});
 }
 
 std::vector<GammaWrite> SimDisplays::gammaWrites(DisplayId id) const {

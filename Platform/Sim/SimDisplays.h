@@ -208,7 +208,9 @@ class SimDisplays final : public platform::Screens,
                           public platform::DisplayConfig,
                           public platform::BrightnessControl {
  public:
-  SimDisplays(SimMainLoop& loop, SimTrace& trace);
+  // `loop` and `clock` are the simulated Mac's virtual ones; the desktop's simulated displays
+  // run the same model on the real main loop and clock.
+  SimDisplays(platform::MainLoop& loop, platform::Clock& clock, SimTrace& trace);
   ~SimDisplays() override;
   SimDisplays(const SimDisplays&) = delete;
   SimDisplays& operator=(const SimDisplays&) = delete;
@@ -262,20 +264,23 @@ class SimDisplays final : public platform::Screens,
   std::vector<GammaWrite> gammaWrites(DisplayId id) const;
   const std::vector<BrightnessWrite>& brightnessWrites() const { return brightnessWrites_; }
   int restoreCount() const { return restoreCount_; }
+  // A long-running program keeps no histories.
+  void setKeepsHistory(bool keeps) { keepsHistory_ = keeps; }
 
   // EDR requesters: the window system answers whether one is live on a screen...
   void setRequesterProbe(std::function<bool(const SimScreen&)> probe) { probe_ = std::move(probe); }
   // ...and calls this after every change that may start or end one.
   void refreshEdr();
 
-  Ticks now() const { return loop_.monotonic(); }
+  Ticks now() const { return clock_.monotonic(); }
 
  private:
   friend class SimScreen;
   void arrangementChanged(std::string traceEntry);
   static std::string idText(const SimScreen& s);
 
-  SimMainLoop& loop_;
+  platform::MainLoop& loop_;
+  platform::Clock& clock_;
   SimTrace& trace_;
   std::vector<SimScreenRef> screens_;
   enum class MainMode { First, Chosen, None } mainMode_ = MainMode::First;
@@ -285,6 +290,7 @@ class SimDisplays final : public platform::Screens,
   std::vector<GammaWrite> gammaWrites_;
   std::vector<BrightnessWrite> brightnessWrites_;
   int restoreCount_ = 0;
+  bool keepsHistory_ = true;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -7,7 +7,7 @@ namespace orvane::sim {
 
 SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
     : loop_(startUnixMillis, utcOffsetSeconds),
-      displays_(loop_, trace_),
+      displays_(loop_, loop_, trace_),
       screenLock_(loop_, trace_),
       windows_(loop_, displays_, trace_),
       media_(windows_, trace_),

@@ -6,10 +6,16 @@ void SimTrace::record(std::string entry) {
   std::function<void(const std::string&)> listener;
   {
     std::lock_guard lock(mutex_);
-    entries_.push_back(entry);
+    if (keepsEntries_) entries_.push_back(entry);
     listener = listener_;
   }
   if (listener) listener(entry);
+}
+
+void SimTrace::setKeepsEntries(bool keeps) {
+  std::lock_guard lock(mutex_);
+  keepsEntries_ = keeps;
+  if (!keeps) entries_.clear();
 }
 
 void SimTrace::setListener(std::function<void(const std::string&)> listener) {

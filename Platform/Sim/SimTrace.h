@@ -59,6 +59,10 @@ class SimTrace {
   std::vector<std::string> entries() const;
   void clear();
 
+  // A long-running program (the desktop's simulated displays) keeps no entries: only the
+  // listener hears them.
+  void setKeepsEntries(bool keeps);
+
   // Called with every entry as it is recorded (on the recording thread, outside the trace's
   // lock), e.g. to print a running account; nullptr stops it. It must not record entries.
   void setListener(std::function<void(const std::string&)> listener);
@@ -73,6 +77,7 @@ class SimTrace {
 
  private:
   mutable std::mutex mutex_;
+  bool keepsEntries_ = true;
   std::vector<std::string> entries_;
   std::function<void(const std::string&)> listener_;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Platform/SavedFrameString.h"
+
 namespace orvane::sim {
 
 // ---- SimView ----------------------------------------------------------------------------
@@ -219,19 +221,13 @@ double SimWindow::backingScaleFactor() const {
 }
 
 std::string SimWindow::savedFrameString() const {
-  // Window frame, then the visible frame of its screen, as integers, each followed by a space.
   Rect screenRect;
   if (auto s = screen()) {
     screenRect = s->visibleFrame();
   } else if (hub_->owner != nullptr) {
     if (auto main = hub_->owner->displays_.mainScreen()) screenRect = main->visibleFrame();
   }
-  char text[256];
-  auto i = [](double v) { return static_cast<long long>(std::lround(v)); };
-  std::snprintf(text, sizeof text, "%lld %lld %lld %lld %lld %lld %lld %lld ", i(frame_.x), i(frame_.y),
-                i(frame_.width), i(frame_.height), i(screenRect.x), i(screenRect.y), i(screenRect.width),
-                i(screenRect.height));
-  return text;
+  return platform::savedFrameString(frame_, screenRect);
 }
 
 void SimWindow::setContentView(platform::ViewRef view) {

@@ -6,7 +6,8 @@
 
 #include "LogCapture.h"
 #include "FixtureTree.h"
-#include "PumpedMainLoop.h"
+#include "DesktopTestSupport.h"
+#include "Platform/Desktop/QtMainLoop.h"
 #include "support/TemporaryFolder.h"
 
 namespace orvane::platform::desktop {
@@ -28,7 +29,7 @@ void addDevice(const std::filesystem::path& root, const std::string& name, const
 
 TEST(BacklightMonitorTest, ReadsTheFirmwareDeviceFirst) {
   testing::TemporaryFolder sys;
-  test::PumpedMainLoop loop;
+  platform::desktop::QtMainLoop loop;
   addDevice(sys.path(), "intel_backlight", "raw", 300, 1200);
   addDevice(sys.path(), "acpi_video0", "firmware", 7, 10);
   BacklightMonitor backlight(loop, sys.path());
@@ -47,29 +48,29 @@ TEST(BacklightMonitorTest, ReadsTheFirmwareDeviceFirst) {
 
 TEST(BacklightMonitorTest, ReportsEachChangeOnce) {
   testing::TemporaryFolder sys;
-  test::PumpedMainLoop loop;
+  platform::desktop::QtMainLoop loop;
   addDevice(sys.path(), "panel", "raw", 50, 100);
   BacklightMonitor backlight(loop, sys.path(), 200ms);
   std::vector<long> seen;
   auto observation = backlight.observeChanges([&](const BacklightLevel& l) { seen.push_back(l.brightness); });
 
   writeFixtureFile(sys.path() / "class" / "backlight" / "panel" / "actual_brightness", "60\n");
-  ASSERT_TRUE(loop.pumpUntil([&] { return !seen.empty(); }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return !seen.empty(); }));
   writeFixtureFile(sys.path() / "class" / "backlight" / "panel" / "actual_brightness", "70\n");
-  ASSERT_TRUE(loop.pumpUntil([&] { return seen.size() >= 2; }));
-  loop.pumpFor(500ms);  // polls that find nothing new report nothing
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return seen.size() >= 2; }));
+  orvane::testing::spinFor(500ms);  // polls that find nothing new report nothing
   EXPECT_EQ(seen, (std::vector<long>{60, 70}));
 }
 
 TEST(BacklightMonitorTest, NoBacklightIsNotAvailableAndSaidOnce) {
   testing::TemporaryFolder sys;
-  test::PumpedMainLoop loop;
+  platform::desktop::QtMainLoop loop;
   test::LogCapture log;
   BacklightMonitor backlight(loop, sys.path());
   EXPECT_FALSE(backlight.read());
   EXPECT_FALSE(backlight.read());
   auto observation = backlight.observeChanges([](const BacklightLevel&) { FAIL(); });
-  loop.pumpFor(50ms);
+  orvane::testing::spinFor(50ms);
   EXPECT_EQ(log.count("backlight: none"), 1);
   EXPECT_EQ(log.lines().size(), 1);
 }

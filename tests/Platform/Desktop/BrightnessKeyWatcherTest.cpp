@@ -22,17 +22,17 @@ TEST_F(BrightnessKeyWatcherTest, HeldKeysReportOnePressAndOneRelease) {
   ASSERT_TRUE(watcher.available());
   std::vector<std::pair<BrightnessKey, bool>> events;
   auto observation = watcher.observeKeys([&](const BrightnessKeyEvent& e) { events.emplace_back(e.key, e.pressed); });
-  loop_.pumpFor(50ms);
+  orvane::testing::spinFor(50ms);
 
   key(XF86XK_MonBrightnessUp, true);
-  loop_.pumpFor(400ms);
+  orvane::testing::spinFor(400ms);
   key(XF86XK_MonBrightnessUp, false);
   key(XF86XK_MonBrightnessDown, true);
   key(XF86XK_MonBrightnessDown, false);
   key(XF86XK_AudioRaiseVolume, true);  // other keys are not reported
   key(XF86XK_AudioRaiseVolume, false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return events.size() >= 4; }));
-  loop_.pumpFor(150ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() >= 4; }));
+  orvane::testing::spinFor(150ms);
   const std::vector<std::pair<BrightnessKey, bool>> expected{
       {BrightnessKey::Up, true}, {BrightnessKey::Up, false}, {BrightnessKey::Down, true}, {BrightnessKey::Down, false}};
   EXPECT_EQ(events, expected);
@@ -43,9 +43,9 @@ TEST_F(BrightnessKeyWatcherTest, AReleaseThatNeverCameIsFoundByTheHeldKeyCheck) 
   ASSERT_TRUE(watcher.available());
   std::vector<bool> events;
   auto observation = watcher.observeKeys([&](const BrightnessKeyEvent& e) { events.push_back(e.pressed); });
-  loop_.pumpFor(50ms);
+  orvane::testing::spinFor(50ms);
   key(XF86XK_MonBrightnessDown, true);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return events.size() == 1; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() == 1; }));
 
   // The release is lost: the connection stops hearing raw key events before it comes.
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
@@ -53,7 +53,7 @@ TEST_F(BrightnessKeyWatcherTest, AReleaseThatNeverCameIsFoundByTheHeldKeyCheck) 
   XISelectEvents(connection_->display(), connection_->root(), &none, 1);
   XSync(connection_->display(), False);
   key(XF86XK_MonBrightnessDown, false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return events.size() == 2; }, 1s));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() == 2; }, 1s));
   EXPECT_EQ(events, (std::vector<bool>{true, false}));
 }
 
@@ -73,10 +73,10 @@ TEST_F(BrightnessKeyWatcherTest, TheKeysStayFreeForTheDesktop) {
   // While the desktop holds the grab, the raw events still reach us.
   std::vector<bool> presses;
   auto observation = watcher.observeKeys([&](const BrightnessKeyEvent& e) { presses.push_back(e.pressed); });
-  loop_.pumpFor(50ms);
+  orvane::testing::spinFor(50ms);
   key(XF86XK_MonBrightnessUp, true);
   key(XF86XK_MonBrightnessUp, false);
-  EXPECT_TRUE(loop_.pumpUntil([&] { return presses.size() == 2; }));
+  EXPECT_TRUE(orvane::testing::spinUntil([&] { return presses.size() == 2; }));
 }
 
 }  // namespace

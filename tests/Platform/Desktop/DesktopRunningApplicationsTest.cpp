@@ -49,8 +49,8 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   // The sleeper gets a window: it is listed by its class now, first, and not again by name.
   addWindow("Sleeper", sleeperPid, true);
   addWindow("Lunar", 999999);  // a client of another host: its process is not in our list
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes >= 1; }));
-  loop_.pumpFor(100ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
+  orvane::testing::spinFor(100ms);
   list = apps.runningApplications();
   ASSERT_GE(list.size(), 2u);
   EXPECT_EQ(list[0].localizedName, "Sleeper");
@@ -65,8 +65,8 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   sleeper.kill();
   sleeper.waitForFinished();
   setRootWindows("_NET_CLIENT_LIST", {windows_[1]});
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes > before; }));
-  loop_.pumpFor(200ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes > before; }));
+  orvane::testing::spinFor(200ms);
   list = apps.runningApplications();
   EXPECT_EQ(count(list, "Sleeper"), 0);
   EXPECT_EQ(count(list, "sleep"), sleepsBefore - 1);

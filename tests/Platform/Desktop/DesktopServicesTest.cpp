@@ -28,7 +28,7 @@ TEST_F(DesktopServicesTest, WithNothingThereEveryServiceIsQuietAndSaysSoOnce) {
     auto lock = services.screenLock().observeLockChanges([&](const ScreenLockChange&) { ++events; });
     auto power = services.lowPowerMode().observePowerStateChanges([&](const PowerStateChange&) { ++events; });
     auto apps = services.workspace().observeRunningApplications([](const RunningApplicationsChange&) {});
-    loop_.pumpFor(100ms);
+    orvane::testing::spinFor(100ms);
     EXPECT_EQ(events, 0);
     // The process list alone still serves, and links are still checked.
     EXPECT_FALSE(services.workspace().runningApplications().empty());
@@ -55,9 +55,9 @@ TEST_F(DesktopServicesTest, OnADesktopTheServicesAreLive) {
     EXPECT_TRUE(services.hotKeys()->add(0x02, 0x1900));  // control + option + command + D
     std::vector<bool> locks;
     auto lock = services.screenLock().observeLockChanges([&](const ScreenLockChange& c) { locks.push_back(c.locked); });
-    loop_.pumpFor(100ms);
+    orvane::testing::spinFor(100ms);
     screenSaver.emitSignal("org.freedesktop.ScreenSaver", "ActiveChanged", {true});
-    ASSERT_TRUE(loop_.pumpUntil([&] { return locks.size() == 1; }));
+    ASSERT_TRUE(orvane::testing::spinUntil([&] { return locks.size() == 1; }));
     EXPECT_TRUE(locks.front());
   }
   QDBusConnection::disconnectFromBus("fake");

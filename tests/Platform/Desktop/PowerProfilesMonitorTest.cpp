@@ -7,14 +7,15 @@
 #include "FakeDBusObject.h"
 #include "LogCapture.h"
 #include "PrivateBus.h"
-#include "PumpedMainLoop.h"
+#include "DesktopTestSupport.h"
+#include "Platform/Desktop/QtMainLoop.h"
 
 namespace orvane::platform::desktop {
 namespace {
 
 using namespace std::chrono_literals;
 
-class PowerProfilesMonitorTest : public testing::Test {
+class PowerProfilesMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (bus_.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
@@ -39,13 +40,13 @@ class PowerProfilesMonitorTest : public testing::Test {
     // Observers read the flag again at each notification.
     observation_ = monitor->observePowerStateChanges(
         [this, m = monitor.get()](const PowerStateChange&) { changes_.push_back(m->isLowPowerModeEnabled()); });
-    loop_.pumpFor(150ms);
+    orvane::testing::spinFor(150ms);
     return monitor;
   }
   void setProfile(const QString& profile) { profiles_->setProperty(interface_, "ActiveProfile", profile); }
 
   test::PrivateBus bus_;
-  test::PumpedMainLoop loop_;
+  platform::desktop::QtMainLoop loop_;
   std::unique_ptr<QDBusConnection> fake_, monitorBus_;
   std::unique_ptr<test::FakeDBusObject> profiles_;
   QString interface_;
@@ -67,15 +68,15 @@ TEST_F(PowerProfilesMonitorTest, PowerSaverIsLowPowerModeUntilTheServiceGoesAway
     EXPECT_FALSE(monitor->isLowPowerModeEnabled());
 
     setProfile("power-saver");
-    ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 1; }));
+    ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 1; }));
     EXPECT_TRUE(monitor->isLowPowerModeEnabled());
     setProfile("performance");
-    ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 2; }));
+    ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 2; }));
     setProfile("balanced");  // no switch of Low Power Mode
     setProfile("power-saver");
-    ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 3; }));
+    ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 3; }));
     fake_->unregisterService(s.name);
-    ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 4; }));
+    ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 4; }));
     EXPECT_EQ(changes_, (std::vector<bool>{true, false, true, false}));
     EXPECT_FALSE(monitor->isLowPowerModeEnabled());
   }
@@ -97,7 +98,7 @@ TEST_F(PowerProfilesMonitorTest, WithoutTheServiceLowPowerModeIsOffAndThatIsSaid
 
   // The service starting later is followed from then on.
   startService("net.hadess.PowerProfiles", "/net/hadess/PowerProfiles", "power-saver");
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 1; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 1; }));
   EXPECT_TRUE(monitor->isLowPowerModeEnabled());
 }
 

@@ -9,7 +9,8 @@
 #include "FakeDBusObject.h"
 #include "LogCapture.h"
 #include "PrivateBus.h"
-#include "PumpedMainLoop.h"
+#include "DesktopTestSupport.h"
+#include "Platform/Desktop/QtMainLoop.h"
 
 namespace orvane::platform::desktop {
 namespace {
@@ -20,7 +21,7 @@ const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/_7"
 const QString kSession = QStringLiteral("org.freedesktop.login1.Session");
 const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 
-class ScreenLockMonitorTest : public testing::Test {
+class ScreenLockMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (bus_.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
@@ -63,12 +64,12 @@ class ScreenLockMonitorTest : public testing::Test {
   std::unique_ptr<ScreenLockMonitor> makeMonitor() {
     auto monitor = std::make_unique<ScreenLockMonitor>(loop_, *monitorBus_, *monitorBus_);
     observation_ = monitor->observeLockChanges([this](const ScreenLockChange& c) { changes_.push_back(c.locked); });
-    loop_.pumpFor(150ms);  // the first answers arrive
+    orvane::testing::spinFor(150ms);  // the first answers arrive
     return monitor;
   }
 
   test::PrivateBus bus_;
-  test::PumpedMainLoop loop_;
+  platform::desktop::QtMainLoop loop_;
   std::unique_ptr<QDBusConnection> fake_, monitorBus_;
   std::unique_ptr<test::FakeDBusObject> login_, session_, screenSaver_;
   std::vector<bool> changes_;
@@ -81,16 +82,16 @@ TEST_F(ScreenLockMonitorTest, FollowsTheSessionsLockedHintUntilTheLoginManagerGo
   EXPECT_FALSE(monitor->isLocked());
 
   session_->setProperty(kSession, "LockedHint", true);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 1; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 1; }));
   EXPECT_TRUE(monitor->isLocked());
   session_->setProperty(kSession, "IdleHint", true);  // other properties change nothing
   session_->setProperty(kSession, "LockedHint", false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 2; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 2; }));
 
   session_->setProperty(kSession, "LockedHint", true);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 3; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 3; }));
   fake_->unregisterService("org.freedesktop.login1");
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 4; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 4; }));
   EXPECT_EQ(changes_, (std::vector<bool>{true, false, true, false}));
   EXPECT_FALSE(monitor->isLocked());
 }
@@ -100,7 +101,7 @@ TEST_F(ScreenLockMonitorTest, AProgramOutsideTheSessionFollowsTheUsersSession) {
   auto monitor = makeMonitor();
   EXPECT_TRUE(monitor->isLocked());
   session_->setProperty(kSession, "LockedHint", false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 1; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 1; }));
   EXPECT_FALSE(changes_.front());
 }
 
@@ -110,25 +111,25 @@ TEST_F(ScreenLockMonitorTest, FollowsTheScreensaverAndCountsEitherSource) {
   auto monitor = makeMonitor();
 
   screenSaver_->emitSignal(kScreenSaver, "ActiveChanged", {true});
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 1; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 1; }));
   // Both sources say locked; the unlock comes when the last of them lets go.
   session_->setProperty(kSession, "LockedHint", true);
   screenSaver_->emitSignal(kScreenSaver, "ActiveChanged", {false});
-  loop_.pumpFor(150ms);
+  orvane::testing::spinFor(150ms);
   EXPECT_EQ(changes_.size(), 1u);
   session_->setProperty(kSession, "LockedHint", false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 2; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 2; }));
 
   // The screensaver goes away while active: that is an unlock.
   screenSaver_->emitSignal(kScreenSaver, "ActiveChanged", {true});
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 3; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 3; }));
   fake_->unregisterService(kScreenSaver);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 4; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 4; }));
   EXPECT_EQ(changes_, (std::vector<bool>{true, false, true, false}));
 
   // It comes back active: asked again, and locked.
   startScreenSaver(true);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes_.size() == 5; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 5; }));
   EXPECT_TRUE(monitor->isLocked());
 }
 
@@ -150,7 +151,7 @@ TEST_F(ScreenLockMonitorTest, WithoutServicesOrBusesNothingIsReportedAndThatIsSa
   ASSERT_FALSE(none.isConnected());
   {
     ScreenLockMonitor monitor(loop_, none, none);
-    loop_.pumpFor(50ms);
+    orvane::testing::spinFor(50ms);
     EXPECT_FALSE(monitor.isLocked());
   }
   QDBusConnection::disconnectFromBus("none");

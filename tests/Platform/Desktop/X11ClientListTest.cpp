@@ -27,8 +27,8 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   const unsigned long legacy = topLevel("xlegacy", "XLegacy", std::nullopt);
   setRootWindows("_NET_CLIENT_LIST", {editor1, viewer, editor2, legacy});
   setRootWindows("_NET_ACTIVE_WINDOW", {editor2});
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes >= 1; }));
-  loop_.pumpFor(100ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
+  orvane::testing::spinFor(100ms);
 
   const std::vector<X11Application> expected{
       {self, "Editor", "editor", true, false},  // one of its two windows is not minimised
@@ -41,7 +41,7 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   const int before = changes;
   const unsigned long viewer2 = topLevel("viewer", "Lunar", 4242, true);
   setRootWindows("_NET_CLIENT_LIST", {editor1, viewer, editor2, legacy, viewer2});
-  loop_.pumpFor(150ms);
+  orvane::testing::spinFor(150ms);
   EXPECT_EQ(changes, before);
 
   // The last window of an application closes: a change. A destroyed window still in the list
@@ -49,7 +49,7 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   XDestroyWindow(client_, viewer);
   XDestroyWindow(client_, viewer2);
   setRootWindows("_NET_CLIENT_LIST", {editor1, editor2, legacy, viewer2});
-  ASSERT_TRUE(loop_.pumpUntil([&] { return changes > before; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes > before; }));
   const auto apps = list.applications();
   ASSERT_EQ(apps.size(), 2u);
   EXPECT_EQ(apps[0].className, "Editor");

@@ -66,16 +66,16 @@ TEST_F(X11HotKeyChainsTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   int toggles = 0, eclipses = 0;
   registrar.onKeyUp("toggleOrvane", [&] { ++toggles; });
   registrar.onKeyUp("toggleEclipse", [&] { ++eclipses; });
-  loop_.pumpFor(50ms);
+  orvane::testing::spinFor(50ms);
 
   for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
   key(XK_v, true);
-  loop_.pumpFor(300ms);  // held: nothing yet, the handler runs at the release
+  orvane::testing::spinFor(300ms);  // held: nothing yet, the handler runs at the release
   EXPECT_EQ(toggles, 0);
   key(XK_v, false);
   for (KeySym m : {XK_Super_L, XK_Alt_L, XK_Control_L}) key(m, false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return toggles == 1; }));
-  loop_.pumpFor(100ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return toggles == 1; }));
+  orvane::testing::spinFor(100ms);
   EXPECT_EQ(toggles, 1);
   EXPECT_EQ(eclipses, 0);
 
@@ -83,7 +83,7 @@ TEST_F(X11HotKeyChainsTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   registrar.setShortcut("toggleOrvane", std::nullopt);
   EXPECT_FALSE(registrar.isRegistered("toggleOrvane"));
   chord(XK_v);
-  loop_.pumpFor(200ms);
+  orvane::testing::spinFor(200ms);
   EXPECT_EQ(toggles, 1);
 }
 
@@ -124,7 +124,7 @@ class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
                               note.userInfo.at(std::string(notification_names::directionKey))));
                           if (onStep_) onStep_();
                         });
-    loop_.pumpFor(50ms);
+    orvane::testing::spinFor(50ms);
   }
   void TearDown() override {
     center_.removeObserver(this);
@@ -144,17 +144,17 @@ TEST_F(ShellOnTheDesktopTest, AHeldBrightnessKeyStepsEveryTenthOfASecondUntilRel
   auto& steps = steps_;
   // One step at the press, then one every 0.1 s while held.
   key(XF86XK_MonBrightnessDown, true);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return steps.size() >= 4; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return steps.size() >= 4; }));
   key(XF86XK_MonBrightnessDown, false);
-  loop_.pumpFor(100ms);
+  orvane::testing::spinFor(100ms);
   const auto held = steps.size();
-  loop_.pumpFor(300ms);  // released: the repeat has stopped
+  orvane::testing::spinFor(300ms);  // released: the repeat has stopped
   EXPECT_EQ(steps.size(), held);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), -1), static_cast<long>(steps.size()));
 
   key(XF86XK_MonBrightnessUp, true);
   key(XF86XK_MonBrightnessUp, false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return steps.size() == held + 1; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return steps.size() == held + 1; }));
   EXPECT_EQ(steps.back(), +1);
 }
 
@@ -173,9 +173,9 @@ TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysTheKeysStepTheBuiltInPanelBef
   onStep_ = [&] { seenByTheShell.push_back(panel.levels[1]); };
 
   key(XF86XK_MonBrightnessUp, true);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return panel.levels[1] >= 1.0f; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return panel.levels[1] >= 1.0f; }));
   key(XF86XK_MonBrightnessUp, false);
-  loop_.pumpFor(300ms);
+  orvane::testing::spinFor(300ms);
   EXPECT_FLOAT_EQ(panel.levels[1], 1.0f);  // clamped, and no more steps after the release
   EXPECT_FLOAT_EQ(panel.levels[2], 0.5f);  // not built in
   ASSERT_FALSE(seenByTheShell.empty());
@@ -183,8 +183,8 @@ TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysTheKeysStepTheBuiltInPanelBef
 
   key(XF86XK_MonBrightnessDown, true);
   key(XF86XK_MonBrightnessDown, false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return panel.levels[1] < 1.0f; }));
-  loop_.pumpFor(200ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return panel.levels[1] < 1.0f; }));
+  orvane::testing::spinFor(200ms);
   EXPECT_FLOAT_EQ(panel.levels[1], 1.0f - SimulatedBrightnessKeys::kStep);
 }
 

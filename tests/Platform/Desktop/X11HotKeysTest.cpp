@@ -24,7 +24,7 @@ TEST_F(X11HotKeysTest, ChordsAreGrabbedAndBrightnessKeysWatched) {
   ASSERT_TRUE(toggle && up && down);
   std::vector<std::pair<X11HotKeys::RegistrationId, bool>> events;
   auto observation = hotKeys.observe([&](const X11HotKeys::Event& e) { events.emplace_back(e.registration, e.pressed); });
-  loop_.pumpFor(50ms);
+  orvane::testing::spinFor(50ms);
 
   // The brightness keys are not grabbed: the desktop can still have them.
   static int errors = 0;
@@ -42,8 +42,8 @@ TEST_F(X11HotKeysTest, ChordsAreGrabbedAndBrightnessKeysWatched) {
   key(XK_v, true);
   key(XK_v, false);
   for (KeySym m : {XK_Super_L, XK_Alt_L, XK_Control_L}) key(m, false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return events.size() >= 4; }));
-  loop_.pumpFor(100ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() >= 4; }));
+  orvane::testing::spinFor(100ms);
   const std::vector<std::pair<X11HotKeys::RegistrationId, bool>> expected{
       {*down, true}, {*down, false}, {*toggle, true}, {*toggle, false}};
   EXPECT_EQ(events, expected);
@@ -55,8 +55,8 @@ TEST_F(X11HotKeysTest, ChordsAreGrabbedAndBrightnessKeysWatched) {
   key(XF86XK_MonBrightnessDown, false);
   key(XF86XK_MonBrightnessUp, true);
   key(XF86XK_MonBrightnessUp, false);
-  ASSERT_TRUE(loop_.pumpUntil([&] { return events.size() >= 2; }));
-  loop_.pumpFor(100ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() >= 2; }));
+  orvane::testing::spinFor(100ms);
   EXPECT_EQ(events, (std::vector<std::pair<X11HotKeys::RegistrationId, bool>>{{*up, true}, {*up, false}}));
 }
 

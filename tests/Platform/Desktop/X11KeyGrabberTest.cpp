@@ -42,7 +42,7 @@ TEST_F(X11KeyGrabberTest, InjectedChordGivesOnePressAndOneReleaseWhateverTheLock
   ASSERT_TRUE(id);
   std::vector<GrabbedKeyEvent> events;
   auto observation = grabber.observeKeys([&](const GrabbedKeyEvent& e) { events.push_back(e); });
-  loop_.pumpFor(50ms);
+  orvane::testing::spinFor(50ms);
 
   for (KeySym lock : std::vector<KeySym>{NoSymbol, XK_Caps_Lock, XK_Num_Lock}) {
     SCOPED_TRACE(lock);
@@ -50,8 +50,8 @@ TEST_F(X11KeyGrabberTest, InjectedChordGivesOnePressAndOneReleaseWhateverTheLock
     if (lock != NoSymbol) key(lock, true), key(lock, false);  // the lock is on
     // Held long enough for the server's auto-repeat to start.
     chord(XK_v, 700ms);
-    ASSERT_TRUE(loop_.pumpUntil([&] { return events.size() >= 2; }));
-    loop_.pumpFor(50ms);
+    ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() >= 2; }));
+    orvane::testing::spinFor(50ms);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].id, *id);
     EXPECT_TRUE(events[0].pressed);
@@ -64,12 +64,12 @@ TEST_F(X11KeyGrabberTest, InjectedChordGivesOnePressAndOneReleaseWhateverTheLock
   for (KeySym m : {XK_Control_L, XK_Alt_L}) key(m, true);
   key(XK_v, true), key(XK_v, false);
   for (KeySym m : {XK_Alt_L, XK_Control_L}) key(m, false);
-  loop_.pumpFor(100ms);
+  orvane::testing::spinFor(100ms);
   EXPECT_TRUE(events.empty());
 
   grabber.ungrab(*id);
   chord(XK_v);
-  loop_.pumpFor(100ms);
+  orvane::testing::spinFor(100ms);
   EXPECT_TRUE(events.empty());
 }
 

@@ -1,5 +1,7 @@
 #include "XvfbTest.h"
 
+#include <stdexcept>
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -9,9 +11,15 @@
 
 namespace orvane::test {
 
-XvfbServer* XvfbTest::server_ = nullptr;
+orvane::testing::XvfbServer* XvfbTest::server_ = nullptr;
 
-void XvfbTest::SetUpTestSuite() { server_ = new XvfbServer; }
+void XvfbTest::SetUpTestSuite() {
+  try {
+    server_ = new orvane::testing::XvfbServer("1280x800x24");
+  } catch (const std::exception&) {
+    server_ = nullptr;  // the tests skip
+  }
+}
 
 void XvfbTest::TearDownTestSuite() {
   delete server_;
@@ -19,7 +27,7 @@ void XvfbTest::TearDownTestSuite() {
 }
 
 void XvfbTest::SetUp() {
-  if (server_->displayName().empty()) GTEST_SKIP() << "Xvfb is not available";
+  if (!server_) GTEST_SKIP() << "Xvfb is not available";
   connection_ = platform::desktop::X11Connection::open(server_->displayName());
   ASSERT_TRUE(connection_);
   client_ = XOpenDisplay(server_->displayName().c_str());
@@ -44,7 +52,7 @@ void XvfbTest::key(unsigned long keysym, bool down) {
 void XvfbTest::chord(unsigned long keysym, std::chrono::milliseconds hold) {
   for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
   key(keysym, true);
-  if (hold.count() > 0) loop_.pumpFor(hold);
+  if (hold.count() > 0) orvane::testing::spinFor(hold);
   key(keysym, false);
   for (KeySym m : {XK_Super_L, XK_Alt_L, XK_Control_L}) key(m, false);
 }

@@ -9,14 +9,16 @@
 #include <vector>
 
 #include "Platform/Desktop/Services/X11Connection.h"
-#include "PumpedMainLoop.h"
-#include "XvfbServer.h"
+#include "DesktopTestSupport.h"
+#include "Platform/Desktop/QtMainLoop.h"
+#include "support/XvfbServer.h"
 
 namespace orvane::test {
 
-// A test suite on a private X server: the services' connection, and a second client of the
+// A test suite on a private X server of its own (the grabs, the key repeat rate and the root
+// window's properties it changes stay within the suite): the services' connection, and a second client of the
 // test's own that plays the user's keyboard, other programs and the window manager.
-class XvfbTest : public testing::Test {
+class XvfbTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
@@ -35,12 +37,12 @@ class XvfbTest : public testing::Test {
   // Sets a root-window property of window ids, as the window manager does (_NET_CLIENT_LIST).
   void setRootWindows(const char* property, const std::vector<unsigned long>& windows);
 
-  PumpedMainLoop loop_;
+  platform::desktop::QtMainLoop loop_;
   std::shared_ptr<platform::desktop::X11Connection> connection_;
   Display* client_ = nullptr;
 
  private:
-  static XvfbServer* server_;
+  static orvane::testing::XvfbServer* server_;
 };
 
 }  // namespace orvane::test

@@ -1,0 +1,107 @@
+// The desktop composition: the platform on Qt and X11, the engine and the shell's delegate on it
+// (its status item is the tray icon and its menus).
+#include "Orvane/App/DesktopApp.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QSessionManager>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "Orvane/App/PlatformEventRelay.h"
+#include "Orvane/App/SimulatedDisplays.h"
+#include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Engine/TechnicalLog.h"
+#include "Orvane/Shell/AppDelegate.h"
+#include "Orvane/Shell/ShellSeams.h"
+#include "Platform/Desktop/DesktopPlatform.h"
+#include "Platform/Desktop/ExitSignals.h"
+#include "Platform/Desktop/QtMainLoop.h"
+#include "Platform/Desktop/SingleInstance.h"
+#include "Platform/Desktop/SystemLog.h"
+#include "Platform/Host/LinuxSystemInfo.h"
+
+namespace orvane {
+
+namespace {
+
+using platform::desktop::SystemLog;
+
+}  // namespace
+
+int runDesktop(int argc, char** argv, const DesktopLaunch& launch) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') {
+    std::fprintf(stderr,
+                 "orvane: there is no X11 display ($DISPLAY is not set). Run 'orvane --simulate [SCRIPT]' "
+                 "to run the engine on a simulated Mac.\n");
+    return 1;
+  }
+  // Under Wayland, Orvane runs through XWayland: gamma, overlays and the tray are X11 ones.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool underWayland = wayland != nullptr && wayland[0] != '\0';
+  if (underWayland) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setApplicationName(QStringLiteral("Orvane"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmoss.orvane"));
+
+  platform::desktop::SingleInstance instance;
+  if (!instance.isFirst()) {
+    std::fprintf(stderr, "orvane: Orvane already runs in this session; it was told about this start.\n");
+    return 0;
+  }
+  if (underWayland) {
+    SystemLog::noticeOnce("wayland",
+                          "running under Wayland through XWayland: gamma tables, overlays, global shortcuts "
+                          "and the brightness keys reach only X11 clients, so the boost and Eclipse may not "
+                          "show on Wayland windows");
+  }
+
+  const auto resources = platform::host::FileBundle::defaultResourcesDirectory();
+  platform::desktop::DesktopPlatform desktop(
+      {.standInDisplays = launch.simulatedDisplays ? SimulatedDisplays::factory() : nullptr, .resources = resources});
+  const platform::Platform platform = desktop.platform();
+  ScopedTechnicalLogEnvironment logEnvironment(TechnicalLogEnvironment{&platform.files, &platform.clock});
+
+  // Every way out runs through the event loop, so the ramps come back.
+  platform::desktop::ExitSignals exitSignals;
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                   [](QSessionManager&) { platform::desktop::ExitSignals::endEventLoop(); });
+
+  auto engine = OrvaneMain::create(platform);
+  PlatformEventRelay relay(platform, engine);
+
+  QApplication::setWindowIcon(QIcon(QString::fromStdString((resources / "images" / "orvane.svg").string())));
+  AppDelegate delegate(
+      platform, engine,
+      ShellSeams{.systemLog = [](std::string_view line) { SystemLog::notice(line); },
+                 .laterAction =
+                     [](std::string_view action) {
+                       if (action == "quitOrvane") {
+                         platform::desktop::ExitSignals::endEventLoop();
+                       } else {
+                         SystemLog::notice(std::string(action) + " is not available on this desktop yet");
+                       }
+                     }});
+  delegate.createMenuBarItem();
+  delegate.addObservers();
+  instance.onAnotherStart([] { SystemLog::notice("Orvane was started again; this one keeps running"); });
+
+  // A manual launch enables.
+  std::weak_ptr<OrvaneMain> weak = engine;
+  platform.main.post([weak] {
+    if (auto e = weak.lock()) e->requestEnable(false);
+  });
+
+  const int status = QApplication::exec();
+  // Quitting stops the boost (and puts the colour settings back) before anything goes; the
+  // desktop platform's end puts back any ramp Orvane still holds.
+  engine->stopOrvane();
+  return status;
+}
+
+}  // namespace orvane

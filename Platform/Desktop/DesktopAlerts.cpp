@@ -1,0 +1,102 @@
+#include "Platform/Desktop/DesktopAlerts.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "Platform/Desktop/ScreenSpace.h"
+
+namespace orvane::platform::desktop {
+
+namespace {
+
+QMessageBox::Icon iconFor(AlertStyle style) {
+  switch (style) {
+    case AlertStyle::Critical:
+      return QMessageBox::Critical;
+    case AlertStyle::Informational:
+      return QMessageBox::Information;
+    case AlertStyle::Warning:
+      break;
+  }
+  return QMessageBox::Warning;
+}
+
+AlertResponse responseOf(const QMessageBox& box) {
+  // Buttons were added in the alert's order; the layout may show them differently.
+  const QAbstractButton* clicked = box.clickedButton();
+  const QVariant index = clicked != nullptr ? clicked->property("orvaneIndex") : QVariant();
+  if (!index.isValid()) return DesktopAlerts::kDismissed;
+  return kAlertFirstButtonReturn + index.toInt();
+}
+
+}  // namespace
+
+DesktopAlerts::DesktopAlerts(MainLoop& main) : main_(main) {}
+
+DesktopAlerts::~DesktopAlerts() {
+  *alive_ = false;
+}
+
+std::unique_ptr<QMessageBox> DesktopAlerts::makeDialog(const ScreenRef& screen, const AlertSpec& alert) {
+  auto box = std::make_unique<QMessageBox>();
+  box->setIcon(iconFor(alert.style));
+  box->setWindowTitle(QStringLiteral("Orvane"));
+  box->setText(QString::fromStdString(alert.messageText));
+  box->setInformativeText(QString::fromStdString(alert.informativeText));
+  std::vector<std::string> buttons = alert.buttons;
+  if (buttons.empty()) buttons.emplace_back("OK");
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    QPushButton* button = box->addButton(QString::fromStdString(buttons[i]),
+                                         i == 0 ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+    button->setProperty("orvaneIndex", static_cast<int>(i));
+    if (i == 0) box->setDefaultButton(button);
+  }
+  box->adjustSize();
+  if (screen) {
+    const QRectF area = ScreenSpace::current().toDesktop(screen->frame());
+    const QSize size = box->sizeHint();
+    box->move(static_cast<int>(area.center().x() - size.width() / 2.0),
+              static_cast<int>(area.center().y() - size.height() / 2.0));
+  }
+  return box;
+}
+
+void DesktopAlerts::beginSheet(const WindowRef& host, AlertSpec alert, AlertCompletion completion) {
+  auto box = makeDialog(host ? host->screen() : nullptr, alert);
+  QMessageBox* raw = box.get();
+  open_.push_back(std::move(box));
+  std::weak_ptr<bool> alive = alive_;
+  QObject::connect(raw, &QMessageBox::finished, raw, [this, alive, raw, completion = std::move(completion)](int) {
+    const auto live = alive.lock();
+    if (!live || !*live) return;
+    const AlertResponse response = responseOf(*raw);
+    // The dialog goes once Qt is done with it; the answer runs as a main-loop task.
+    auto it = std::find_if(open_.begin(), open_.end(), [raw](const auto& b) { return b.get() == raw; });
+    if (it != open_.end()) {
+      it->release()->deleteLater();
+      open_.erase(it);
+    }
+    if (completion) main_.post([completion, response] { completion(response); });
+  });
+  raw->open();
+}
+
+AlertResponse DesktopAlerts::runModal(const ScreenRef& screen, AlertSpec alert) {
+  auto box = makeDialog(screen, alert);
+  const bool wasTracking = main_.isTracking();
+  main_.setTracking(true);
+  box->exec();
+  main_.setTracking(wasTracking);
+  return responseOf(*box);
+}
+
+std::vector<QMessageBox*> DesktopAlerts::openDialogs() const {
+  std::vector<QMessageBox*> out;
+  for (const auto& box : open_) out.push_back(box.get());
+  return out;
+}
+
+}  // namespace orvane::platform::desktop

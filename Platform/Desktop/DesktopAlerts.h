@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "Platform/Alerts.h"
+#include "Platform/MainLoop.h"
+
+class QMessageBox;
+
+namespace orvane::platform::desktop {
+
+// Alerts as the desktop's own dialogs, centred on the screen of the window they belong to, with
+// the alert's texts and buttons in their order. A sheet is answered asynchronously: the
+// completion runs as a main-loop task once the user answered. runModal blocks (the main loop's
+// default-mode work waits meanwhile).
+class DesktopAlerts final : public Alerts {
+ public:
+  explicit DesktopAlerts(MainLoop& main);
+  ~DesktopAlerts() override;
+  DesktopAlerts(const DesktopAlerts&) = delete;
+  DesktopAlerts& operator=(const DesktopAlerts&) = delete;
+
+  void beginSheet(const WindowRef& host, AlertSpec alert, AlertCompletion completion) override;
+  AlertResponse runModal(const ScreenRef& screen, AlertSpec alert);
+
+  // The response when a dialog closes without a button (closed by its window frame).
+  static constexpr AlertResponse kDismissed = 0;
+
+  // Open dialogs, oldest first (tests and screenshots).
+  std::vector<QMessageBox*> openDialogs() const;
+
+ private:
+  std::unique_ptr<QMessageBox> makeDialog(const ScreenRef& screen, const AlertSpec& alert);
+
+  MainLoop& main_;
+  std::vector<std::unique_ptr<QMessageBox>> open_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace orvane::platform::desktop

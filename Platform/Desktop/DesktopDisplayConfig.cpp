@@ -1,0 +1,125 @@
+#include "Platform/Desktop/DesktopDisplayConfig.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/Desktop/XConnection.h"
+
+namespace orvane::platform::desktop {
+
+namespace {
+
+// Linear interpolation of `from` (n >= 1 samples spanning 0...1) at position t in 0...1.
+template <class T>
+double sampleAt(std::span<const T> from, double t) {
+  if (from.size() == 1) return static_cast<double>(from[0]);
+  const double position = t * static_cast<double>(from.size() - 1);
+  const auto i = std::min(static_cast<std::size_t>(position), from.size() - 2);
+  const double fraction = position - static_cast<double>(i);
+  return static_cast<double>(from[i]) * (1 - fraction) + static_cast<double>(from[i + 1]) * fraction;
+}
+
+std::vector<std::uint16_t> toRamp(std::span<const float> table, std::size_t size) {
+  std::vector<std::uint16_t> out(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const double t = size > 1 ? static_cast<double>(i) / static_cast<double>(size - 1) : 0.0;
+    out[i] = static_cast<std::uint16_t>(std::lround(std::clamp(sampleAt(table, t), 0.0, 1.0) * 65535.0));
+  }
+  return out;
+}
+
+void fromRamp(const std::vector<std::uint16_t>& ramp, std::span<float> out, std::size_t count) {
+  const std::span<const std::uint16_t> from(ramp);
+  for (std::size_t i = 0; i < count; ++i) {
+    const double t = count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0.0;
+    out[i] = static_cast<float>(sampleAt(from, t) / 65535.0);
+  }
+}
+
+bool inUnitRange(std::span<const float> table) {
+  return std::all_of(table.begin(), table.end(), [](float v) { return v >= 0.0f && v <= 1.0f; });
+}
+
+}  // namespace
+
+DesktopDisplayConfig::DesktopDisplayConfig(XConnection& x) : x_(x), gamma_(x) {}
+
+// The last way out: whatever ended the program, Orvane's ramps do not outlive it.
+DesktopDisplayConfig::~DesktopDisplayConfig() {
+  restoreColorSyncSettings();
+}
+
+std::optional<RandrOutput> DesktopDisplayConfig::output(DisplayId id) const {
+  if (id == 0) return std::nullopt;
+  for (auto& o : readRandrOutputs(x_)) {
+    if (o.id == id) return std::move(o);
+  }
+  return std::nullopt;
+}
+
+bool DesktopDisplayConfig::isBuiltin(DisplayId id) const {
+  const auto o = output(id);
+  return o && o->builtin();
+}
+
+Size DesktopDisplayConfig::physicalSize(DisplayId id) const {
+  const auto o = output(id);
+  if (!o) return {};
+  return {static_cast<double>(o->mmWidth), static_cast<double>(o->mmHeight)};
+}
+
+std::optional<DisplayMode> DesktopDisplayConfig::currentMode(DisplayId id) const {
+  const auto o = output(id);
+  if (!o || o->pixelWidth <= 0) return std::nullopt;
+  return DisplayMode{o->pixelWidth, o->pixelHeight, o->refreshRate};
+}
+
+CGError DesktopDisplayConfig::getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
+                                          std::span<float> green, std::span<float> blue,
+                                          std::uint32_t& sampleCount) {
+  sampleCount = 0;
+  const auto o = output(id);
+  if (!o) return kCGErrorIllegalArgument;
+  const auto ramp = gamma_.read(o->crtc);
+  if (!ramp || ramp->size() == 0) return kCGErrorFailure;
+  const std::size_t room = std::min<std::size_t>({capacity, red.size(), green.size(), blue.size()});
+  const std::size_t count = std::min(room, ramp->size());
+  if (count == 0) return kCGErrorIllegalArgument;
+  fromRamp(ramp->red, red, count);
+  fromRamp(ramp->green, green, count);
+  fromRamp(ramp->blue, blue, count);
+  sampleCount = static_cast<std::uint32_t>(count);
+  return kCGErrorSuccess;
+}
+
+CGError DesktopDisplayConfig::setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
+                                          std::span<const float> green, std::span<const float> blue) {
+  if (count < 2 || red.size() < count || green.size() < count || blue.size() < count)
+    return kCGErrorIllegalArgument;
+  red = red.first(count);
+  green = green.first(count);
+  blue = blue.first(count);
+  // A ramp cannot go above full output; clamping would silently show something else.
+  if (!inUnitRange(red) || !inUnitRange(green) || !inUnitRange(blue)) return kCGErrorIllegalArgument;
+  const auto o = output(id);
+  if (!o) return kCGErrorIllegalArgument;
+  const auto before = gamma_.read(o->crtc);
+  if (!before) return kCGErrorFailure;
+  const std::size_t size = before->size();
+  GammaRamp ramp{toRamp(red, size), toRamp(green, size), toRamp(blue, size)};
+  if (!gamma_.write(o->crtc, ramp)) return kCGErrorFailure;
+  // What the server holds now, as it reports it: the later comparison must not trip over a
+  // driver's rounding.
+  const auto written = gamma_.read(o->crtc);
+  ledger_.recordWrite(o->crtc, *before, written.value_or(ramp));
+  return kCGErrorSuccess;
+}
+
+void DesktopDisplayConfig::restoreColorSyncSettings() {
+  if (ledger_.empty()) return;
+  for (const auto& [crtc, ramp] : ledger_.takeRestores([this](std::uint32_t c) { return gamma_.read(c); })) {
+    gamma_.write(crtc, ramp);
+  }
+}
+
+}  // namespace orvane::platform::desktop

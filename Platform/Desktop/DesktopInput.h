@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+#include "Platform/Input.h"
+#include "Platform/Desktop/Services/X11HotKeyChains.h"
+#include "Platform/MainLoop.h"
+
+namespace orvane::platform::desktop {
+
+// The application's input on the desktop: the event being handled (the status item's clicks
+// set it), the pointer through the one geometry conversion, and the hot-key chains. System-wide
+// hot keys are the X11 ones (chords grabbed, the brightness keys watched); without an X display
+// every registration is refused (an inactive registration is the interface's "refused").
+// System-defined events do not exist on X11: the brightness keys come as hot keys only.
+class DesktopInput final : public Input {
+ public:
+  // keys: null without an X display.
+  DesktopInput(MainLoop& main, X11HotKeys* keys);
+
+  std::optional<EventType> currentEvent() const override { return current_; }
+  Point mouseLocation() const override;
+  Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) override;
+  Observation observeHotKeyPressed(HotKeyHandler handler) override { return pressed_.add(std::move(handler)); }
+  Observation observeHotKeyReleased(HotKeyHandler handler) override { return released_.add(std::move(handler)); }
+  Observation observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) override {
+    return systemDefined_.add(std::move(handler));
+  }
+
+  // While an event is handled; nullopt afterwards.
+  void setCurrentEvent(std::optional<EventType> event) { current_ = event; }
+  HotKeyHandlerChain& pressedChain() { return pressed_; }
+  HotKeyHandlerChain& releasedChain() { return released_; }
+
+ private:
+  std::optional<EventType> current_;
+  HotKeyHandlerChain pressed_;
+  HotKeyHandlerChain released_;
+  ObserverList<SystemDefinedEvent> systemDefined_;
+  X11HotKeyChains hotKeys_;
+};
+
+}  // namespace orvane::platform::desktop

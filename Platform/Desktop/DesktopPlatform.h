@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "Platform/Platform.h"
+
+namespace orvane::platform::desktop {
+
+class DesktopAlerts;
+class DesktopScreens;
+class DesktopWindows;
+class QtMainLoop;
+class XConnection;
+
+// Displays that stand in for the real ones (the composition root's simulated displays): the
+// platform hands them out instead of its screens, RandR gamma and backlight, and then never
+// touches a real ramp or backlight.
+struct DisplayStandIn {
+  std::shared_ptr<void> owner;
+  Screens& screens;
+  DisplayConfig& displays;
+  BrightnessControl& brightness;
+  // Told the window system once it exists, and nullptr before it goes.
+  std::function<void(DesktopWindows*)> attachWindows;
+};
+using DisplayStandInFactory = std::function<DisplayStandIn(MainLoop& main, Clock& clock, DesktopScreens& real)>;
+
+struct DesktopOptions {
+  // Empty: the real displays.
+  DisplayStandInFactory standInDisplays{};
+  // The program's resources (Info.json, images, QML).
+  std::filesystem::path resources{};
+  // The preference files' folder; empty: $XDG_CONFIG_HOME/orvane.
+  std::filesystem::path preferencesFolder{};
+};
+
+// Every platform service on the real desktop (Qt 6 and X11), owned in one place and handed out
+// as a platform::Platform, as the simulated Mac does for tests. Needs a QApplication on an X11
+// display. Destroying it puts back every gamma ramp Orvane wrote.
+class DesktopPlatform {
+ public:
+  explicit DesktopPlatform(DesktopOptions options);
+  ~DesktopPlatform();
+  DesktopPlatform(const DesktopPlatform&) = delete;
+  DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+  Platform platform();
+
+  QtMainLoop& loop();
+  DesktopScreens& realScreens();
+  DesktopWindows& windows();
+  DesktopAlerts& alerts();
+  XConnection& x();
+  bool usesStandInDisplays() const;
+
+ private:
+  struct Services;
+  std::unique_ptr<Services> s_;
+};
+
+}  // namespace orvane::platform::desktop

@@ -1,0 +1,178 @@
+#include "Platform/Desktop/DesktopView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "Platform/Desktop/DesktopImage.h"
+#include "Platform/Desktop/DesktopShapeLayers.h"
+#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/DesktopWindows.h"
+
+namespace orvane::platform::desktop {
+
+namespace {
+
+QColor shown(const Rgba& c) {
+  auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
+  return QColor::fromRgbF(static_cast<float>(unit(c.red)), static_cast<float>(unit(c.green)),
+                          static_cast<float>(unit(c.blue)), static_cast<float>(unit(c.alpha)));
+}
+
+}  // namespace
+
+DesktopView::DesktopView(std::shared_ptr<DesktopWindowsHub> hub, Kind kind, Rect frame, ImageRef image)
+    : hub_(std::move(hub)),
+      kind_(kind),
+      frame_(frame),
+      image_(std::move(image)),
+      alpha_(1.0, FadeAnimation::Curve::Linear, [this] { repaint(); }) {
+  if (kind_ == Kind::GpuLayer) wantsLayer_ = true;
+}
+
+DesktopView::~DesktopView() {
+  for (auto& sub : subviews_) {
+    sub->superview_ = nullptr;
+    sub->forgetWindow();
+  }
+}
+
+void DesktopView::repaint() const {
+  if (window_ != nullptr) window_->repaint();
+}
+
+void DesktopView::edrMayHaveChanged() const {
+  if (window_ != nullptr && hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
+}
+
+void DesktopView::setFrame(const Rect& frame) {
+  frame_ = frame;
+  if (layoutHandler_) layoutHandler_();
+  repaint();
+}
+
+void DesktopView::setLayerStyle(const LayerStyle& style) {
+  layerStyle_ = style;
+  repaint();
+}
+
+void DesktopView::setAlpha(double alpha) {
+  alpha_.set(alpha);
+}
+
+void DesktopView::animateAlpha(double target, Ticks duration) {
+  alpha_.animate(target, duration);
+}
+
+void DesktopView::addSubview(ViewRef view) {
+  auto sub = std::dynamic_pointer_cast<DesktopView>(view);
+  if (!sub || sub.get() == this) return;
+  sub->removeFromSuperview();
+  sub->superview_ = this;
+  subviews_.push_back(sub);
+  sub->setWindow(window_);
+  repaint();
+  sub->edrMayHaveChanged();
+}
+
+void DesktopView::removeFromSuperview() {
+  if (superview_ == nullptr) return;
+  auto self = shared_from_this();
+  const auto* old = superview_;
+  std::erase(superview_->subviews_, self);
+  superview_ = nullptr;
+  old->repaint();
+  old->edrMayHaveChanged();
+  setWindow(nullptr);
+}
+
+std::vector<ViewRef> DesktopView::subviews() const {
+  return {subviews_.begin(), subviews_.end()};
+}
+
+Window* DesktopView::window() const {
+  return window_;
+}
+
+void DesktopView::setWindow(DesktopWindow* window) {
+  const bool moved = window_ != window;
+  window_ = window;
+  for (auto& sub : subviews_) sub->setWindow(window);
+  if (!moved) return;
+  if (movedHandler_) movedHandler_(window);
+  if (window != nullptr && layoutHandler_) layoutHandler_();
+}
+
+void DesktopView::forgetWindow() {
+  window_ = nullptr;
+  for (auto& sub : subviews_) sub->forgetWindow();
+}
+
+void DesktopView::configureLayer(const LayerConfig& config) {
+  layerConfig_ = config;
+  repaint();
+  edrMayHaveChanged();
+}
+
+bool DesktopView::presentClear(const Rgba& clear, std::string_view) {
+  if (kind_ != Kind::GpuLayer || drawableSize_.width < 1 || drawableSize_.height < 1) return false;
+  ++presentedFrames_;
+  const bool wasExtended = requestsExtendedRange();
+  presentedExtended_ = presentedExtended_ || clear.red > 1.0 || clear.green > 1.0 || clear.blue > 1.0;
+  // The same colour again changes nothing on screen: no repaint, no work.
+  if (presented_ != clear) {
+    presented_ = clear;
+    repaint();
+  }
+  if (!wasExtended && requestsExtendedRange()) edrMayHaveChanged();
+  return true;
+}
+
+bool DesktopView::requestsExtendedRange() const {
+  if (layerConfig_.wantsExtendedDynamicRangeContent && presentedExtended_) return true;
+  return std::any_of(subviews_.begin(), subviews_.end(), [](const auto& s) { return s->requestsExtendedRange(); });
+}
+
+void DesktopView::paint(QPainter& painter, double superHeight) const {
+  if (alpha_.shown() <= 0) return;
+  const QRectF rect(frame_.x, superHeight - frame_.y - frame_.height, frame_.width, frame_.height);
+  painter.save();
+  painter.translate(rect.topLeft());
+  painter.setOpacity(painter.opacity() * std::clamp(alpha_.shown(), 0.0, 1.0));
+  const QRectF bounds(0, 0, frame_.width, frame_.height);
+  if (wantsLayer_ && layerStyle_.backgroundColor) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shown(*layerStyle_.backgroundColor));
+    const double radius = std::min({layerStyle_.cornerRadius, bounds.width() / 2, bounds.height() / 2});
+    if (radius > 0) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.drawRoundedRect(bounds, radius, radius);
+    } else {
+      painter.drawRect(bounds);
+    }
+  }
+  if (auto* image = dynamic_cast<DesktopImage*>(image_.get())) image->draw(painter, bounds);
+  if (kind_ == Kind::GpuLayer && presented_) {
+    painter.save();
+    painter.setClipRect(bounds);
+    painter.setOpacity(painter.opacity() * std::clamp(layerConfig_.opacity, 0.0, 1.0));
+    if (layerConfig_.compositingFilter == "softLightBlendMode")
+      painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
+    const QRectF layer(layerFrame_.x, frame_.height - layerFrame_.y - layerFrame_.height, layerFrame_.width,
+                       layerFrame_.height);
+    painter.fillRect(layer.isEmpty() ? bounds : layer.intersected(bounds), shown(*presented_));
+    painter.restore();
+  }
+  for (const auto& sub : subviews_) sub->paint(painter, frame_.height);
+  for (const auto& layer : shapeLayers_) layer->paint(painter, frame_.height);
+  painter.restore();
+}
+
+void DesktopView::addShapeLayer(std::shared_ptr<DesktopShapeLayer> layer) {
+  std::erase_if(shapeLayers_, [](const auto& l) { return !l->isAttached(); });
+  shapeLayers_.push_back(std::move(layer));
+  repaint();
+}
+
+}  // namespace orvane::platform::desktop

@@ -1,0 +1,187 @@
+#include "Platform/Desktop/DesktopWindow.h"
+
+#include <QPainter>
+#include <QRasterWindow>
+#include <QSurfaceFormat>
+
+#include <algorithm>
+
+#include "Platform/Desktop/DesktopView.h"
+#include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/ScreenSpace.h"
+#include "Platform/SavedFrameString.h"
+
+namespace orvane::platform::desktop {
+
+namespace {
+
+// The titled bit of a style mask: a window with a title bar and the desktop's frame.
+constexpr std::uint32_t kStyleMaskTitled = 1u << 0;
+
+}  // namespace
+
+// The X11 window: paints the window's background and its view tree.
+class DesktopWindow::Surface final : public QRasterWindow {
+ public:
+  explicit Surface(DesktopWindow& owner) : owner_(owner) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const auto& props = owner_.props_;
+    painter.setOpacity(std::clamp(props.alphaValue, 0.0, 1.0));
+    const auto& bg = props.backgroundColor;
+    painter.fillRect(QRect(QPoint(0, 0), size()),
+                     QColor::fromRgbF(static_cast<float>(std::clamp(bg.red, 0.0, 1.0)),
+                                      static_cast<float>(std::clamp(bg.green, 0.0, 1.0)),
+                                      static_cast<float>(std::clamp(bg.blue, 0.0, 1.0)),
+                                      static_cast<float>(std::clamp(props.opaque ? 1.0 : bg.alpha, 0.0, 1.0))));
+    if (owner_.content_) owner_.content_->paint(painter, owner_.frame_.height);
+  }
+
+ private:
+  DesktopWindow& owner_;
+};
+
+DesktopWindow::DesktopWindow(std::shared_ptr<DesktopWindowsHub> hub, const WindowInit& init, Rect frame)
+    : hub_(std::move(hub)), init_(init), frame_(frame) {
+  props_.styleMask = init.styleMask;
+  content_ = std::make_shared<DesktopView>(hub_, DesktopView::Kind::Plain, Rect{0, 0, frame.width, frame.height});
+  content_->window_ = this;
+}
+
+DesktopWindow::~DesktopWindow() {
+  // No handlers run here: whoever set them may be gone already.
+  if (content_) content_->forgetWindow();
+}
+
+bool DesktopWindow::isOverlay() const {
+  return (props_.styleMask & kStyleMaskTitled) == 0;
+}
+
+QWindow* DesktopWindow::qwindow() const {
+  return surface_.get();
+}
+
+void DesktopWindow::setProps(const WindowProps& props) {
+  props_ = props;
+  apply();
+}
+
+void DesktopWindow::setFrame(const Rect& frame, bool) {
+  frame_ = frame;
+  if (content_) content_->setFrame({0, 0, frame.width, frame.height});
+  apply();
+  if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
+}
+
+void DesktopWindow::makeKeyAndOrderFront() {
+  show(true);
+}
+
+void DesktopWindow::orderFrontRegardless() {
+  show(false);
+}
+
+void DesktopWindow::displayIfNeeded() {
+  repaint();
+}
+
+void DesktopWindow::show(bool activate) {
+  if (closed_) return;
+  wanted_ = true;
+  refresh();
+  // Overlays never take the keyboard: on X11 they would steal the user's typing.
+  if (activate && !isOverlay() && surface_) surface_->requestActivate();
+}
+
+void DesktopWindow::refresh() {
+  if (!isWanted() || hub_->owner == nullptr) return;
+  if (isOverlay() && !hub_->owner->overlaysCanBeShown()) return;
+  if (!surface_) {
+    surface_ = std::make_unique<Surface>(*this);
+    QSurfaceFormat format = surface_->format();
+    format.setAlphaBufferSize(8);
+    surface_->setFormat(format);
+  }
+  apply();
+  surface_->show();
+  surface_->raise();
+  hub_->owner->edrRequestersMayHaveChanged();
+}
+
+void DesktopWindow::apply() {
+  if (!surface_) return;
+  Qt::WindowFlags flags = Qt::Window;
+  if (isOverlay()) {
+    // Left to no window manager: on every desktop, above the rest, never focused.
+    flags |= Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
+             Qt::WindowTransparentForInput | Qt::WindowStaysOnTopHint | Qt::Tool;
+  } else {
+    if (props_.level > 0) flags |= Qt::WindowStaysOnTopHint;
+    if (props_.ignoresMouseEvents) flags |= Qt::WindowTransparentForInput;
+  }
+  if (surface_->flags() != flags) surface_->setFlags(flags);
+  if (!identifier_.empty()) surface_->setTitle(QString::fromStdString(identifier_));
+  const QRect geometry = ScreenSpace::current().toDesktopPixels(frame_);
+  if (surface_->geometry() != geometry) surface_->setGeometry(geometry);
+  surface_->update();
+}
+
+void DesktopWindow::repaint() const {
+  if (surface_ && surface_->isVisible()) surface_->update();
+}
+
+void DesktopWindow::close() {
+  if (closed_) return;
+  closed_ = true;
+  wanted_ = false;
+  surface_.reset();
+  // The content view leaves the window: whatever it runs for the window (a render timer)
+  // hears that it moved to no window.
+  if (auto view = std::move(content_)) view->setWindow(nullptr);
+  if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
+}
+
+bool DesktopWindow::isVisible() const {
+  return !closed_ && surface_ && surface_->isVisible();
+}
+
+ScreenRef DesktopWindow::screen() const {
+  return hub_->owner != nullptr ? hub_->owner->screenFor(frame_) : nullptr;
+}
+
+double DesktopWindow::backingScaleFactor() const {
+  if (auto s = screen()) return s->backingScaleFactor();
+  return 1.0;
+}
+
+std::string DesktopWindow::savedFrameString() const {
+  Rect screenRect;
+  if (auto s = screen()) screenRect = s->visibleFrame();
+  return platform::savedFrameString(frame_, screenRect);
+}
+
+ViewRef DesktopWindow::contentView() const {
+  return content_;
+}
+
+void DesktopWindow::setContentView(ViewRef view) {
+  auto next = std::dynamic_pointer_cast<DesktopView>(view);
+  if (next == content_) return;
+  if (auto old = std::move(content_)) old->setWindow(nullptr);
+  if (next) {
+    next->removeFromSuperview();
+    if (next->window_ != nullptr && next->window_ != this) next->window_->content_.reset();
+    next->frame_ = {0, 0, frame_.width, frame_.height};
+    content_ = next;
+    if (!closed_) next->setWindow(this);
+  }
+  repaint();
+  if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
+}
+
+}  // namespace orvane::platform::desktop

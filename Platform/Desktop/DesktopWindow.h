@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Platform/Windows.h"
+
+class QWindow;
+
+namespace orvane::platform::desktop {
+
+class DesktopView;
+struct DesktopWindowsHub;
+
+// A platform window as an X11 top-level. A borderless window is an overlay (the indicator,
+// Eclipse's shades, the trigger windows, an alert's host): frameless, on every desktop, above
+// the others, never focused, input passing through, and shown only while a compositing
+// manager runs (without one its translucency would be drawn opaque black). A titled window is
+// an ordinary one. The X11 window is made at the first show and dropped at close.
+class DesktopWindow final : public Window {
+ public:
+  DesktopWindow(std::shared_ptr<DesktopWindowsHub> hub, const WindowInit& init, Rect frame);
+  ~DesktopWindow() override;
+
+  WindowKind kind() const override { return init_.kind; }
+  const WindowProps& props() const override { return props_; }
+  void setProps(const WindowProps& props) override;
+  const std::string& identifier() const override { return identifier_; }
+  void setIdentifier(std::string identifier) override { identifier_ = std::move(identifier); }
+  Rect frame() const override { return frame_; }
+  void setFrame(const Rect& frame, bool display) override;
+  void makeKeyAndOrderFront() override;
+  void orderFrontRegardless() override;
+  void displayIfNeeded() override;
+  void close() override;
+  // On the screen for real (a wanted overlay without a compositor is not).
+  bool isVisible() const override;
+  bool isClosed() const override { return closed_; }
+  ScreenRef screen() const override;
+  double backingScaleFactor() const override;
+  std::string savedFrameString() const override;
+  ViewRef contentView() const override;
+  void setContentView(ViewRef view) override;
+
+  bool isOverlay() const;
+  // Whether the window was asked to be shown (and not closed since).
+  bool isWanted() const { return wanted_ && !closed_; }
+  // The X11 window while it exists.
+  QWindow* qwindow() const;
+  std::shared_ptr<DesktopView> desktopContentView() const { return content_; }
+  // Schedules a repaint of the window's content.
+  void repaint() const;
+  // Shows the window as it was wanted (e.g. once a compositor is there).
+  void refresh();
+
+ private:
+  class Surface;
+  void show(bool activate);
+  void apply();
+
+  std::shared_ptr<DesktopWindowsHub> hub_;
+  WindowInit init_;
+  WindowProps props_;
+  std::string identifier_;
+  Rect frame_;
+  bool wanted_ = false;
+  bool closed_ = false;
+  std::shared_ptr<DesktopView> content_;
+  std::unique_ptr<Surface> surface_;
+};
+
+}  // namespace orvane::platform::desktop

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace orvane::platform::desktop {
+
+// One CRTC's gamma ramp as the X server holds it: three channels of 16-bit samples.
+struct GammaRamp {
+  std::vector<std::uint16_t> red{};
+  std::vector<std::uint16_t> green{};
+  std::vector<std::uint16_t> blue{};
+
+  std::size_t size() const { return red.size(); }
+  friend bool operator==(const GammaRamp&, const GammaRamp&) = default;
+};
+
+}  // namespace orvane::platform::desktop

@@ -1,0 +1,143 @@
+#include "Platform/Desktop/DesktopWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QWindow>
+
+#include "DesktopTestSupport.h"
+#include "Platform/Desktop/DesktopScreens.h"
+#include "Platform/Desktop/DesktopView.h"
+#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/QtMainLoop.h"
+#include "Platform/Desktop/XConnection.h"
+#include "XWindowFacts.h"
+
+using namespace std::chrono_literals;
+using namespace orvane::platform;
+using namespace orvane::platform::desktop;
+using orvane::testing::spinFor;
+using orvane::testing::spinUntil;
+
+namespace {
+
+class DesktopWindowsTest : public ::testing::Test {
+ protected:
+  WindowRef overlay(Rect contentRect, Rgba background = Rgba::clear()) {
+    WindowInit init;
+    init.contentRect = contentRect;
+    init.screen = screens.mainScreen();
+    auto window = windows.createWindow(init);
+    auto props = window->props();
+    props.backgroundColor = background;
+    props.opaque = false;
+    props.ignoresMouseEvents = true;
+    props.level = 1000;
+    window->setProps(props);
+    return window;
+  }
+
+  QtMainLoop loop;
+  XConnection x;
+  DesktopScreens screens{loop, x};
+  DesktopWindows windows{screens, x, ORVANE_TEST_RESOURCES};
+};
+
+TEST_F(DesktopWindowsTest, OverlaysAreNotMappedWithoutACompositor) {
+  windows.setCompositorOverride(false);
+  auto window = overlay({0, 0, 1920, 1080}, Rgba{0, 0, 0, 0.25});
+  window->makeKeyAndOrderFront();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(static_cast<DesktopWindow&>(*window).qwindow(), nullptr);
+
+  // A compositor starts: the wanted overlay appears.
+  windows.setCompositorOverride(true);
+  windows.refreshWanted();
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(DesktopWindowsTest, AnOverlayIsOnTopOnEveryDesktopNeverFocusedAndLetsInputThrough) {
+  windows.setCompositorOverride(true);
+  // The trigger window's place: one point in the top-right corner of the screen.
+  auto window = overlay({1919, 1079, 1, 1});
+  window->makeKeyAndOrderFront();  // "key" on the platform, never focused here
+  ASSERT_TRUE(window->isVisible());
+  QWindow* qw = static_cast<DesktopWindow&>(*window).qwindow();
+  ASSERT_NE(qw, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return qw->isExposed(); }, 3s));
+  const auto facts = orvane::testing::readXWindowFacts(x.display(), qw->winId());
+  ASSERT_TRUE(facts);
+  EXPECT_TRUE(facts->overrideRedirect);  // no window manager: every desktop, no focus, no frame
+  EXPECT_EQ(facts->rootX, 1919);
+  EXPECT_EQ(facts->rootY, 0);
+  EXPECT_EQ(facts->width, 1);
+  EXPECT_EQ(facts->inputRectangles, 0);  // an empty input region: clicks reach what lies below
+  EXPECT_EQ(facts->inputHint, false);
+
+  EXPECT_EQ(window->screen(), screens.mainScreen());
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(static_cast<DesktopWindow&>(*window).qwindow(), nullptr);
+}
+
+TEST_F(DesktopWindowsTest, AShownTriggerViewThatPresentedExtendedRangeIsAnEdrRequesterUntilItsWindowCloses) {
+  windows.setCompositorOverride(true);
+  int changes = 0;
+  windows.setEdrRequestersChanged([&] { ++changes; });
+  const Rect screenFrame = screens.mainScreen()->frame();
+  auto [window, trigger] = orvane::testing::showTriggerWindow(windows, windows, false);
+  EXPECT_FALSE(windows.hasEdrRequester(screenFrame));
+  ASSERT_TRUE(trigger->presentClear({1.6, 1.6, 1.6, 1}));
+  EXPECT_TRUE(windows.hasEdrRequester(screenFrame));
+  EXPECT_FALSE(windows.hasEdrRequester({5000, 0, 100, 100}));  // another screen
+  EXPECT_GT(changes, 0);
+
+  Window* movedTo = window.get();
+  trigger->setMovedToWindowHandler([&](Window* w) { movedTo = w; });
+  window->close();
+  EXPECT_EQ(movedTo, nullptr);  // the render timer hears it
+  EXPECT_FALSE(windows.hasEdrRequester(screenFrame));
+}
+
+TEST_F(DesktopWindowsTest, TheViewTreePaintsLayersImagesAndPresentedColoursYUp) {
+  // The indicator's shape: a rounded blue square with the icon, a subview low in its parent.
+  auto root = windows.makeView({0, 0, 100, 100});
+  auto badge = windows.makeView({10, 10, 30, 20});  // 10 points above the bottom edge
+  badge->setWantsLayer(true);
+  badge->setLayerStyle({Rgba{0, 0, 1, 1}, 0, false});
+  root->addSubview(badge);
+  auto layer = windows.makeLayerView({60, 60, 40, 40});
+  LayerConfig config;
+  config.opacity = 1.0;
+  layer->configureLayer(config);
+  layer->setLayerFrame({0, 0, 40, 40});
+  ASSERT_TRUE(layer->presentClear({1.6, 0, 0, 1}));  // shown as full red
+  root->addSubview(layer);
+
+  QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    static_cast<DesktopView&>(*root).paint(painter, 100);
+  }
+  EXPECT_EQ(image.pixelColor(20, 80), QColor(0, 0, 255));  // 10..30 up from the bottom
+  EXPECT_EQ(image.pixelColor(20, 60).alpha(), 0);
+  EXPECT_EQ(image.pixelColor(80, 20), QColor(255, 0, 0));  // top-right
+  EXPECT_EQ(image.pixelColor(80, 80).alpha(), 0);
+
+  // A faded view paints nothing; alpha reads the target at once while the fade runs.
+  badge->animateAlpha(0, 50ms);
+  EXPECT_EQ(badge->alpha(), 0);
+  ASSERT_TRUE(spinUntil([&] { return static_cast<DesktopView&>(*badge).shownAlpha() == 0; }, 2s));
+}
+
+TEST_F(DesktopWindowsTest, ImagesComeFromTheResourcesByName) {
+  auto icon = windows.imageNamed("orvane-icon-colored");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_GT(icon->size().width, 0);
+  EXPECT_EQ(windows.imageNamed("no-such-image"), nullptr);
+  EXPECT_EQ(windows.imageNamed("../Info"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+struct _XDisplay;
+
+namespace orvane::testing {
+
+// What the X server says about a top-level window (kept apart from Qt: Xlib's macros clash).
+struct XWindowFacts {
+  bool overrideRedirect = false;
+  int rootX = 0;
+  int rootY = 0;
+  int width = 0;
+  int height = 0;
+  int inputRectangles = -1;          // of the input shape; 0 lets every click through
+  std::optional<bool> inputHint{};   // WM_HINTS input, when set
+};
+
+std::optional<XWindowFacts> readXWindowFacts(_XDisplay* display, unsigned long window);
+
+}  // namespace orvane::testing
