@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "Platform/Input.h"
-#include "Platform/Desktop/Services/X11HotKeyChains.h"
+#include "Platform/Desktop/X11HotKeyChains.h"
 #include "Platform/MainLoop.h"
 
 namespace orvane::platform::desktop {

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/BacklightMonitor.h"
+#include "Platform/Desktop/BacklightMonitor.h"
 
 #include <gtest/gtest.h>
 

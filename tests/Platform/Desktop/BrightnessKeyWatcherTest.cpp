@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/BrightnessKeyWatcher.h"
+#include "Platform/Desktop/BrightnessKeyWatcher.h"
 
 #include <gtest/gtest.h>
 

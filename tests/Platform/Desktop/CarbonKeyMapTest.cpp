@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/CarbonKeyMap.h"
+#include "Platform/Desktop/CarbonKeyMap.h"
 
 #include <gtest/gtest.h>
 

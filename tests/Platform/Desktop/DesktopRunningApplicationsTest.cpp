@@ -1,11 +1,11 @@
-#include "Platform/Desktop/Services/DesktopRunningApplications.h"
+#include "Platform/Desktop/DesktopRunningApplications.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <algorithm>
 
-#include "Platform/Desktop/Services/X11ClientList.h"
+#include "Platform/Desktop/X11ClientList.h"
 #include "Platform/Host/ProcRunningApplications.h"
 #include "XvfbTest.h"
 

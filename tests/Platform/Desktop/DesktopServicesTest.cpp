@@ -1,10 +1,10 @@
-#include "Platform/Desktop/Services/DesktopServices.h"
+#include "Platform/Desktop/DesktopServices.h"
 
 #include <gtest/gtest.h>
 
 #include "FakeDBusObject.h"
 #include "LogCapture.h"
-#include "Platform/Desktop/Services/X11HotKeys.h"
+#include "Platform/Desktop/X11HotKeys.h"
 #include "PrivateBus.h"
 #include "XvfbTest.h"
 

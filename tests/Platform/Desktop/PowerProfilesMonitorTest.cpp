@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/PowerProfilesMonitor.h"
+#include "Platform/Desktop/PowerProfilesMonitor.h"
 
 #include <gtest/gtest.h>
 

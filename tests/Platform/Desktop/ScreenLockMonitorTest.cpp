@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/ScreenLockMonitor.h"
+#include "Platform/Desktop/ScreenLockMonitor.h"
 
 #include <gtest/gtest.h>
 

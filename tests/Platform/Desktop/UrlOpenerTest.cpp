@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/UrlOpener.h"
+#include "Platform/Desktop/UrlOpener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/X11ClientList.h"
+#include "Platform/Desktop/X11ClientList.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

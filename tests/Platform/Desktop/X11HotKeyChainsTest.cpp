@@ -1,12 +1,12 @@
-#include "Platform/Desktop/Services/X11HotKeyChains.h"
+#include "Platform/Desktop/X11HotKeyChains.h"
 
 #include <gtest/gtest.h>
 
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
-#include "Platform/Desktop/Services/SimulatedBrightnessKeys.h"
-#include "Platform/Desktop/Services/X11HotKeys.h"
+#include "Platform/Desktop/SimulatedBrightnessKeys.h"
+#include "Platform/Desktop/X11HotKeys.h"
 #include "Platform/Sim/InMemoryPreferences.h"
 #include "Platform/Sim/SimMac.h"
 #include "XvfbTest.h"

@@ -1,12 +1,12 @@
-#include "Platform/Desktop/Services/X11KeyGrabber.h"
+#include "Platform/Desktop/X11KeyGrabber.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "LogCapture.h"
-#include "Platform/Desktop/Services/CarbonKeyMap.h"
-#include "Platform/Desktop/Services/X11Connection.h"
+#include "Platform/Desktop/CarbonKeyMap.h"
+#include "Platform/Desktop/X11Connection.h"
 #include "XvfbTest.h"
 
 #include <X11/XKBlib.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Desktop/Services/X11Connection.h"
+#include "Platform/Desktop/X11Connection.h"
 #include "DesktopTestSupport.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "support/XvfbServer.h"

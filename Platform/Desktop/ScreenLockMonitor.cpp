@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/ScreenLockMonitor.h"
+#include "Platform/Desktop/ScreenLockMonitor.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-#include "Platform/Desktop/Services/DBusPropertyFollower.h"
-#include "Platform/Desktop/Services/ScreenSaverSignals.h"
-#include "Platform/Desktop/Services/ServicesLog.h"
+#include "Platform/Desktop/DBusPropertyFollower.h"
+#include "Platform/Desktop/ScreenSaverSignals.h"
+#include "Platform/Desktop/ServicesLog.h"
 
 namespace orvane::platform::desktop {
 

@@ -1,9 +1,9 @@
-#include "Platform/Desktop/Services/SimulatedBrightnessKeys.h"
+#include "Platform/Desktop/SimulatedBrightnessKeys.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "Platform/Desktop/Services/BrightnessKeyWatcher.h"
+#include "Platform/Desktop/BrightnessKeyWatcher.h"
 
 namespace orvane::platform::desktop {
 

@@ -14,6 +14,8 @@ class QObject;
 
 namespace orvane::platform::desktop {
 
+class XConnection;
+
 // One Xlib connection of the desktop services (key grabs, raw brightness keys, the client
 // list), separate from the toolkit's own, read from Qt's event loop on the main thread. Every
 // event read goes to every listener; for XInput2 events the cookie data is already fetched.
@@ -27,8 +29,11 @@ class X11Connection {
   X11Connection(const X11Connection&) = delete;
   X11Connection& operator=(const X11Connection&) = delete;
 
-  Display* display() const { return display_; }
+  Display* display() const;
   unsigned long root() const { return root_; }
+  // Waits for the server to handle every request sent; false when one of them failed since the
+  // previous sync (protocol errors are counted, never fatal).
+  bool sync();
 
   // Listeners may be added and removed from inside a listener.
   std::uint64_t addListener(Listener listener);
@@ -40,9 +45,9 @@ class X11Connection {
   void dispatchPending();
 
  private:
-  explicit X11Connection(Display* display);
+  explicit X11Connection(std::unique_ptr<XConnection> x);
 
-  Display* display_;
+  std::unique_ptr<XConnection> x_;
   unsigned long root_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::unique_ptr<QObject> context_;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/Desktop/Services/X11Connection.h"
+#include "Platform/Desktop/X11Connection.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/Desktop/Services/BrightnessKeyWatcher.h"
-#include "Platform/Desktop/Services/X11KeyGrabber.h"
+#include "Platform/Desktop/BrightnessKeyWatcher.h"
+#include "Platform/Desktop/X11KeyGrabber.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 

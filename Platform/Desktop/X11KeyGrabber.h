@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/MainLoop.h"
-#include "Platform/Desktop/Services/X11Connection.h"
+#include "Platform/Desktop/X11Connection.h"
 #include "Platform/Observation.h"
 
 namespace orvane::platform::desktop {

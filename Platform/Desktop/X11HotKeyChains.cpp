@@ -1,6 +1,6 @@
-#include "Platform/Desktop/Services/X11HotKeyChains.h"
+#include "Platform/Desktop/X11HotKeyChains.h"
 
-#include "Platform/Desktop/Services/X11HotKeys.h"
+#include "Platform/Desktop/X11HotKeys.h"
 
 namespace orvane::platform::desktop {
 

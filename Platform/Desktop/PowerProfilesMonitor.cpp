@@ -1,9 +1,9 @@
-#include "Platform/Desktop/Services/PowerProfilesMonitor.h"
+#include "Platform/Desktop/PowerProfilesMonitor.h"
 
 #include <QDBusConnectionInterface>
 
-#include "Platform/Desktop/Services/DBusPropertyFollower.h"
-#include "Platform/Desktop/Services/ServicesLog.h"
+#include "Platform/Desktop/DBusPropertyFollower.h"
+#include "Platform/Desktop/ServicesLog.h"
 
 namespace orvane::platform::desktop {
 

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/ServicesLog.h"
+#include "Platform/Desktop/ServicesLog.h"
 
 namespace orvane::platform::desktop {
 

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/CarbonKeyMap.h"
+#include "Platform/Desktop/CarbonKeyMap.h"
 
 #include <linux/input-event-codes.h>
 

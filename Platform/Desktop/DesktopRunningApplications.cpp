@@ -1,8 +1,8 @@
-#include "Platform/Desktop/Services/DesktopRunningApplications.h"
+#include "Platform/Desktop/DesktopRunningApplications.h"
 
 #include <set>
 
-#include "Platform/Desktop/Services/X11ClientList.h"
+#include "Platform/Desktop/X11ClientList.h"
 #include "Platform/Host/ProcRunningApplications.h"
 
 namespace orvane::platform::desktop {

@@ -1,10 +1,9 @@
-#include "Platform/Desktop/Services/X11KeyGrabber.h"
+#include "Platform/Desktop/X11KeyGrabber.h"
 
 #include <array>
 
-#include "Platform/Desktop/Services/CarbonKeyMap.h"
-#include "Platform/Desktop/Services/ServicesLog.h"
-#include "Platform/Desktop/Services/XErrorTrap.h"
+#include "Platform/Desktop/CarbonKeyMap.h"
+#include "Platform/Desktop/ServicesLog.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -64,22 +63,21 @@ std::optional<unsigned> X11KeyGrabber::xModifiers(std::uint32_t carbonModifiers)
 bool X11KeyGrabber::grabOnServer(const Grab& g) {
   Display* display = connection_->display();
   const std::array<unsigned, 4> locks{0u, unsigned{LockMask}, masks_.numLock, LockMask | masks_.numLock};
-  XErrorTrap trap(display);
+  connection_->sync();  // a failure of an earlier request is not this grab's
   for (unsigned lock : locks)
     XGrabKey(display, g.keyCode, g.modifiers | lock, connection_->root(), False, GrabModeAsync, GrabModeAsync);
-  if (trap.sync() == 0) return true;
+  if (connection_->sync()) return true;
   // Some variants may be ours now; give them back so that nothing half-grabbed stays.
   for (unsigned lock : locks) XUngrabKey(display, g.keyCode, g.modifiers | lock, connection_->root());
-  trap.sync();
+  connection_->sync();
   return false;
 }
 
 void X11KeyGrabber::ungrabOnServer(const Grab& g) {
   Display* display = connection_->display();
-  XErrorTrap trap(display);
   for (unsigned lock : {0u, unsigned{LockMask}, masks_.numLock, LockMask | masks_.numLock})
     XUngrabKey(display, g.keyCode, g.modifiers | lock, connection_->root());
-  trap.sync();
+  connection_->sync();
 }
 
 std::optional<GrabId> X11KeyGrabber::grab(KeyChord chord) {

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/X11HotKeys.h"
+#include "Platform/Desktop/X11HotKeys.h"
 
 namespace orvane::platform::desktop {
 

@@ -1,11 +1,11 @@
-#include "Platform/Desktop/Services/UdevMonitor.h"
+#include "Platform/Desktop/UdevMonitor.h"
 
 #include <libudev.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
 
-#include "Platform/Desktop/Services/ServicesLog.h"
+#include "Platform/Desktop/ServicesLog.h"
 
 namespace orvane::platform::desktop {
 

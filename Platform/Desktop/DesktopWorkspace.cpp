@@ -1,6 +1,6 @@
-#include "Platform/Desktop/Services/DesktopWorkspace.h"
+#include "Platform/Desktop/DesktopWorkspace.h"
 
-#include "Platform/Desktop/Services/UrlOpener.h"
+#include "Platform/Desktop/UrlOpener.h"
 
 namespace orvane::platform::desktop {
 

@@ -1,8 +1,7 @@
-#include "Platform/Desktop/Services/X11ClientList.h"
+#include "Platform/Desktop/X11ClientList.h"
 
 #include <algorithm>
 
-#include "Platform/Desktop/Services/XErrorTrap.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -59,7 +58,7 @@ std::vector<X11Application> X11ClientList::applications() const {
   std::vector<X11Application> apps;
   std::vector<bool> allHidden;
   // A window may be gone by the time its properties are read.
-  XErrorTrap trap(display);
+  connection_->sync();
   for (const unsigned long window : cardinals(display, root, clientListAtom_, XA_WINDOW)) {
     X11Application app;
     if (const auto pid = cardinals(display, window, pidAtom, XA_CARDINAL); !pid.empty())
@@ -74,7 +73,7 @@ std::vector<X11Application> X11ClientList::applications() const {
     const auto state = cardinals(display, window, stateAtom, XA_ATOM);
     const bool hidden = std::find(state.begin(), state.end(), hiddenAtom) != state.end();
     const bool isActive = window == activeWindow;
-    if (trap.sync() != 0) continue;  // closed while we read it
+    if (!connection_->sync()) continue;  // closed while we read it
 
     const auto same = std::find_if(apps.begin(), apps.end(), [&](const X11Application& a) {
       return app.processId ? a.processId == app.processId : (!a.processId && a.className == app.className);

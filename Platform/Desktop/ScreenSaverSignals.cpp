@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/ScreenSaverSignals.h"
+#include "Platform/Desktop/ScreenSaverSignals.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/DBusPropertyFollower.h"
+#include "Platform/Desktop/DBusPropertyFollower.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,9 +1,9 @@
-#include "Platform/Desktop/Services/UrlOpener.h"
+#include "Platform/Desktop/UrlOpener.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
-#include "Platform/Desktop/Services/ServicesLog.h"
+#include "Platform/Desktop/ServicesLog.h"
 
 namespace orvane::platform::desktop {
 

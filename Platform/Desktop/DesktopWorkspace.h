@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Desktop/Services/DesktopRunningApplications.h"
+#include "Platform/Desktop/DesktopRunningApplications.h"
 #include "Platform/Workspace.h"
 
 namespace orvane::platform::desktop {

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/Services/BacklightMonitor.h"
+#include "Platform/Desktop/BacklightMonitor.h"
 
 #include <QFileSystemWatcher>
 #include <QString>
@@ -6,8 +6,8 @@
 #include <charconv>
 #include <vector>
 
-#include "Platform/Desktop/Services/ServicesLog.h"
-#include "Platform/Desktop/Services/UdevMonitor.h"
+#include "Platform/Desktop/ServicesLog.h"
+#include "Platform/Desktop/UdevMonitor.h"
 #include "Platform/TextFiles.h"
 
 namespace orvane::platform::desktop {

@@ -1,9 +1,9 @@
-#include "Platform/Desktop/Services/BrightnessKeyWatcher.h"
+#include "Platform/Desktop/BrightnessKeyWatcher.h"
 
 #include <chrono>
 
-#include "Platform/Desktop/Services/CarbonKeyMap.h"
-#include "Platform/Desktop/Services/ServicesLog.h"
+#include "Platform/Desktop/CarbonKeyMap.h"
+#include "Platform/Desktop/ServicesLog.h"
 
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>

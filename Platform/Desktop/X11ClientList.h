@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Desktop/Services/X11Connection.h"
+#include "Platform/Desktop/X11Connection.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 
