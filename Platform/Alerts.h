@@ -27,12 +27,16 @@ struct AlertSpec {
 
 using AlertCompletion = std::function<void(AlertResponse response)>;
 
-// Alerts shown as sheets on a host window. Non-blocking: any number may be open at once; the
-// completion runs on the main loop when the user answers.
+// Alerts: sheets on a host window, or modal alerts of the application.
 class Alerts {
  public:
   virtual ~Alerts() = default;
+  // A sheet on the host window. Non-blocking: any number may be open at once; the completion
+  // runs on the main loop when the user answers.
   virtual void beginSheet(const WindowRef& host, AlertSpec alert, AlertCompletion completion) = 0;
+  // A modal alert of the application: returns the user's answer once it is given. Meanwhile the
+  // main loop runs a modal loop (default-mode sources wait).
+  virtual AlertResponse runModal(AlertSpec alert) = 0;
 };
 
 }  // namespace orvane::platform

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Platform/Alerts.h"
+#include "Platform/Application.h"
+#include "Platform/ApplicationFolders.h"
+#include "Platform/ChildProcesses.h"
 #include "Platform/Displays.h"
 #include "Platform/Files.h"
 #include "Platform/GpuLayers.h"
@@ -12,8 +15,11 @@
 #include "Platform/Notifications.h"
 #include "Platform/Power.h"
 #include "Platform/Preferences.h"
+#include "Platform/PrivilegedScripts.h"
 #include "Platform/ScreenLock.h"
+#include "Platform/SettingsWindows.h"
 #include "Platform/ShapeLayers.h"
+#include "Platform/SoftwareUpdates.h"
 #include "Platform/StatusBar.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/Time.h"
@@ -47,6 +53,13 @@ struct Platform {
   LoginItems& loginItems;
   PowerSources& powerSources;
   LowPowerMode& lowPowerMode;
+  Application& application;
+  ApplicationFolders& applicationFolders;
+  ChildProcesses& processes;
+  PrivilegedScripts& privilegedScripts;
+  SettingsWindows& settingsWindows;
+  CrashReporter& crashReporter;
+  Updater& updater;
   StatusBar& statusBar;
   Input& input;  // current event, pointer, hot keys, system-defined events
   ShapeLayers& shapeLayers;

@@ -19,6 +19,9 @@ class SystemInfo {
   virtual std::optional<std::vector<char>> sysctlByName(std::string_view name) const = 0;
   // When the system booted (wall clock), if known.
   virtual std::optional<WallTime> bootTime() const = 0;
+  // Whether the user's login session started this process, when the system can tell; nullopt
+  // when it cannot (the time since boot is then the only hint).
+  virtual std::optional<bool> launchedByLoginSession() const = 0;
   // Human-readable operating-system version, e.g. "Version 14.5 (Build 23F79)".
   virtual std::string operatingSystemVersionString() const = 0;
   // The machine field of uname ("arm64", "x86_64").
@@ -39,6 +42,8 @@ class SystemInfo {
 class Bundle {
  public:
   virtual ~Bundle() = default;
+  // Where the application is installed: the bundle's folder (or the program's file).
+  virtual std::string bundlePath() const = 0;
   // The key's value when it is stored as a text; nullopt when missing or not a text.
   virtual std::optional<std::string> infoString(std::string_view key) const = 0;
   // The path of a bundled resource, when it exists.

@@ -21,7 +21,16 @@ using WindowRef = std::shared_ptr<Window>;
 
 // Style mask bits.
 inline constexpr std::uint32_t kStyleMaskBorderless = 0;
+inline constexpr std::uint32_t kStyleMaskTitled = 1u << 0;
+inline constexpr std::uint32_t kStyleMaskClosable = 1u << 1;
+inline constexpr std::uint32_t kStyleMaskMiniaturizable = 1u << 2;
+inline constexpr std::uint32_t kStyleMaskResizable = 1u << 3;
 inline constexpr std::uint32_t kStyleMaskFullSizeContentView = 1u << 15;  // 32768
+
+// Window levels by name.
+inline constexpr std::int64_t kWindowLevelNormal = 0;
+inline constexpr std::int64_t kWindowLevelFloating = 3;
+inline constexpr std::int64_t kWindowLevelModalPanel = 8;
 
 // Collection behaviour bits: 273 = all Spaces | stationary | full-screen auxiliary;
 // 337 adds "ignored by window cycling".
@@ -46,6 +55,7 @@ struct WindowInit {
 // The properties a window is given after creation. Read them, change what you need, write
 // them back with Window::setProps.
 struct WindowProps {
+  std::string title{};
   Rgba backgroundColor = Rgba::white();
   bool opaque = true;
   bool hasShadow = true;
@@ -77,14 +87,19 @@ class Window {
   // Global coordinates. `display`: draw at once.
   virtual Rect frame() const = 0;
   virtual void setFrame(const Rect& frame, bool display) = 0;
+  // The content area of a frame of this window: the frame less its title bar, if it has one.
+  virtual Rect contentRectForFrameRect(const Rect& frame) const = 0;
+  // Resizes the window so that its content area has this size; the frame's origin stays.
+  virtual void setContentSize(const Size& size) = 0;
 
   // Shows the window (a borderless window becomes visible but not key).
   virtual void makeKeyAndOrderFront() = 0;
   // Shows the window whatever the application's activation.
   virtual void orderFrontRegardless() = 0;
   virtual void displayIfNeeded() = 0;
-  // Hides the window for good and detaches its content view (the view moves to no window).
-  // Closing twice is harmless; a closed window stays readable.
+  // Hides the window and detaches its content view (the view moves to no window). Closing
+  // twice is harmless; a closed window stays readable. A window released when closed is gone
+  // for good; one that is not may be shown again (it then needs a content view again).
   virtual void close() = 0;
   virtual bool isVisible() const = 0;
   virtual bool isClosed() const = 0;
@@ -140,6 +155,18 @@ class View {
   virtual void setLayoutHandler(std::function<void()> handler) = 0;
   // Runs after the view moved to another window; nullptr when it left its window.
   virtual void setMovedToWindowHandler(std::function<void(Window* newWindow)> handler) = 0;
+
+  // Sizing from content, as a view hosting a declarative screen reports it. A plain view has no
+  // content of its own: nothing to lay out, a fitting size of (0, 0) and no intrinsic size.
+  // Lays the view's subtree out now.
+  virtual void layoutSubtreeIfNeeded() {}
+  // The smallest size that holds the content after layout.
+  virtual Size fittingSize() const { return {0, 0}; }
+  // The content's own size; a negative dimension means none.
+  virtual Size intrinsicContentSize() const { return {-1, -1}; }
+  // A view that follows its content's size calls this when that size changes, asking its
+  // window for a content area of the new size.
+  virtual void setContentSizeRequestHandler(std::function<void(Size)> handler) { (void)handler; }
 };
 
 class Image {

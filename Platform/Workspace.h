@@ -26,6 +26,8 @@ struct RunningApplication {
   ActivationPolicy activationPolicy = ActivationPolicy::Regular;
   bool isActive = false;
   bool isHidden = false;
+  // Where the application is installed, when known.
+  std::optional<std::string> bundlePath{};
   friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };
 

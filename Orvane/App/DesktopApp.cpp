@@ -10,12 +10,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Orvane/App/PlatformEventRelay.h"
+#include "Orvane/App/OrvaneApplication.h"
 #include "Orvane/App/SimulatedDisplays.h"
-#include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/TechnicalLog.h"
-#include "Orvane/Shell/AppDelegate.h"
-#include "Orvane/Shell/ShellSeams.h"
+#include "Platform/Desktop/DesktopApplication.h"
 #include "Platform/Desktop/DesktopPlatform.h"
 #include "Platform/Desktop/ExitSignals.h"
 #include "Platform/Desktop/QtMainLoop.h"
@@ -31,12 +29,12 @@ using platform::desktop::SystemLog;
 
 }  // namespace
 
-int runDesktop(int argc, char** argv, const DesktopLaunch& launch) {
+int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSettings settings) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') {
     std::fprintf(stderr,
                  "orvane: there is no X11 display ($DISPLAY is not set). Run 'orvane --simulate [SCRIPT]' "
-                 "to run the engine on a simulated Mac.\n");
+                 "to run the application on a simulated Mac.\n");
     return 1;
   }
   // Under Wayland, Orvane runs through XWayland: gamma, overlays and the tray are X11 ones.
@@ -72,36 +70,19 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                    [](QSessionManager&) { platform::desktop::ExitSignals::endEventLoop(); });
 
-  auto engine = OrvaneMain::create(platform);
-  PlatformEventRelay relay(platform, engine);
-
   QApplication::setWindowIcon(QIcon(QString::fromStdString((resources / "images" / "orvane.svg").string())));
-  AppDelegate delegate(
-      platform, engine,
-      ShellSeams{.systemLog = [](std::string_view line) { SystemLog::notice(line); },
-                 .laterAction =
-                     [](std::string_view action) {
-                       if (action == "quitOrvane") {
-                         platform::desktop::ExitSignals::endEventLoop();
-                       } else {
-                         SystemLog::notice(std::string(action) + " is not available on this desktop yet");
-                       }
-                     }});
-  delegate.createMenuBarItem();
-  delegate.addObservers();
+  settings.analytics.host = TallymereSetup::Host::linux;
+  OrvaneApplication application(platform, std::move(settings), {});
   instance.onAnotherStart([] { SystemLog::notice("Orvane was started again; this one keeps running"); });
+  application.launch();
 
-  // A manual launch enables.
-  std::weak_ptr<OrvaneMain> weak = engine;
-  platform.main.post([weak] {
-    if (auto e = weak.lock()) e->requestEnable(false);
-  });
-
-  const int status = QApplication::exec();
-  // Quitting stops the boost (and puts the colour settings back) before anything goes; the
-  // desktop platform's end puts back any ramp Orvane still holds.
-  engine->stopOrvane();
-  return status;
+  auto& running = desktop.application();
+  if (!running.hasTerminated()) QApplication::exec();
+  // A signal or the session's end ended the loop without asking: terminate now, so that the
+  // boost stops (and the colour settings come back) before anything goes. The desktop
+  // platform's end puts back any ramp Orvane still holds.
+  running.terminate();
+  return running.exitStatus().value_or(0);
 }
 
 }  // namespace orvane

@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "Orvane/App/ApplicationSettings.h"
 #include "Orvane/App/DesktopApp.h"
 #include "Orvane/Driver/SimulationDriver.h"
-#include "Orvane/Engine/DebugReport.h"
-#include "Orvane/Shell/InstallHitCounter.h"
 #include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 #include "Platform/Host/SettingsFile.h"
@@ -28,7 +27,7 @@ void printUsage() {
       "  --simulated-displays keep the tray, menus, windows and alerts real but simulate the\n"
       "                       displays: one XDR display per screen, the first one built in; real\n"
       "                       gamma ramps and the backlight are never touched\n"
-      "  --simulate [SCRIPT]  run the engine on a simulated Mac (a portable Mac with its built-in\n"
+      "  --simulate [SCRIPT]  run the application on a simulated Mac (a portable Mac with its built-in\n"
       "                       XDR panel, display 1, and a Pro Display XDR, display 3), reading\n"
       "                       commands from SCRIPT or, without one, from standard input; every\n"
       "                       event is printed with the virtual time in seconds\n"
@@ -37,7 +36,7 @@ void printUsage() {
       orvane::driver::SimulationDriver::commandHelp());
 }
 
-// The engine on the simulated Mac; its technical log stays in the simulated Mac's own
+// The application on the simulated Mac; its technical log stays in the simulated Mac's own
 // temporary folder.
 int simulate(const std::optional<std::string>& scriptPath) {
   if (!scriptPath) {
@@ -60,20 +59,19 @@ int simulate(const std::optional<std::string>& scriptPath) {
   return 0;
 }
 
-// Service addresses and tokens are the user's settings, never part of the program: say whether
-// they are there.
-void reportSettings() {
+// Service addresses and tokens are the user's settings, never part of the program: read them
+// once, and say whether they are there.
+orvane::ApplicationSettings readSettings() {
   using namespace orvane;
   auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder();
-  if (!folder) return;
-  const platform::host::SettingsFile settings(*folder);
-  const ReportSettings report{settings.text("reportEndpoint").value_or(""),
-                              settings.secret("reportToken").value_or("")};
-  std::fprintf(stderr, "Debug reports: %s (%s)\n", report.isConfigured() ? "configured" : "not configured",
-               settings.path().c_str());
-  const bool hitConfigured =
-      !settings.text(std::string(InstallHitCounter::kBaseAddressSetting)).value_or("").empty();
-  std::fprintf(stderr, "Install hit: %s\n", hitConfigured ? "configured" : "not configured");
+  if (!folder) return {};
+  const platform::host::SettingsFile file(*folder);
+  ApplicationSettings settings = ApplicationSettings::fromSettingsFile(file);
+  auto state = [](bool configured) { return configured ? "configured" : "not configured"; };
+  std::fprintf(stderr, "Debug reports: %s (%s)\n", state(settings.report.isConfigured()), file.path().c_str());
+  std::fprintf(stderr, "Install hit: %s\n", state(!settings.hitCounterAddress.empty()));
+  std::fprintf(stderr, "Analytics: %s\n", state(!settings.analytics.projectKey.empty()));
+  return settings;
 }
 
 }  // namespace
@@ -115,6 +113,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (simulateMode) return simulate(scriptPath);
-  reportSettings();
-  return runDesktop(argc, argv, desktopLaunch);
+  return runDesktop(argc, argv, desktopLaunch, readSettings());
 }

@@ -7,11 +7,10 @@
 #include <cstdio>
 #include <sstream>
 
-#include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Driver/LogEchoFiles.h"
 #include "Orvane/Driver/ScriptLine.h"
-#include "Orvane/Engine/OrvaneMetalView.h"
+#include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/AppDelegate.h"
-#include "Orvane/Shell/CustomNSApplication.h"
 
 namespace orvane::driver {
 
@@ -40,61 +39,6 @@ std::string valueText(const platform::Value& value) {
 }  // namespace
 
 // ---- What the driver watches -----------------------------------------------------------------
-
-// The simulated Mac's files, with every write to an open file (only the technical log opens
-// files) echoed line by line.
-class SimulationDriver::EchoFiles final : public platform::FileSystem {
- public:
-  EchoFiles(platform::FileSystem& inner, std::function<void(std::string_view)> echo)
-      : inner_(inner), echo_(std::move(echo)) {}
-
-  std::optional<std::filesystem::path> applicationSupportDirectory() const override {
-    return inner_.applicationSupportDirectory();
-  }
-  std::filesystem::path temporaryDirectory() const override { return inner_.temporaryDirectory(); }
-  bool createDirectories(const std::filesystem::path& path) override {
-    return inner_.createDirectories(path);
-  }
-  bool exists(const std::filesystem::path& path) const override { return inner_.exists(path); }
-  bool createEmptyFile(const std::filesystem::path& path) override { return inner_.createEmptyFile(path); }
-  std::unique_ptr<platform::File> openReadWrite(const std::filesystem::path& path) override {
-    auto file = inner_.openReadWrite(path);
-    if (!file) return nullptr;
-    return std::make_unique<EchoFile>(std::move(file), echo_);
-  }
-  std::optional<std::string> readAll(const std::filesystem::path& path) const override {
-    return inner_.readAll(path);
-  }
-  bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
-                         std::filesystem::perms mode) override {
-    return inner_.replaceAtomically(path, content, mode);
-  }
-  bool removeFile(const std::filesystem::path& path) override { return inner_.removeFile(path); }
-
- private:
-  class EchoFile final : public platform::File {
-   public:
-    EchoFile(std::unique_ptr<platform::File> inner, std::function<void(std::string_view)> echo)
-        : inner_(std::move(inner)), echo_(std::move(echo)) {}
-    std::optional<std::uint64_t> seekToEnd() override { return inner_->seekToEnd(); }
-    bool seek(std::uint64_t offset) override { return inner_->seek(offset); }
-    std::optional<std::string> readToEnd() override { return inner_->readToEnd(); }
-    bool write(std::string_view bytes) override {
-      const bool ok = inner_->write(bytes);
-      if (ok) echo_(bytes);
-      return ok;
-    }
-    bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
-    bool close() override { return inner_->close(); }
-
-   private:
-    std::unique_ptr<platform::File> inner_;
-    std::function<void(std::string_view)> echo_;
-  };
-
-  platform::FileSystem& inner_;
-  std::function<void(std::string_view)> echo_;
-};
 
 // The simulated display services, reporting every transfer-table write and colour restore.
 class SimulationDriver::EchoDisplays final : public platform::DisplayConfig {
@@ -148,6 +92,13 @@ class SimulationDriver::EchoAlerts final : public platform::Alerts {
     driver_.print(line);
     inner_.beginSheet(host, std::move(alert), std::move(completion));
   }
+  platform::AlertResponse runModal(platform::AlertSpec alert) override {
+    std::string line = "modal alert: \"" + alert.messageText + "\"";
+    if (!alert.informativeText.empty()) line += " \"" + alert.informativeText + "\"";
+    for (const auto& button : alert.buttons) line += " [" + button + "]";
+    driver_.print(line);
+    return inner_.runModal(std::move(alert));
+  }
 
  private:
   platform::Alerts& inner_;
@@ -173,19 +124,9 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
   // Both displays start at full brightness.
   mac_->addBuiltInXdr()->setBrightnessLevel(1.0f);
   mac_->addProDisplayXdr()->setBrightnessLevel(1.0f);
-  files_ = std::make_unique<EchoFiles>(mac_->files(), [this](std::string_view bytes) {
-    // Each line without its wall-clock stamp: the virtual time in front says when.
-    static constexpr std::size_t kStampLength = std::string_view("2025-03-01 14:07:09.512 ").size();
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      std::size_t end = bytes.find('\n', start);
-      if (end == std::string_view::npos) end = bytes.size();
-      std::string_view line = bytes.substr(start, end - start);
-      if (line.size() >= kStampLength && line[4] == '-' && line[10] == ' ') line.remove_prefix(kStampLength);
-      print("log " + std::string(line));
-      start = end + 1;
-    }
-  });
+  // Each line without its wall-clock stamp: the virtual time in front says when.
+  files_ = std::make_unique<LogEchoFiles>(mac_->files(),
+                                          [this](std::string_view line) { print("log " + std::string(line)); });
   displays_ = std::make_unique<EchoDisplays>(mac_->displays(), *this);
   alerts_ = std::make_unique<EchoAlerts>(mac_->alerts(), *this);
   analytics_ = std::make_unique<EchoAnalytics>(*this);
@@ -193,7 +134,6 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
       std::make_unique<ScopedTechnicalLogEnvironment>(TechnicalLogEnvironment{files_.get(), &mac_->loop()});
 
   mac_->trace().setListener([this](const std::string& entry) { traced(entry); });
-  engine_ = OrvaneMain::create(wrappedPlatform(), EngineSeams{.analytics = analytics_.get()});
 
   auto& center = mac_->center();
   center.addObserver(this, std::string(names::orvaneStatusUpdated),
@@ -212,7 +152,18 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
                      [this](const platform::Notification&) {
                        print("post " + std::string(names::applicationDidChangeScreenParameters));
                      });
-  relay_ = std::make_unique<PlatformEventRelay>(mac_->platform(), engine_);
+  // The application's own stop requests: termination and the battery rules.
+  center.addObserver(this, std::string(names::stopOrvane), [this](const platform::Notification&) {
+    if (!driverPosting_) print("post " + std::string(names::stopOrvane));
+  });
+  // Brightness steps that the keys post (the driver prints its own).
+  center.addObserver(this, std::string(names::systemBrightnessChanged), [this](const platform::Notification& n) {
+    if (driverPosting_) return;
+    const auto it = n.userInfo.find(std::string(names::directionKey));
+    const auto* direction = it == n.userInfo.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
+    print("post " + std::string(names::systemBrightnessChanged) +
+          " direction=" + (direction ? std::to_string(*direction) : std::string("none")));
+  });
 
   for (const auto& screen : mac_->displays().connected()) {
     const platform::Rect f = screen->frame();
@@ -221,17 +172,20 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
           describe(f.height) + ") potential " + describe(screen->edrPotential()) + " brightness " +
           fixed(static_cast<double>(screen->brightnessLevel())));
   }
-  startShell();
 }
 
 SimulationDriver::~SimulationDriver() {
   stopShell();
   mac_->trace().setListener(nullptr);
-  relay_.reset();
   screenReport_.reset();
   mac_->center().removeObserver(this);
   engine_.reset();
+  app_.reset();
   logEnvironment_.reset();
+}
+
+Analytics* SimulationDriver::usageEvents() {
+  return analytics_.get();
 }
 
 platform::Platform SimulationDriver::wrappedPlatform() {
@@ -258,6 +212,13 @@ platform::Platform SimulationDriver::wrappedPlatform() {
       .loginItems = p.loginItems,
       .powerSources = p.powerSources,
       .lowPowerMode = p.lowPowerMode,
+      .application = p.application,
+      .applicationFolders = p.applicationFolders,
+      .processes = p.processes,
+      .privilegedScripts = p.privilegedScripts,
+      .settingsWindows = p.settingsWindows,
+      .crashReporter = p.crashReporter,
+      .updater = p.updater,
       .statusBar = p.statusBar,
       .input = p.input,
       .shapeLayers = p.shapeLayers,
@@ -266,6 +227,19 @@ platform::Platform SimulationDriver::wrappedPlatform() {
 
 const char* SimulationDriver::commandHelp() {
   return "Commands, one per line (\"#\" starts a comment):\n"
+         "Start-up (before the launch; any other command launches manually first):\n"
+         "  user fresh|returning     a fresh install (no preferences) or a returning user (both\n"
+         "                           onboardings seen, the install hit sent)\n"
+         "  set KEY VALUE            a preference, e.g. set launchType \"Launch and Enable\"\n"
+         "  battery PERCENT [charging|discharging|charged]   the battery (also after the launch)\n"
+         "  low-power on|off         Low Power Mode (also after the launch)\n"
+         "  launch [manual|login]    the application starts: by hand (the Mac booted an hour ago)\n"
+         "                           or at login (it booted 30 s ago)\n"
+         "The application's windows:\n"
+         "  open support|onboarding|whats-new|settings   opens the window as its menu item does\n"
+         "  pane general|shortcuts|automations|about     clicks a pane of the settings window\n"
+         "  close WINDOW             the user closes one of those windows\n"
+         "The engine and the machine:\n"
          "  enable                   the user wants the boost on\n"
          "  disable                  the user turns the boost off\n"
          "  toggle                   the menu's toggle\n"
@@ -282,7 +256,8 @@ const char* SimulationDriver::commandHelp() {
          "  invert on|off            accessibility colour inversion\n"
          "  set KEY VALUE            a preference (true/false, a number, or a text)\n"
          "  wait SECONDS             virtual time passes (0...86400 at a time)\n"
-         "  quit                     the program terminates (so does the end of the input)\n"
+         "  quit                     the program terminates through the application delegate (so\n"
+         "                           does the end of the input, and the menu's Quit Orvane)\n"
          "The shell:\n"
          "  click left|right         clicks the status item; a left click opens the status menu, and\n"
          "                           the next lines run with it open until one picks or closes\n"
@@ -290,7 +265,7 @@ const char* SimulationDriver::commandHelp() {
          "  pick TITLE [> TITLE...]  chooses an item by its title path, e.g. pick Ring Light > Enable\n"
          "                           Ring Light; its action runs after the menu closed\n"
          "  slider TITLE > TITLE V   moves a slider of the open menu, e.g. slider Ring Light > Tone 0.5\n"
-         "  close                    dismisses the open menu\n"
+         "  close                    dismisses the open menu (close WINDOW: see above)\n"
          "  dock | dock pick TITLE   prints the Dock menu, or chooses from it\n"
          "  press|release KEY        brightness-up, brightness-down (hot keys), toggleOrvane,\n"
          "                           toggleEclipse (the global shortcuts as they are set)\n"
@@ -322,6 +297,7 @@ void SimulationDriver::error(std::string_view text) {
 }
 
 void SimulationDriver::traced(const std::string& entry) {
+  if (tracedApplication(entry)) return;
   if (entry.starts_with("brightness.set ")) {
     const std::string rest = entry.substr(std::string_view("brightness.set ").size());
     const std::size_t space = rest.find(' ');
@@ -337,19 +313,31 @@ void SimulationDriver::traced(const std::string& entry) {
       std::find_if(windows.rbegin(), windows.rend(), [&](const auto& w) { return w->label() == label; });
   if (it == windows.rend()) return;
   const sim::SimWindow& window = **it;
+  // The shell's windows go by their titles and may be shown again after a close.
+  const bool titled = window.identifier().empty() && !window.props().title.empty();
   if (!shown) {
-    print("window closed " + label);
+    if (!titled) {
+      print("window closed " + label);
+    } else if (shownWindows_.erase(window.serial()) == 1) {
+      print("window closed \"" + window.props().title + "\"");
+    }
     return;
   }
-  // A window brought to the front again is no news.
+  // A window brought to the front again is no news, unless it was closed in between.
   if (!shownWindows_.insert(window.serial()).second) return;
   std::string text = "window shown " + label;
+  if (titled) {
+    const auto content = window.contentRectForFrameRect(window.frame());
+    text = "window shown \"" + window.props().title + "\" " + std::to_string(std::lround(content.width)) + "x" +
+           std::to_string(std::lround(content.height));
+  }
   const auto screen = window.screen();
   if (screen && screen->displayId()) text += " on display " + std::to_string(*screen->displayId());
   print(text);
 }
 
 void SimulationDriver::noteStateChange(bool posted) {
+  if (!engine_) return;
   const OrvaneState state = engine_->orvaneState();
   if (posted) {
     print("state " + std::string(caseName(state)) + " (orvaneStatusUpdated posted)");
@@ -378,14 +366,15 @@ void SimulationDriver::run(std::istream& script) {
   if (quit_) return;
   // A script without "quit" (or standard input closed) ends the program all the same, and the
   // program's end always gives the displays their colour settings back.
+  if (!hasLaunched()) launch(false);
   print("> end of input: quit");
   quit();
   settle();
 }
 
 void SimulationDriver::quit() {
-  // Termination asks the engine to stop, which restores the displays' colour settings.
-  postRequest(names::stopOrvane, false);
+  // Termination asks the delegate, which stops the engine: the colour settings come back.
+  if (hasLaunched()) mac_->application().terminate();
   quit_ = true;
 }
 
@@ -394,6 +383,8 @@ void SimulationDriver::settle() {
   noteStateChange(false);
   pollIndicators();
   pollShell();
+  // The menu's Quit, or a move that relaunches the copy, ended the program.
+  if (hasLaunched() && mac_->application().hasTerminated()) quit_ = true;
 }
 
 bool SimulationDriver::execute(std::string_view line) {
@@ -404,6 +395,8 @@ bool SimulationDriver::execute(std::string_view line) {
   if (args.empty()) return true;
   const std::string_view command = args[0];
   const std::size_t argc = args.size() - 1;
+  if (!hasLaunched() && !runsBeforeLaunch(command)) launch(false);
+  if (quit_) return false;
   auto usage = [&](std::string_view form) { error("usage: " + std::string(form)); };
   auto notANumber = [&](std::string_view word, std::string_view what) {
     error("'" + std::string(word) + "' is not " + std::string(what));
@@ -540,6 +533,7 @@ bool SimulationDriver::execute(std::string_view line) {
     } else {
       advance(ticks(*seconds));
     }
+  } else if (executeLifeCommand(command, args)) {
   } else if (executeShellCommand(command, args, line)) {
     // The shell's commands (SimulationDriverShell.cpp).
   } else {

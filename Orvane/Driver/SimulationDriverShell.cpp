@@ -6,11 +6,9 @@
 #include "Orvane/Driver/ScriptLine.h"
 #include "Orvane/Driver/SimulationDriver.h"
 #include "Orvane/Engine/NotificationNames.h"
-#include "Orvane/Engine/OrvaneMetalView.h"
 #include "Orvane/Shell/AppDelegate.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ControlMailbox.h"
-#include "Orvane/Shell/CustomNSApplication.h"
 #include "Orvane/Shell/RingLightNSView.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 
@@ -52,39 +50,12 @@ std::string scriptText(std::string_view text) {
 }  // namespace
 
 void SimulationDriver::startShell() {
-  metal_ = std::make_unique<OrvaneMetalView>(mac_->platform());
-  application_ = std::make_unique<CustomNSApplication>(wrappedPlatform());
-  delegate_ = std::make_unique<AppDelegate>(
-      wrappedPlatform(), engine_,
-      ShellSeams{.orvaneMetalView = metal_.get(),
-                 .systemLog = [this](std::string_view line) { print("system log " + std::string(line)); },
-                 .laterAction =
-                     [this](std::string_view action) {
-                       print("action " + std::string(action) + " (its window or service comes later)");
-                     }});
   // Every menu the status item opens runs the script's next lines while it is open.
   mac_->statusBar().setMenuSessionHandler([this](sim::SimMenuSession& session) { runMenuSession(session); });
-  // Brightness steps that the keys post (the driver prints its own).
-  mac_->center().addObserver(delegate_.get(), std::string(names::systemBrightnessChanged),
-                             [this](const platform::Notification& n) {
-                               if (driverPosting_) return;
-                               const auto it = n.userInfo.find(std::string(names::directionKey));
-                               const auto* direction =
-                                   it == n.userInfo.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
-                               print("post " + std::string(names::systemBrightnessChanged) +
-                                     " direction=" + (direction ? std::to_string(*direction) : std::string("none")));
-                             });
-  delegate_->createMenuBarItem();
-  delegate_->addObservers();
-  pollShell();
 }
 
 void SimulationDriver::stopShell() {
   mac_->statusBar().setMenuSessionHandler({});
-  if (delegate_) mac_->center().removeObserver(delegate_.get());
-  delegate_.reset();
-  application_.reset();
-  metal_.reset();
 }
 
 void SimulationDriver::runMenuSession(sim::SimMenuSession& session) {
@@ -117,7 +88,7 @@ bool SimulationDriver::pressOrRelease(bool press, std::string_view key) {
   } else if (key == "brightness-up") {
     keyCode = BrightnessHotKeys::kBrightnessUpKeyCode;
   } else if (key == shortcut_names::toggleOrvane || key == shortcut_names::toggleEclipse) {
-    const auto shortcut = delegate_->shortcutRegistrar().shortcut(key);
+    const auto shortcut = delegate().shortcutRegistrar().shortcut(key);
     if (!shortcut) {
       error(std::string(key) + " has no shortcut");
       return true;
@@ -202,7 +173,7 @@ bool SimulationDriver::executeShellCommand(std::string_view command, const std::
     }
   } else if (command == "close") {
     if (argc != 0) {
-      usage("close (takes no arguments)");
+      usage("close [support|onboarding|whats-new|settings]");
     } else if (session_ == nullptr) {
       error("no menu is open");
     } else {
@@ -210,7 +181,7 @@ bool SimulationDriver::executeShellCommand(std::string_view command, const std::
       session_->close();
     }
   } else if (command == "dock") {
-    const auto dockMenu = delegate_->applicationDockMenu();
+    const auto dockMenu = delegate().applicationDockMenu();
     if (argc == 0) {
       printMenu("dock menu:", *dockMenu);
     } else if (args[1] != "pick" || argc < 2) {
@@ -264,17 +235,17 @@ bool SimulationDriver::executeShellCommand(std::string_view command, const std::
 }
 
 void SimulationDriver::pollShell() {
-  if (!delegate_) return;
+  if (!hasLaunched()) return;
   // A shortcut the script stored ("set Chordkeys_...") takes effect at once, as one recorded in
   // the Shortcuts pane does.
-  delegate_->shortcutRegistrar().reload();
+  delegate().shortcutRegistrar().reload();
   if (const auto item = mac_->statusBar().item()) {
     const std::string icon = item->imageName() + (item->imageIsTemplate() ? " (template)" : "");
     if (!item->imageName().empty() && icon != shownIcon_) print("status icon " + icon);
     shownIcon_ = icon;
   }
   std::map<const void*, double> opacities;
-  if (const auto& windows = delegate_->ringLightWindows()) {
+  if (const auto& windows = delegate().ringLightWindows()) {
     for (const auto& entry : *windows) {
       const auto& layer = entry.layerView->nsView()->ringLightLayer();
       if (!layer) continue;

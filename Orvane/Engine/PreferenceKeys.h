@@ -71,6 +71,10 @@ inline constexpr PreferenceKey<double> ringLightTone{"ringLightTone", 0.0};
 inline constexpr PreferenceKey<bool> showExperimentsInMenuBar{"experiment-showExperimentsInMenuBar", false};
 // The first onboarding was closed; the Debug menu's reset writes false.
 inline constexpr PreferenceKey<bool> seenOnboarding{"seenOnboarding", false};
+// The what's-new window was closed.
+inline constexpr PreferenceKey<bool> seenV2Onboarding{"seenV2Onboarding", false};
+// The older form of "showDockIcon": migrated to its negation at launch, then removed.
+inline constexpr PreferenceKey<bool> dockIconHidden{"dockIconHidden", false};
 
 // Written at start-up from the bundle: the channel this copy was installed from.
 inline constexpr PreferenceKey<std::string> appInstallSource{"appInstallSource", ""};

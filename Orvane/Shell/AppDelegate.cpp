@@ -3,11 +3,14 @@
 #include <string>
 #include <utility>
 
+#include "Orvane/Engine/Analytics.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/PreferenceKeys.h"
+#include "Orvane/Engine/TechnicalLog.h"
 #include "Orvane/Shell/Battery.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ControlMailbox.h"
+#include "Orvane/Shell/InstallHitCounter.h"
 #include "Orvane/Shell/RingLightNSView.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Orvane/Shell/UnsupportedAppsChecker.h"
@@ -15,24 +18,56 @@
 namespace orvane {
 
 AppDelegate::AppDelegate(const platform::Platform& platform, std::shared_ptr<OrvaneMain> orvaneMain, ShellSeams seams)
-    : platform_(platform),
+    : AppDelegate(platform, OrvaneMainFactory([engine = std::move(orvaneMain)] { return engine; }), std::move(seams)) {}
+
+AppDelegate::AppDelegate(const platform::Platform& platform, OrvaneMainFactory makeOrvaneMain, ShellSeams seams)
+    : seams_(std::move(seams)),
+      platform_(platform),
       battery_(std::make_unique<Battery>(platform)),
+      launchType_(preference_keys::launchType.in(platform.preferences.standard())),
       turnOffBelowBatteryDefaults_(preference_keys::turnOffBelowBattery.in(platform.preferences.standard())),
       turnOffBelowBatteryPercentageDefaults_(
           preference_keys::turnOffBelowBatteryPercentage.in(platform.preferences.standard())),
       turnOffOnLowPowerModeDefaults_(preference_keys::turnOffOnLowPowerMode.in(platform.preferences.standard())),
-      orvaneMain_(std::move(orvaneMain)),
+      orvaneMain_(makeOrvaneMain()),
       unsupportedAppsChecker_(std::make_unique<UnsupportedAppsChecker>(platform.workspace)),
-      seams_(std::move(seams)),
-      shortcutRegistrar_(std::make_unique<ShortcutRegistrar>(platform.input, platform.preferences.standard(),
-                                                             ShortcutRegistrar::applicationShortcuts())),
-      controlMailbox_(std::make_unique<ControlMailbox>(platform.main, platform.preferences, *orvaneMain_)),
+      placeholderViews_(platform.windows),
+      presenter_(platform.windows, platform.screens, platform.main,
+                 [&input = platform.input] { return input.mouseLocation(); }),
       brightnessHotKeys_(std::make_unique<BrightnessHotKeys>(platform)),
       orvaneModifier_(platform.windows, seams_.orvaneMetalView) {
+  technicalLog("process start");
+  platform_.crashReporter.start();
+  analytics_ = seams_.configureAnalytics ? seams_.configureAnalytics() : nullptr;
+  if (analytics_ != nullptr) track("Load");
+  platform_.application.standardOutputLine("💕 Orvane loves you, no matter what");
+  updaterController_ = &platform_.updater;
+  updaterController_->start();
+
+  syncInstallSource();
   // No ring-light window survives a launch.
   preference_keys::ringLightEnabled.in(standardDefaults()).set(false);
+  InstallHitCounter(standardDefaults(), platform_.bundle, platform_.http, seams_.hitCounterAddress)
+      .sendFirstInstallHitOnce();
+  // Both flags are read now, so at most one of the two windows is scheduled.
+  checkFirstOnboarding();
+  checkSecondOnboarding();
+  migrateDockIconDefaults();
+  if (preference_keys::showDockIcon.in(standardDefaults()).get()) {
+    after(std::chrono::seconds(1), &AppDelegate::showDockIcon);
+  } else {
+    hideDockIcon();
+  }
+  controlMailbox_ = std::make_unique<ControlMailbox>(platform_.main, platform_.preferences, *orvaneMain_);
   controlMailbox_->start();
+  shortcutRegistrar_ = std::make_unique<ShortcutRegistrar>(platform_.input, standardDefaults(),
+                                                           ShortcutRegistrar::applicationShortcuts());
   registerShortcutHandlers();
+  // A monitor made only to ask whether there is a battery; it goes at once.
+  if (Battery(platform_).hasBattery()) subscribeToBattery();
+
+  screenParameters_ = platform_.screens.observeScreenParameters(
+      [this](const platform::ScreenParametersChange&) { applicationDidChangeScreenParameters(); });
 }
 
 AppDelegate::~AppDelegate() {
@@ -47,13 +82,16 @@ std::function<void()> AppDelegate::guarded(void (AppDelegate::*method)()) {
   };
 }
 
-void AppDelegate::systemLog(std::string_view line) const {
-  if (seams_.systemLog) seams_.systemLog(line);
+void AppDelegate::after(platform::Ticks delay, void (AppDelegate::*method)()) {
+  platform_.main.postAfter(delay, guarded(method));
 }
 
-void AppDelegate::laterAction(std::string_view action) {
-  laterActionsRun_.emplace_back(action);
-  if (seams_.laterAction) seams_.laterAction(action);
+void AppDelegate::systemLog(std::string_view line) const {
+  platform_.application.systemLog(line);
+}
+
+void AppDelegate::track(std::string_view event) const {
+  if (analytics_ != nullptr) analytics_->track(event, {});
 }
 
 }  // namespace orvane

@@ -153,28 +153,4 @@ void AppDelegate::resetOnboarding() {
   preference_keys::seenOnboarding.in(standardDefaults()).set(false);
 }
 
-void AppDelegate::showOnboarding() {
-  laterAction("showOnboarding");
-}
-
-void AppDelegate::showV2Onboarding() {
-  laterAction("showV2Onboarding");
-}
-
-void AppDelegate::showSupport() {
-  laterAction("showSupport");
-}
-
-void AppDelegate::showPreferences() {
-  laterAction("showPreferences");
-}
-
-void AppDelegate::checkForUpdates() {
-  laterAction("checkForUpdates");
-}
-
-void AppDelegate::quitOrvane() {
-  laterAction("quitOrvane");
-}
-
 }  // namespace orvane

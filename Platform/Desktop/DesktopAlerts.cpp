@@ -84,6 +84,10 @@ void DesktopAlerts::beginSheet(const WindowRef& host, AlertSpec alert, AlertComp
   raw->open();
 }
 
+AlertResponse DesktopAlerts::runModal(AlertSpec alert) {
+  return runModal(nullptr, std::move(alert));
+}
+
 AlertResponse DesktopAlerts::runModal(const ScreenRef& screen, AlertSpec alert) {
   auto box = makeDialog(screen, alert);
   const bool wasTracking = main_.isTracking();

@@ -21,6 +21,8 @@ class DesktopAlerts final : public Alerts {
   DesktopAlerts& operator=(const DesktopAlerts&) = delete;
 
   void beginSheet(const WindowRef& host, AlertSpec alert, AlertCompletion completion) override;
+  // A modal alert centred on the main screen.
+  AlertResponse runModal(AlertSpec alert) override;
   AlertResponse runModal(const ScreenRef& screen, AlertSpec alert);
 
   // The response when a dialog closes without a button (closed by its window frame).

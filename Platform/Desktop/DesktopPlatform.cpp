@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "Platform/Desktop/DesktopAlerts.h"
+#include "Platform/Desktop/DesktopApplication.h"
+#include "Platform/Desktop/DesktopSettingsWindows.h"
 #include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/DesktopShapeLayers.h"
 #include "Platform/Desktop/DesktopStatusBar.h"
@@ -17,9 +19,12 @@
 #include "Platform/Desktop/X11HotKeys.h"
 #include "Platform/Desktop/XConnection.h"
 #include "Platform/Host/CurlHttpClient.h"
+#include "Platform/Host/HostApplicationFolders.h"
+#include "Platform/Host/HostSoftwareUpdates.h"
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
+#include "Platform/Host/PosixChildProcesses.h"
 #include "Platform/Host/PosixFileSystem.h"
 #include "Platform/Host/XdgAutostartLoginItems.h"
 #include "Platform/Host/XdgDirectories.h"
@@ -72,6 +77,8 @@ struct DesktopPlatform::Services {
     windows = std::make_unique<DesktopWindows>(standIn ? standIn->screens : static_cast<Screens&>(screens), x,
                                                options.resources);
     if (standIn && standIn->attachWindows) standIn->attachWindows(windows.get());
+    application = std::make_unique<DesktopApplication>(*windows);
+    settingsWindows = std::make_unique<DesktopSettingsWindows>(*windows);
     // The real brightness keys step the stand-in built-in panels, as a Mac's keys step its own.
     if (standIn && services.hotKeys()) {
       simulatedBrightnessKeys = std::make_unique<SimulatedBrightnessKeys>(
@@ -111,6 +118,15 @@ struct DesktopPlatform::Services {
   std::unique_ptr<SimulatedBrightnessKeys> simulatedBrightnessKeys;
   DesktopStatusBar statusBar;
   DesktopShapeLayers shapeLayers;
+  std::unique_ptr<DesktopApplication> application;
+  // Programs stay where their package put them: the program's own folder is its application
+  // folder, so no move is ever offered.
+  host::HostApplicationFolders applicationFolders{thisProgram().parent_path().string()};
+  host::PosixChildProcesses processes;
+  host::NoPrivilegedScripts privilegedScripts;
+  std::unique_ptr<DesktopSettingsWindows> settingsWindows;
+  host::NoCrashReporter crashReporter;
+  host::PackageManagerUpdater updater{alerts};
 };
 
 DesktopPlatform::DesktopPlatform(DesktopOptions options) : s_(std::make_unique<Services>(options)) {}
@@ -121,11 +137,39 @@ Platform DesktopPlatform::platform() {
   Screens& screens = s_->standIn ? s_->standIn->screens : s_->screens;
   DisplayConfig& displays = s_->standIn ? s_->standIn->displays : *s_->realConfig;
   BrightnessControl& brightness = s_->standIn ? s_->standIn->brightness : *s_->backlight;
-  return Platform{s_->clock,     s_->loop,   s_->center,   s_->preferences, screens,
-                  s_->services.screenLock(), displays, brightness, *s_->windows, *s_->windows,
-                  s_->media,     s_->alerts, s_->services.workspace(), s_->windowServer, s_->system,
-                  s_->bundle,    s_->files,  s_->http,     s_->loginItems,   s_->services.powerSources(),
-                  s_->services.lowPowerMode(), s_->statusBar, s_->input, s_->shapeLayers};
+  return Platform{
+      .clock = s_->clock,
+      .main = s_->loop,
+      .center = s_->center,
+      .preferences = s_->preferences,
+      .screens = screens,
+      .screenLock = s_->services.screenLock(),
+      .displays = displays,
+      .brightness = brightness,
+      .windows = *s_->windows,
+      .gpu = *s_->windows,
+      .media = s_->media,
+      .alerts = s_->alerts,
+      .workspace = s_->services.workspace(),
+      .windowServer = s_->windowServer,
+      .system = s_->system,
+      .bundle = s_->bundle,
+      .files = s_->files,
+      .http = s_->http,
+      .loginItems = s_->loginItems,
+      .powerSources = s_->services.powerSources(),
+      .lowPowerMode = s_->services.lowPowerMode(),
+      .application = *s_->application,
+      .applicationFolders = s_->applicationFolders,
+      .processes = s_->processes,
+      .privilegedScripts = s_->privilegedScripts,
+      .settingsWindows = *s_->settingsWindows,
+      .crashReporter = s_->crashReporter,
+      .updater = s_->updater,
+      .statusBar = s_->statusBar,
+      .input = s_->input,
+      .shapeLayers = s_->shapeLayers,
+  };
 }
 
 QtMainLoop& DesktopPlatform::loop() {
@@ -138,6 +182,10 @@ DesktopScreens& DesktopPlatform::realScreens() {
 
 DesktopWindows& DesktopPlatform::windows() {
   return *s_->windows;
+}
+
+DesktopApplication& DesktopPlatform::application() {
+  return *s_->application;
 }
 
 DesktopAlerts& DesktopPlatform::alerts() {

@@ -9,6 +9,7 @@
 namespace orvane::platform::desktop {
 
 class DesktopAlerts;
+class DesktopApplication;
 class DesktopScreens;
 class DesktopWindows;
 class QtMainLoop;
@@ -52,6 +53,7 @@ class DesktopPlatform {
   DesktopScreens& realScreens();
   DesktopWindows& windows();
   DesktopAlerts& alerts();
+  DesktopApplication& application();
   XConnection& x();
   bool usesStandInDisplays() const;
 

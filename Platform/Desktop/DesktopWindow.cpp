@@ -59,7 +59,7 @@ DesktopWindow::~DesktopWindow() {
 }
 
 bool DesktopWindow::isOverlay() const {
-  return (props_.styleMask & kStyleMaskTitled) == 0;
+  return props_.styleMask == kStyleMaskBorderless;
 }
 
 QWindow* DesktopWindow::qwindow() const {
@@ -78,6 +78,10 @@ void DesktopWindow::setFrame(const Rect& frame, bool) {
   if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
 }
 
+void DesktopWindow::setContentSize(const Size& size) {
+  setFrame({frame_.x, frame_.y, size.width, size.height}, true);
+}
+
 void DesktopWindow::makeKeyAndOrderFront() {
   show(true);
 }
@@ -91,7 +95,12 @@ void DesktopWindow::displayIfNeeded() {
 }
 
 void DesktopWindow::show(bool activate) {
-  if (closed_) return;
+  if (closed_) {
+    // A window kept after its close (the settings window) may be shown again.
+    if (props_.releasedWhenClosed) return;
+    closed_ = false;
+    if (content_) content_->setWindow(this);
+  }
   wanted_ = true;
   refresh();
   // Overlays never take the keyboard: on X11 they would steal the user's typing.
@@ -125,7 +134,8 @@ void DesktopWindow::apply() {
     if (props_.ignoresMouseEvents) flags |= Qt::WindowTransparentForInput;
   }
   if (surface_->flags() != flags) surface_->setFlags(flags);
-  if (!identifier_.empty()) surface_->setTitle(QString::fromStdString(identifier_));
+  const std::string& title = props_.title.empty() ? identifier_ : props_.title;
+  if (!title.empty()) surface_->setTitle(QString::fromStdString(title));
   const QRect geometry = ScreenSpace::current().toDesktopPixels(frame_);
   if (surface_->geometry() != geometry) surface_->setGeometry(geometry);
   surface_->update();

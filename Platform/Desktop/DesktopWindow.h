@@ -15,8 +15,10 @@ struct DesktopWindowsHub;
 // A platform window as an X11 top-level. A borderless window is an overlay (the indicator,
 // Eclipse's shades, the trigger windows, an alert's host): frameless, on every desktop, above
 // the others, never focused, input passing through, and shown only while a compositing
-// manager runs (without one its translucency would be drawn opaque black). A titled window is
-// an ordinary one. The X11 window is made at the first show and dropped at close.
+// manager runs (without one its translucency would be drawn opaque black). Any other window (a
+// titled one, or a closable one without a title bar such as the onboarding) is an ordinary one
+// with the window manager's frame, so that it can always be closed. The X11 window is made at
+// the first show and dropped at close.
 class DesktopWindow final : public Window {
  public:
   DesktopWindow(std::shared_ptr<DesktopWindowsHub> hub, const WindowInit& init, Rect frame);
@@ -29,6 +31,9 @@ class DesktopWindow final : public Window {
   void setIdentifier(std::string identifier) override { identifier_ = std::move(identifier); }
   Rect frame() const override { return frame_; }
   void setFrame(const Rect& frame, bool display) override;
+  // The window manager draws any title bar outside the frame: the content is the whole frame.
+  Rect contentRectForFrameRect(const Rect& frame) const override { return frame; }
+  void setContentSize(const Size& size) override;
   void makeKeyAndOrderFront() override;
   void orderFrontRegardless() override;
   void displayIfNeeded() override;

@@ -1,5 +1,6 @@
 #include "Platform/Host/LinuxSystemInfo.h"
 
+#include "Platform/Host/XdgAutostartLoginItems.h"
 #include "Platform/TextFiles.h"
 #include "Platform/Unicode.h"
 
@@ -49,6 +50,11 @@ LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, Environment environ
       return std::nullopt;
     };
   }
+}
+
+std::optional<bool> LinuxSystemInfo::launchedByLoginSession() const {
+  const std::string marker(XdgAutostartLoginItems::kLaunchedAtLoginVariable);
+  return environment_(marker.c_str()) == std::optional<std::string>("1");
 }
 
 std::optional<std::vector<char>> LinuxSystemInfo::sysctlByName(std::string_view name) const {
@@ -168,7 +174,13 @@ std::string LinuxSystemInfo::newUuid() {
   return text;
 }
 
-FileBundle::FileBundle(std::filesystem::path resourcesDirectory) : directory_(std::move(resourcesDirectory)) {
+FileBundle::FileBundle(std::filesystem::path resourcesDirectory, std::optional<std::string> bundlePath)
+    : directory_(std::move(resourcesDirectory)) {
+  if (bundlePath) {
+    bundlePath_ = std::move(*bundlePath);
+  } else if (auto program = currentProgram()) {
+    bundlePath_ = program->string();
+  }
   auto text = readSmallFile(directory_ / "Info.json");
   if (!text) return;
   auto info = nlohmann::json::parse(*text, nullptr, false);
@@ -178,12 +190,17 @@ FileBundle::FileBundle(std::filesystem::path resourcesDirectory) : directory_(st
   }
 }
 
+std::optional<std::filesystem::path> FileBundle::currentProgram() {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || exe.empty()) return std::nullopt;
+  return exe;
+}
+
 std::filesystem::path FileBundle::defaultResourcesDirectory() {
   if (const char* env = std::getenv("ORVANE_RESOURCES"); env && *env) return env;
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+  if (const auto exe = currentProgram()) {
+    for (auto dir = exe->parent_path(); !dir.empty(); dir = dir.parent_path()) {
       if (std::filesystem::exists(dir / "resources" / "Info.json")) return dir / "resources";
       // Installed: <prefix>/bin/orvane and <prefix>/share/orvane.
       if (std::filesystem::exists(dir / "share" / "orvane" / "Info.json")) return dir / "share" / "orvane";

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "Platform/SystemInfo.h"
 
@@ -12,7 +15,8 @@ namespace orvane::platform::host {
 // /proc/stat, the system's name from os-release, the kernel release from /proc; the locale from
 // LC_ALL, LC_MESSAGES or LANG ("de_DE.UTF-8" -> "de_DE"); the time zone from TZ, the
 // /etc/localtime link or /etc/timezone. `root` and `environment` let tests stand in for the
-// machine's files and variables.
+// machine's files and variables. A launch by the login session is the marker the autostart entry
+// puts in the environment.
 class LinuxSystemInfo final : public SystemInfo {
  public:
   using Environment = std::function<std::optional<std::string>(const char* name)>;
@@ -21,6 +25,9 @@ class LinuxSystemInfo final : public SystemInfo {
 
   std::optional<std::vector<char>> sysctlByName(std::string_view name) const override;
   std::optional<WallTime> bootTime() const override;
+  // True exactly when the autostart marker is present: here the session's start is known, so
+  // the time since boot (often minutes between boot and login) never decides.
+  std::optional<bool> launchedByLoginSession() const override;
   std::string operatingSystemVersionString() const override;
   std::string machine() const override;
   std::string kernelRelease() const override;
@@ -36,19 +43,26 @@ class LinuxSystemInfo final : public SystemInfo {
 
 // The bundle beside the program: resources/Info.json holds the property-list keys, the
 // other files of resources/ are its resources.
+// The bundle's path is the program's own file.
 class FileBundle final : public Bundle {
  public:
-  explicit FileBundle(std::filesystem::path resourcesDirectory);
+  // Without a bundle path, the running program's file.
+  explicit FileBundle(std::filesystem::path resourcesDirectory, std::optional<std::string> bundlePath = {});
 
   // $ORVANE_RESOURCES, else resources/ beside the program or a folder above it, or the installed
   // share/orvane beside the program's bin folder.
   static std::filesystem::path defaultResourcesDirectory();
+  // The running program's file; nullopt when the system does not say.
+  static std::optional<std::filesystem::path> currentProgram();
+
+  std::string bundlePath() const override { return bundlePath_; }
 
   std::optional<std::string> infoString(std::string_view key) const override;
   std::optional<std::string> resourcePath(std::string_view name, std::string_view extension) const override;
 
  private:
   std::filesystem::path directory_;
+  std::string bundlePath_;
   std::map<std::string, std::string, std::less<>> texts_;
 };
 

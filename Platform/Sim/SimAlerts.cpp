@@ -31,6 +31,31 @@ void SimAlerts::beginSheet(const platform::WindowRef& host, platform::AlertSpec 
   pending_.push_back(std::move(a));
 }
 
+platform::AlertResponse SimAlerts::runModal(platform::AlertSpec alert) {
+  if (alert.buttons.empty()) alert.buttons.push_back("OK");
+  trace_.record("alert.modal " + alert.messageText);
+  modals_.push_back(alert);
+  const auto lastButton =
+      platform::kAlertFirstButtonReturn + static_cast<platform::AlertResponse>(alert.buttons.size()) - 1;
+  platform::AlertResponse response = lastButton;
+  if (!modalAnswers_.empty()) {
+    const auto answer = std::move(modalAnswers_.front());
+    modalAnswers_.pop_front();
+    if (const auto* code = std::get_if<platform::AlertResponse>(&answer)) {
+      response = *code;
+    } else {
+      const auto& title = std::get<std::string>(answer);
+      for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
+        if (alert.buttons[i] == title) response = platform::kAlertFirstButtonReturn + static_cast<platform::AlertResponse>(i);
+      }
+    }
+  } else if (modalHandler_) {
+    response = modalHandler_(alert);
+  }
+  trace_.record("alert.modalEnd " + std::to_string(response));
+  return response;
+}
+
 std::optional<std::size_t> SimAlerts::pendingOn(platform::DisplayId id) const {
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     if (pending_[i].displayId == id) return i;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <variant>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,6 +32,19 @@ class SimAlerts final : public platform::Alerts {
 
   void beginSheet(const platform::WindowRef& host, platform::AlertSpec alert,
                   platform::AlertCompletion completion) override;
+  // Answers with the next queued answer, else with what the modal handler says, else with the
+  // alert's last button.
+  platform::AlertResponse runModal(platform::AlertSpec alert) override;
+
+  // Modal alerts shown so far (buttons as shown), oldest first.
+  const std::vector<platform::AlertSpec>& modalAlerts() const { return modals_; }
+  // The answer to the next modal alert: a response code, or the button with this title (a title
+  // the alert lacks answers with its last button).
+  void queueModalAnswer(platform::AlertResponse response) { modalAnswers_.push_back(response); }
+  void queueModalAnswer(std::string buttonTitle) { modalAnswers_.push_back(std::move(buttonTitle)); }
+  void setModalHandler(std::function<platform::AlertResponse(const platform::AlertSpec&)> handler) {
+    modalHandler_ = std::move(handler);
+  }
 
   const std::vector<SimAlert>& pending() const { return pending_; }
   // Every alert ever begun, answered or not (completion dropped), oldest first.
@@ -47,6 +64,9 @@ class SimAlerts final : public platform::Alerts {
   std::vector<SimAlert> pending_;
   std::vector<SimAlert> shown_;
   int nextSerial_ = 1;
+  std::vector<platform::AlertSpec> modals_;
+  std::deque<std::variant<platform::AlertResponse, std::string>> modalAnswers_;
+  std::function<platform::AlertResponse(const platform::AlertSpec&)> modalHandler_;
 };
 
 }  // namespace orvane::sim

@@ -12,6 +12,9 @@
 #include "Platform/Platform.h"
 #include "Platform/Sim/InMemoryPreferences.h"
 #include "Platform/Sim/SimAlerts.h"
+#include "Platform/Sim/SimApplication.h"
+#include "Platform/Sim/SimApplicationFolders.h"
+#include "Platform/Sim/SimChildProcesses.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimInput.h"
@@ -19,8 +22,11 @@
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
 #include "Platform/Sim/SimPower.h"
+#include "Platform/Sim/SimPrivilegedScripts.h"
 #include "Platform/Sim/SimScreenLock.h"
+#include "Platform/Sim/SimSettingsWindows.h"
 #include "Platform/Sim/SimShapeLayers.h"
+#include "Platform/Sim/SimSoftwareUpdates.h"
 #include "Platform/Sim/SimStatusBar.h"
 #include "Platform/Sim/SimSystem.h"
 #include "Platform/Sim/SimTrace.h"
@@ -86,9 +92,19 @@ class SimMac {
   SimSystemInfo& system() { return system_; }
   SimBundle& bundle() { return bundle_; }
   SimFileSystem& files() { return *files_; }
-  platform::HttpClient& http() { return *http_; }
+  platform::HttpClient& http() { return httpOverride_ != nullptr ? *httpOverride_ : *http_; }
+  // HTTP goes to this client instead of the host's (null: the host's again). Platforms handed
+  // out before keep the client they had.
+  void setHttpClient(platform::HttpClient* client) { httpOverride_ = client; }
   SimLoginItems& loginItems() { return loginItems_; }
   SimPower& power() { return power_; }
+  SimApplication& application() { return application_; }
+  SimApplicationFolders& applicationFolders() { return applicationFolders_; }
+  SimChildProcesses& processes() { return processes_; }
+  SimPrivilegedScripts& privilegedScripts() { return privilegedScripts_; }
+  SimSettingsWindows& settingsWindows() { return settingsWindows_; }
+  SimCrashReporter& crashReporter() { return crashReporter_; }
+  SimUpdater& updater() { return updater_; }
   // The menu bar (status items and their menus), input (current event, pointer, hot keys,
   // system-defined events) and shape layers. The status-bar icons are in the asset catalogue.
   SimStatusBar& statusBar() { return statusBar_; }
@@ -111,8 +127,16 @@ class SimMac {
   SimBundle bundle_;
   std::unique_ptr<SimFileSystem> files_;
   std::unique_ptr<platform::HttpClient> http_;
+  platform::HttpClient* httpOverride_ = nullptr;
   SimLoginItems loginItems_;
   SimPower power_;
+  SimApplication application_;
+  SimApplicationFolders applicationFolders_;
+  SimChildProcesses processes_;
+  SimPrivilegedScripts privilegedScripts_;
+  SimSettingsWindows settingsWindows_;
+  SimCrashReporter crashReporter_;
+  SimUpdater updater_;
   SimInput input_;
   SimStatusBar statusBar_;
   SimShapeLayers shapeLayers_;

@@ -16,6 +16,7 @@ class SimSystemInfo final : public platform::SystemInfo {
  public:
   std::optional<std::vector<char>> sysctlByName(std::string_view name) const override;
   std::optional<platform::WallTime> bootTime() const override { return bootTime_; }
+  std::optional<bool> launchedByLoginSession() const override { return launchedByLoginSession_; }
   std::string operatingSystemVersionString() const override { return osVersion_; }
   std::string machine() const override { return machine_; }
   std::string kernelRelease() const override { return kernelRelease_; }
@@ -28,6 +29,8 @@ class SimSystemInfo final : public platform::SystemInfo {
   void setHardwareModel(std::optional<std::string> model) { hardwareModel_ = std::move(model); }
   void setRawHardwareModel(std::vector<char> bytes) { rawHardwareModel_ = std::move(bytes); }
   void setBootTime(std::optional<platform::WallTime> t) { bootTime_ = t; }
+  // The simulated Mac cannot tell by default, as a Mac cannot.
+  void setLaunchedByLoginSession(std::optional<bool> launched) { launchedByLoginSession_ = launched; }
   void setOperatingSystemVersionString(std::string v) { osVersion_ = std::move(v); }
   void setMachine(std::string v) { machine_ = std::move(v); }
   void setKernelRelease(std::string v) { kernelRelease_ = std::move(v); }
@@ -39,6 +42,7 @@ class SimSystemInfo final : public platform::SystemInfo {
   std::optional<std::string> hardwareModel_ = "Mac15,7";
   std::optional<std::vector<char>> rawHardwareModel_;
   std::optional<platform::WallTime> bootTime_;
+  std::optional<bool> launchedByLoginSession_;
   std::string osVersion_ = "Version 14.5 (Build 23F79)";
   std::string machine_ = "arm64";
   std::string kernelRelease_ = "23.5.0";
@@ -50,14 +54,19 @@ class SimSystemInfo final : public platform::SystemInfo {
 
 class SimBundle final : public platform::Bundle {
  public:
+  static constexpr const char* kDefaultBundlePath = "/Applications/Orvane.app";
+
   SimBundle();
+  std::string bundlePath() const override { return bundlePath_; }
   std::optional<std::string> infoString(std::string_view key) const override;
   std::optional<std::string> resourcePath(std::string_view name, std::string_view extension) const override;
 
   void setInfoString(std::string key, std::optional<std::string> value);
+  void setBundlePath(std::string path) { bundlePath_ = std::move(path); }
   void setResource(std::string nameWithExtension, std::optional<std::string> path);
 
  private:
+  std::string bundlePath_ = kDefaultBundlePath;
   std::map<std::string, std::string, std::less<>> info_;
   std::map<std::string, std::string, std::less<>> resources_;
 };

@@ -25,6 +25,7 @@ namespace orvane::sim {
 //   win.create [floater]                createWindow; "floater" for WindowKind::Floater
 //   win.id <win>                        setIdentifier (with the new identifier)
 //   win.frame <win>                     setFrame
+//   win.contentSize <win> <w>x<h>       setContentSize (rounded)
 //   win.front <win>                     makeKeyAndOrderFront
 //   win.frontRegardless <win>           orderFrontRegardless
 //   win.content <win>                   setContentView
@@ -47,6 +48,13 @@ namespace orvane::sim {
 //   sim.lock, sim.unlock                the test locked or unlocked the screen
 //   post <name>                         a post on the default centre, for names a test asked
 //                                       SimMac::traceNotifications to follow
+//   alert.modal <message>, alert.modalEnd <response>   runModal
+//   app.willFinishLaunching, app.didFinishLaunching, app.terminate, app.terminated <status>,
+//   app.policy <policy>, app.activate, app.syslog <line>, app.stdout <line>   the application
+//   files.trash|files.remove <path>, files.copy <from> -> <to>   application folders
+//   process.run <executable>            a child process started
+//   script.privileged                   a privileged script run
+//   crashReporter.start, updater.start, updater.check
 //   hotkey.register <code> mods=0x<m>, hotkey.unregister ..., hotkey.refused ...
 //   key.press <code> mods=0x<m>, key.release ...   the test pressed or released keys
 //   event.forward systemDefined subtype=<n> data1=0x<d>   the application's own handling of an event

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "Platform/SavedFrameString.h"
 
@@ -38,6 +39,25 @@ void SimView::changed() const {
 void SimView::setFrame(const Rect& frame) {
   frame_ = frame;
   if (layoutHandler_) layoutHandler_();
+}
+
+void SimView::layoutSubtreeIfNeeded() {
+  ++layoutCount_;
+  if (!sizesAfterLayout_.empty()) {
+    std::tie(fittingSize_, intrinsicSize_) = sizesAfterLayout_.front();
+    sizesAfterLayout_.pop_front();
+  }
+  for (auto& sub : subviews_) sub->layoutSubtreeIfNeeded();
+}
+
+void SimView::sizesAfterLayout(std::vector<std::pair<Size, Size>> fittingAndIntrinsic) {
+  sizesAfterLayout_.assign(fittingAndIntrinsic.begin(), fittingAndIntrinsic.end());
+}
+
+void SimView::contentSizeChanged(Size size) {
+  fittingSize_ = size;
+  intrinsicSize_ = size;
+  if (sizeRequestHandler_) sizeRequestHandler_(size);
 }
 
 void SimView::animateAlpha(double target, Ticks duration) {
@@ -138,11 +158,15 @@ bool SimView::requestsEdr(bool videoNeedsReadyStatus) const {
 // ---- SimWindow --------------------------------------------------------------------------
 
 SimWindow::SimWindow(std::shared_ptr<SimWindowsHub> hub, int serial, const platform::WindowInit& init,
-                     Rect frame)
-    : hub_(std::move(hub)), serial_(serial), init_(init), frame_(frame) {
+                     Rect contentRect)
+    : hub_(std::move(hub)), serial_(serial), init_(init), frame_(contentRect) {
   props_.styleMask = init.styleMask;
+  if (hub_->owner != nullptr) titleBarHeight_ = hub_->owner->titleBarHeight_;
+  // A title bar sits above the content rectangle.
+  frame_.height += titleBarHeight();
   // Every new window comes with a content view the size of its content rectangle.
-  content_ = std::make_shared<SimView>(hub_, SimView::Kind::Plain, Rect{0, 0, frame.width, frame.height});
+  content_ = std::make_shared<SimView>(hub_, SimView::Kind::Plain,
+                                       Rect{0, 0, contentRect.width, contentRect.height});
   content_->window_ = this;
 }
 
@@ -171,14 +195,33 @@ void SimWindow::setFrame(const Rect& frame, bool display) {
   frame_ = frame;
   if (display) ++displayCount_;
   if (hub_->owner != nullptr) hub_->owner->trace_.record("win.frame " + label());
-  if (content_) content_->setFrame({0, 0, frame.width, frame.height});
+  const Rect content = contentRectForFrameRect(frame);
+  if (content_) content_->setFrame({0, 0, content.width, content.height});
   changed();
+}
+
+double SimWindow::titleBarHeight() const {
+  return (props_.styleMask & platform::kStyleMaskTitled) != 0 ? titleBarHeight_ : 0;
+}
+
+Rect SimWindow::contentRectForFrameRect(const Rect& frame) const {
+  const double bar = std::min(titleBarHeight(), std::max(frame.height, 0.0));
+  return {frame.x, frame.y, frame.width, frame.height - bar};
+}
+
+void SimWindow::setContentSize(const Size& size) {
+  if (hub_->owner != nullptr) {
+    hub_->owner->trace_.record("win.contentSize " + label() + " " + std::to_string(std::lround(size.width)) + "x" +
+                               std::to_string(std::lround(size.height)));
+  }
+  setFrame({frame_.x, frame_.y, size.width, size.height + titleBarHeight()}, true);
 }
 
 void SimWindow::makeKeyAndOrderFront() {
   orders_.push_back("key");
   if (hub_->owner != nullptr) hub_->owner->trace_.record("win.front " + label());
-  if (closed_) return;
+  if (closed_ && props_.releasedWhenClosed) return;
+  reopen();
   visible_ = true;
   changed();
 }
@@ -186,9 +229,16 @@ void SimWindow::makeKeyAndOrderFront() {
 void SimWindow::orderFrontRegardless() {
   orders_.push_back("regardless");
   if (hub_->owner != nullptr) hub_->owner->trace_.record("win.frontRegardless " + label());
-  if (closed_) return;
+  if (closed_ && props_.releasedWhenClosed) return;
+  reopen();
   visible_ = true;
   changed();
+}
+
+void SimWindow::reopen() {
+  if (!closed_) return;
+  closed_ = false;
+  if (content_) content_->setWindow(this);
 }
 
 void SimWindow::orderOut() {
@@ -240,7 +290,8 @@ void SimWindow::setContentView(platform::ViewRef view) {
     if (next->window_ != nullptr && next->window_ != this) {
       next->window_->content_.reset();  // a view has one window
     }
-    next->frame_ = {0, 0, frame_.width, frame_.height};
+    const Rect content = contentRectForFrameRect(frame_);
+    next->frame_ = {0, 0, content.width, content.height};
     content_ = next;
     if (!closed_) next->setWindow(this);
   }

@@ -79,6 +79,12 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   void setMovedToWindowHandler(std::function<void(platform::Window*)> handler) override {
     movedHandler_ = std::move(handler);
   }
+  void layoutSubtreeIfNeeded() override;
+  Size fittingSize() const override { return fittingSize_; }
+  Size intrinsicContentSize() const override { return intrinsicSize_; }
+  void setContentSizeRequestHandler(std::function<void(Size)> handler) override {
+    sizeRequestHandler_ = std::move(handler);
+  }
 
   // platform::GpuLayerView
   bool hasCommandQueue() const override { return hasCommandQueue_; }
@@ -91,6 +97,21 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   bool presentClear(const Rgba& clear, std::string_view commandBufferLabel = {}) override;
 
   // For tests
+  // What the view reports as its content's sizes (a plain view: (0, 0) and none). Sizes queued
+  // with sizesAfterLayout take over one by one at each later layout, as content that reaches its
+  // final size only after a layout pass does.
+  void setContentSizes(Size fitting, Size intrinsic) {
+    fittingSize_ = fitting;
+    intrinsicSize_ = intrinsic;
+  }
+  void sizesAfterLayout(std::vector<std::pair<Size, Size>> fittingAndIntrinsic);
+  int layoutCount() const { return layoutCount_; }
+  // The content's own size changed: its window is asked for a content area of that size.
+  void contentSizeChanged(Size size);
+  // A placeholder's text, for views that stand in for a screen.
+  const std::string& placeholderText() const { return placeholderText_; }
+  void setPlaceholderText(std::string text) { placeholderText_ = std::move(text); }
+
   Kind kind() const { return kind_; }
   SimWindow* simWindow() const { return window_; }
   // How many frames were presented, and the last few of them (oldest first): a trigger view
@@ -133,6 +154,12 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   SimWindow* window_ = nullptr;
   std::function<void()> layoutHandler_;
   std::function<void(platform::Window*)> movedHandler_;
+  std::function<void(Size)> sizeRequestHandler_;
+  Size fittingSize_{0, 0};
+  Size intrinsicSize_{-1, -1};
+  std::deque<std::pair<Size, Size>> sizesAfterLayout_;
+  int layoutCount_ = 0;
+  std::string placeholderText_;
 
   bool hasCommandQueue_ = true;
   platform::LayerConfig layerConfig_;
@@ -161,6 +188,8 @@ class SimWindow final : public platform::Window {
   void setIdentifier(std::string identifier) override;
   Rect frame() const override { return frame_; }
   void setFrame(const Rect& frame, bool display) override;
+  Rect contentRectForFrameRect(const Rect& frame) const override;
+  void setContentSize(const Size& size) override;
   void makeKeyAndOrderFront() override;
   void orderFrontRegardless() override;
   void displayIfNeeded() override { ++displayCount_; }
@@ -184,9 +213,12 @@ class SimWindow final : public platform::Window {
   int displayCount() const { return displayCount_; }
   // Hides the window without closing it (minimised, another Space).
   void orderOut();
+  // The height of its title bar: the system's for a titled window, else 0.
+  double titleBarHeight() const;
 
  private:
   void changed() const;
+  void reopen();
 
   std::shared_ptr<SimWindowsHub> hub_;
   int serial_;
@@ -199,6 +231,7 @@ class SimWindow final : public platform::Window {
   std::shared_ptr<SimView> content_;
   std::vector<std::string> orders_;
   int displayCount_ = 0;
+  double titleBarHeight_ = 0;
 };
 
 using SimWindowRef = std::shared_ptr<SimWindow>;
@@ -255,6 +288,8 @@ class SimWindows final : public platform::WindowSystem, public platform::Gpu {
   void failNextFrames(int n) { failNextFrames_ = n; }
   // Layer-backed views made from now on get no layer.
   void setLayerCreationFails(bool fails) { layerCreationFails_ = fails; }
+  // The title bar of titled windows made from now on (28 points unless changed).
+  void setTitleBarHeight(double height) { titleBarHeight_ = height; }
 
   SimDisplays& displays() { return displays_; }
   SimMainLoop& loop() { return loop_; }
@@ -277,6 +312,7 @@ class SimWindows final : public platform::WindowSystem, public platform::Gpu {
   bool gpuAvailable_ = true;
   int failNextFrames_ = 0;
   bool layerCreationFails_ = false;
+  double titleBarHeight_ = 28;
 };
 
 }  // namespace orvane::sim

@@ -5,7 +5,6 @@
 #include <chrono>
 
 #include "EngineFixture.h"
-#include "Orvane/App/PlatformEventRelay.h"
 #include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
 
 namespace orvane::testing {
@@ -17,7 +16,7 @@ using platform::DisplayId;
 
 class EndToEndTest : public EngineTest {
  protected:
-  EndToEndTest() { relay = std::make_unique<PlatformEventRelay>(mac->platform(), engine); }
+  EndToEndTest() { relay = relayScreenChanges(); }
 
   // The display's current tables are its profile's times the factor.
   bool scaledBy(const sim::SimScreenRef& screen, float factor) const {
@@ -31,7 +30,7 @@ class EndToEndTest : public EngineTest {
     ASSERT_TRUE(scaledBy(pro, 1.65f));
   }
 
-  std::unique_ptr<PlatformEventRelay> relay;
+  platform::Observation relay;
 };
 
 TEST_F(EndToEndTest, UnpluggingOneOfTwoBoostedDisplaysBoostsTheOtherAgainOnceSettled) {

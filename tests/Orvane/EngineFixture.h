@@ -50,6 +50,14 @@ class EngineTest : public SimLogTest {
   ~EngineTest() override { mac->center().removeObserver(this); }
 
   void post(std::string_view name) { mac->center().post(std::string(name), std::string("Object")); }
+  // What the application's delegate does with the platform's screen change: the request, then
+  // the direct brightness pass.
+  platform::Observation relayScreenChanges() {
+    return mac->displays().observeScreenParameters([this](const platform::ScreenParametersChange&) {
+      mac->center().post(std::string(notification_names::applicationDidChangeScreenParameters));
+      engine->handleBrightnessChange();
+    });
+  }
   void lockScreen() {
     mac->lock();
     mac->runReady();

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "EngineFixture.h"
-#include "Orvane/App/PlatformEventRelay.h"
 #include "Orvane/Engine/EclipseManager.h"
 
 namespace orvane::testing {
@@ -17,7 +16,7 @@ using platform::DisplayId;
 // direct brightness pass.
 class ArrangementTest : public EngineTest {
  protected:
-  ArrangementTest() { relay = std::make_unique<PlatformEventRelay>(mac->platform(), engine); }
+  ArrangementTest() { relay = relayScreenChanges(); }
 
   void boostBoth() {
     boostThroughTheGates();
@@ -25,7 +24,7 @@ class ArrangementTest : public EngineTest {
   }
   std::size_t settledLines() const { return linesStartingWith("displays settled").size(); }
 
-  std::unique_ptr<PlatformEventRelay> relay;
+  platform::Observation relay;
 };
 
 TEST_F(ArrangementTest, SnapshotListsScreensWithAnIdInTextOrder) {

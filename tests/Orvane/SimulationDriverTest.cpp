@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ struct Session {
 };
 
 TEST(SimulationDriver, PrintsWhatHappensAtItsVirtualTime) {
-  Session s("enable\nwait 3\nbrightness 1 0.5\nwait 2\nquit\n");
+  Session s("user returning\nlaunch login\nenable\nwait 3\nbrightness 1 0.5\nwait 2\nquit\n");
   EXPECT_TRUE(s.has("[   0.000] state initialising (orvaneStatusUpdated posted)"));
   EXPECT_TRUE(s.has("[   0.000] window shown orvane-hdr-3 on display 3"));
   EXPECT_TRUE(s.has("[   2.500] gamma written display=1 samples=256 peak=1.450"));
@@ -52,12 +53,13 @@ TEST(SimulationDriver, PrintsWhatHappensAtItsVirtualTime) {
             "gamma=1.650"));
   EXPECT_TRUE(s.has("[   3.000] notification regularBrightnessUpdated brightness=0.500"));
   EXPECT_TRUE(s.has("[   0.000] usage event orvane_enable"));
-  // Quitting stops the boost and puts the colour profiles back.
+  // Quitting stops the boost and puts the colour profiles back, then the program ends.
   const std::size_t quit = s.find("> quit");
   EXPECT_LT(quit, s.find("[   5.000] gamma restored to the colour profiles"));
-  // The state last, then the status item's icon that follows it.
-  EXPECT_EQ(s.lines[s.lines.size() - 2], "[   5.000] state off (orvaneStatusUpdated posted)");
-  EXPECT_EQ(s.lines.back(), "[   5.000] status icon orvane-sun.min-50 (template)");
+  const std::vector<std::string> tail(s.lines.end() - 3, s.lines.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"[   5.000] state off (orvaneStatusUpdated posted)",
+                                            "[   5.000] the program ended with exit status 0",
+                                            "[   5.000] status icon orvane-sun.min-50 (template)"}));
   EXPECT_TRUE(s.driver.hasQuit());
 }
 
@@ -129,10 +131,12 @@ TEST(SimulationDriver, BadNumbersAreRejectedNamingTheLineAndNothingHappens) {
 
 TEST(SimulationDriver, TheEndOfTheInputQuitsLikeQuitAndSaysSo) {
   Session s("enable\nwait 3\n");
-  const std::vector<std::string> tail(s.lines.end() - 13, s.lines.end());
+  const std::vector<std::string> tail(s.lines.end() - 15, s.lines.end());
   EXPECT_EQ(tail.front(), "[   3.000] > end of input: quit");
-  EXPECT_EQ(tail[1], "[   3.000] post stopOrvane");
-  EXPECT_EQ(tail[11], "[   3.000] state off (orvaneStatusUpdated posted)");
+  EXPECT_EQ(tail[1], "[   3.000] log app terminating");
+  EXPECT_EQ(tail[2], "[   3.000] post stopOrvane");
+  EXPECT_EQ(tail[12], "[   3.000] state off (orvaneStatusUpdated posted)");
+  EXPECT_EQ(tail[13], "[   3.000] the program ended with exit status 0");
   EXPECT_EQ(tail.back(), "[   3.000] status icon orvane-sun.min-50 (template)");
   EXPECT_TRUE(s.has("[   3.000] gamma restored to the colour profiles"));
   EXPECT_TRUE(s.driver.hasQuit());
@@ -181,6 +185,28 @@ TEST(SimulationDriver, EdrRampsAndTheFallbackVideosStatus) {
       "[   4.000] log HDR gate ready display 3 Pro Display XDR current=4.000 headroom=0.650 gamma=1.650"));
 }
 
+TEST(SimulationDriver, TheDemonstrationScriptsRunWithoutAnErrorToTheProgramsEnd) {
+  for (const char* name : {"demo.orvane", "shell.orvane"}) {
+    SCOPED_TRACE(name);
+    std::ifstream script(std::string(ORVANE_SCRIPTS_DIR) + "/" + name);
+    ASSERT_TRUE(script.good());
+    std::ostringstream out;
+    driver::SimulationDriver driver(out);
+    driver.run(script);
+    const auto lines = outputLines(out.str());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("] error: ") != std::string::npos; }),
+              0);
+    EXPECT_TRUE(driver.mac().application().hasTerminated());
+    EXPECT_EQ(driver.mac().application().exitStatus(), 0);
+    for (const DisplayId id : {1u, 3u}) {
+      if (const auto screen = driver.mac().screen(id)) {
+        EXPECT_EQ(screen->currentTables(), screen->profileTables());
+      }
+    }
+  }
+}
+
 TEST(SimulationDriver, TheTechnicalLogStaysInTheSimulatedMacsFolder) {
   std::ostringstream out;
   std::filesystem::path root;
@@ -195,6 +221,42 @@ TEST(SimulationDriver, TheTechnicalLogStaysInTheSimulatedMacsFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(root));
   EXPECT_TRUE(technicalLogURL().empty());  // the environment it replaced: none in this test
+}
+
+}  // namespace
+}  // namespace orvane::testing
+
+namespace orvane::testing {
+namespace {
+
+TEST(SimulationDriver, TheStageBeforeTheLaunchAndTheLaunchItself) {
+  Session s(
+      "user returning\nset launchType \"Launch and Enable\"\nbattery 50 discharging\nlaunch login\n"
+      "launch\nwait 2\nopen support\npane about\nopen settings\npane about\nclose settings\n"
+      "close settings\nopen settings\nclose support\nlow-power on\nbattery 101\n");
+  EXPECT_TRUE(s.has("[   0.000] > launch at login (the Mac booted 30 s ago)"));
+  EXPECT_TRUE(s.has("[   0.000] log launch decision: login item: enable"));
+  EXPECT_TRUE(s.has("[   0.000] state initialising (orvaneStatusUpdated posted)"));
+  EXPECT_TRUE(s.has("[   0.000] error: line 5: the application has launched already"));
+  // A returning user sees no onboarding.
+  EXPECT_EQ(s.find("\"Onboarding\""), s.lines.size());
+  EXPECT_TRUE(s.has("[   2.000] window shown \"Support\" 900x600 on display 1"));
+  EXPECT_TRUE(s.has("[   2.000] error: line 8: the settings window was never opened (open settings first)"));
+  EXPECT_TRUE(s.has("[   2.000] settings window shows \"About\""));
+  EXPECT_TRUE(s.has("[   2.000] window closed \"About\""));
+  EXPECT_TRUE(s.has("[   2.000] error: line 12: no settings window is open"));
+  // Shown again with the pane last shown.
+  EXPECT_LT(s.find("[   2.000] > close the settings window"), s.find("[   2.000] window shown \"About\" 450x300"));
+  EXPECT_TRUE(s.has("[   2.000] window closed \"Support\""));
+  EXPECT_TRUE(s.has("[   2.000] > Low Power Mode on"));
+  EXPECT_TRUE(s.has("[   2.000] error: line 16: '101' is not a percentage from 0 to 100"));
+}
+
+TEST(SimulationDriver, AnyOtherCommandLaunchesByHandFirst) {
+  Session s("set seenOnboarding true\nlock\nquit\n");
+  EXPECT_LT(s.find("> set seenOnboarding = true"), s.find("> launch (the Mac booted an hour ago)"));
+  EXPECT_LT(s.find("log launch decision: manual launch: enable"), s.find("> lock"));
+  EXPECT_TRUE(s.has("[   0.000] the program ended with exit status 0"));
 }
 
 }  // namespace

@@ -163,3 +163,26 @@ TEST(FileBundle, ShippedResourcesHoldTheVersionKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LinuxSystemInfo, ALaunchByTheSessionIsExactlyTheAutostartMarker) {
+  struct Case {
+    std::optional<std::string> value;
+    bool launched;
+  };
+  for (const Case& c : {Case{"1", true}, Case{std::nullopt, false}, Case{"0", false}, Case{"", false},
+                        Case{"yes", false}}) {
+    const LinuxSystemInfo info("/", [&](const char* name) -> std::optional<std::string> {
+      return std::string_view(name) == "ORVANE_AUTOSTART" ? c.value : std::nullopt;
+    });
+    EXPECT_EQ(info.launchedByLoginSession(), c.launched) << c.value.value_or("(unset)");
+  }
+}
+
+TEST(FileBundle, ItsPathIsTheRunningProgramUnlessGiven) {
+  EXPECT_EQ(FileBundle("nowhere").bundlePath(), FileBundle::currentProgram()->string());
+  EXPECT_EQ(FileBundle("nowhere", "/opt/orvane/bin/orvane").bundlePath(), "/opt/orvane/bin/orvane");
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 #include "Orvane/App/TallymereAnalytics.h"
+#include "Orvane/App/TallymereSetup.h"
 
 #include <gtest/gtest.h>
 
 #include "Platform/Sim/InMemoryPreferences.h"
+#include "Platform/Sim/SimMac.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimSystem.h"
 #include "Tallymere/InMemoryEventStorage.h"
@@ -57,6 +59,28 @@ TEST(TallymereAnalytics, EngineEventsReachTheSharedClientAndAreDroppedWithoutOne
   EXPECT_TRUE(props.at("none").isNull());
   EXPECT_EQ(events[1].name(), "orvane_disable");
   EXPECT_FALSE(events[1].properties->contains("reason"));
+}
+
+
+TEST(TallymereSetup, AClientExistsOnlyWithAProjectKeyAndAService) {
+  sim::SimMac mac;
+  // No key: no client.
+  EXPECT_EQ(configureTallymere(mac.platform(), {}), nullptr);
+  EXPECT_EQ(tallymere::Tallymere::shared(), nullptr);
+  // A key but no service (this build has none): no client.
+  if (!tallymere::ServiceSettings::fromBuild().ok()) {
+    EXPECT_EQ(configureTallymere(mac.platform(), {.projectKey = "key"}), nullptr);
+    EXPECT_EQ(tallymere::Tallymere::shared(), nullptr);
+  }
+  // Both: the shared client, reached through the returned sink. (A closed loopback port: the
+  // experiments request fails at once.)
+  const TallymereSetup setup{.projectKey = "key",
+                             .service = tallymere::ServiceSettings::make("http://127.0.0.1:9", "sdk").value(),
+                             .host = TallymereSetup::Host::simulatedMac};
+  Analytics* analytics = configureTallymere(mac.platform(), setup);
+  EXPECT_NE(analytics, nullptr);
+  EXPECT_NE(tallymere::Tallymere::shared(), nullptr);
+  tallymere::Tallymere::shutdownShared();
 }
 
 }  // namespace

@@ -203,7 +203,8 @@ TEST_F(BatteryTest, BatteryRuleAtItsThreshold) {
 TEST_F(BatteryTest, RulesRunAtSubscriptionAndAgainAtEveryChangeEvenWhileCharging) {
   defaults().set("turnOffBelowBattery", true);
   power().setCharge(8, true, true, false);
-  makeDelegate().subscribeToBattery();
+  // Start-up subscribes the rules: the Mac has a battery.
+  makeDelegate();
   EXPECT_EQ(stops, 1);
   // The same charge again still runs the rule: a boost switched on meanwhile stops again.
   change();
@@ -222,7 +223,7 @@ TEST_F(BatteryTest, RulesRunAtSubscriptionAndAgainAtEveryChangeEvenWhileCharging
 
 TEST_F(BatteryTest, LowPowerModeRuleStopsOnEntryOnly) {
   defaults().set("turnOffOnLowPowerMode", true);
-  makeDelegate().subscribeToBattery();
+  makeDelegate();
   EXPECT_EQ(stops, 0);
   power().setLowPowerModeEnabled(true);
   mac->runReady();
@@ -240,7 +241,7 @@ TEST_F(BatteryTest, LowPowerModeRuleStopsOnEntryOnly) {
 TEST_F(BatteryTest, WithoutTheRegistryEntryTheRuleRunsOnceAtSubscription) {
   defaults().set("turnOffBelowBattery", true);
   power().makePortable(false);
-  makeDelegate().subscribeToBattery();
+  makeDelegate();
   EXPECT_EQ(stops, 1);
   change();
   EXPECT_EQ(stops, 1);
@@ -249,7 +250,7 @@ TEST_F(BatteryTest, WithoutTheRegistryEntryTheRuleRunsOnceAtSubscription) {
 TEST_F(BatteryTest, TheBatteryRuleStopsARunningBoost) {
   defaults().set("turnOffBelowBattery", true);
   power().setCharge(30, false, false, false);
-  makeDelegate().subscribeToBattery();
+  makeDelegate();
   engine->requestEnable();
   mac->advanceSeconds(3);
   ASSERT_TRUE(engine->wantsOrvaneEnabled());

@@ -11,10 +11,11 @@
 namespace orvane::testing {
 namespace {
 
-// Runs the script on a fresh driver; keeps what it printed without the virtual times.
+// Runs the script on a fresh driver, for a returning user launched at login (so the boost stays
+// off until asked and no onboarding opens); keeps what it printed without the virtual times.
 struct ShellSession {
   explicit ShellSession(const std::string& script) {
-    std::istringstream in(script);
+    std::istringstream in("user returning\nlaunch login\n" + script);
     driver.run(in);
     std::istringstream printed(out.str());
     for (std::string line; std::getline(printed, line);) lines.push_back(line.size() > 11 ? line.substr(11) : line);
@@ -69,7 +70,7 @@ TEST(DriverShellCommands, MenuFollowsTheEngineWhileOpenAndSlidersMove) {
   EXPECT_TRUE(s.inOrder({"status menu opened", "post clickedToggleInMenuBar", "status menu updated while open",
                          "> slider Ring Light > Thickness 120.000", "  | Disable Orvane  [⌃⌥⌘V]",
                          "  |   Thickness [slider 20...150 = 120]", "> close the menu", "status menu closed",
-                         "error: line 7: no menu is open (click left first)"}));
+                         "error: line 9: no menu is open (click left first)"}));
 }
 
 TEST(DriverShellCommands, KeysMailboxPointerAndDock) {
@@ -97,10 +98,10 @@ TEST(DriverShellCommands, KeysMailboxPointerAndDock) {
                          "log orvane enable begin normal generation 0", "log shortcut disable", "log shortcut x\\ny",
                          "dock menu:", "  | Enable Orvane  [⌃⌥⌘V]", "  | Open Orvane Preferences",
                          "> dock pick Open Orvane Preferences", "status menu opened", "> pick Support",
-                         "status menu closed", "action showSupport (its window or service comes later)",
-                         "error: line 15: usage: press brightness-up|brightness-down|toggleOrvane|toggleEclipse",
-                         "error: line 16: no menu is open (click left first)"}));
-  EXPECT_EQ(s.driver.delegate().laterActionsRun(), (std::vector<std::string>{"showSupport"}));
+                         "status menu closed", "window shown \"Support\" 900x600 on display 1",
+                         "error: line 17: usage: press brightness-up|brightness-down|toggleOrvane|toggleEclipse",
+                         "error: line 18: no menu is open (click left first)"}));
+  EXPECT_TRUE(s.driver.delegate().windowRef_Support()->window()->isVisible());
 }
 
 TEST(DriverShellCommands, RingLightFadesWithThePointer) {

@@ -17,11 +17,7 @@ namespace orvane::testing {
 class ShellTest : public EngineTest {
  protected:
   ShellTest() {
-    delegate = std::make_unique<AppDelegate>(
-        mac->platform(), engine,
-        ShellSeams{.orvaneMetalView = &metal,
-                   .systemLog = [this](std::string_view line) { systemLog.emplace_back(line); },
-                   .laterAction = {}});
+    delegate = std::make_unique<AppDelegate>(mac->platform(), engine, ShellSeams{.orvaneMetalView = &metal});
   }
   ~ShellTest() override { delegate.reset(); }
 
@@ -54,8 +50,9 @@ class ShellTest : public EngineTest {
     return picked;
   }
 
+  const std::vector<std::string>& systemLog() const { return mac->application().systemLogLines(); }
+
   OrvaneMetalView metal{mac->platform()};
-  std::vector<std::string> systemLog;
   std::unique_ptr<AppDelegate> delegate;
 };
 

@@ -146,9 +146,11 @@ TEST_F(StatusMenuTest, ActionsRunAfterTheMenuClosed) {
   EXPECT_TRUE(pick({"Check for Updates..."}));
   EXPECT_TRUE(pick({"Debug", "Show Onboarding"}));
   EXPECT_TRUE(pick({"Quit Orvane"}));
-  EXPECT_EQ(delegate->laterActionsRun(),
-            (std::vector<std::string>{"showSupport", "showPreferences", "checkForUpdates", "showOnboarding",
-                                      "quitOrvane"}));
+  EXPECT_TRUE(delegate->windowRef_Support()->window()->isVisible());
+  EXPECT_TRUE(delegate->preferencesWindowController()->window()->isVisible());
+  EXPECT_EQ(mac->updater().checks(), 1);
+  EXPECT_TRUE(delegate->windowRef_Onboarding()->window()->isVisible());
+  EXPECT_EQ(mac->application().exitStatus(), 0);
   EXPECT_TRUE(pick({"Debug", "Reset Onboarding Status"}));
   EXPECT_EQ(defaults().exactBool("seenOnboarding"), false);
   EXPECT_TRUE(pick({"Debug", "Restart Orvane"}));
@@ -284,20 +286,19 @@ TEST_F(StatusMenuTest, MissingIconKeepsTheOldImageAndStillSetsTheTemplateFlag) {
   mac->center().post(std::string(names::orvaneStatusUpdated));
   EXPECT_EQ(item()->imageName(), "orvane-sun.min-50");
   EXPECT_FALSE(item()->imageIsTemplate());
-  EXPECT_EQ(systemLog.back(), "🔆 could not find image to make menu bar button ");
+  EXPECT_EQ(systemLog().back(), "🔆 could not find image to make menu bar button ");
 }
 
 TEST(StatusItemWithoutButton, NoIconNoClicksObserversStillRun) {
   auto mac = std::make_unique<sim::SimMac>();
   ScopedTechnicalLogEnvironment log{{&mac->files(), &mac->loop()}};
   auto engine = OrvaneMain::create(mac->platform());
-  std::vector<std::string> syslog;
   mac->statusBar().setButtonsMissing(true);
-  AppDelegate delegate(mac->platform(), engine,
-                       ShellSeams{.systemLog = [&](std::string_view line) { syslog.emplace_back(line); }});
+  AppDelegate delegate(mac->platform(), engine);
   delegate.createMenuBarItem();
   delegate.addObservers();
-  EXPECT_EQ(syslog, (std::vector<std::string>{"🔆 Creating Menu Bar Item", "🔆 Could not find menu bar item button"}));
+  EXPECT_EQ(mac->application().systemLogLines(),
+            (std::vector<std::string>{"🔆 Creating Menu Bar Item", "🔆 Could not find menu bar item button"}));
   auto item = mac->statusBar().item();
   item->clickLeft();
   item->clickRight();

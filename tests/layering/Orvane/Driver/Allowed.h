@@ -1,2 +1,2 @@
-#include "Orvane/App/PlatformEventRelay.h"
+#include "Orvane/App/OrvaneApplication.h"
 #include "Platform/Sim/SimMac.h"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Orvane/App/ApplicationSettings.h"
+#include "Orvane/Shell/LaunchAtLoginManager.h"
+#include "Platform/Platform.h"
+
+namespace orvane {
+
+class Analytics;
+class AppDelegate;
+class CustomNSApplication;
+class OrvaneMain;
+class OrvaneMetalView;
+class ScreenViewFactory;
+
+// The whole application over one platform: what the process entry builds. The principal
+// application object first (it watches the system-defined events), then the delegate, whose
+// construction is the start-up sequence and makes the engine at its place in it; then launching.
+// The engine hears the launch-at-login switch and reports usage events to the analytics client,
+// which start-up configures only when its settings exist.
+class OrvaneApplication {
+ public:
+  struct Options {
+    // Receives every usage event instead of the analytics client (the simulation prints them);
+    // null: the analytics client as the settings configure it.
+    Analytics* analytics = nullptr;
+    // Makes the screens' views; null: placeholders.
+    ScreenViewFactory* screenViews = nullptr;
+  };
+
+  OrvaneApplication(const platform::Platform& platform, ApplicationSettings settings, Options options);
+  ~OrvaneApplication();
+  OrvaneApplication(const OrvaneApplication&) = delete;
+  OrvaneApplication& operator=(const OrvaneApplication&) = delete;
+
+  // The application finishes launching with the delegate (will, then did).
+  void launch();
+
+  AppDelegate& delegate() { return *delegate_; }
+  const std::shared_ptr<OrvaneMain>& engine() const { return engine_; }
+  LaunchAtLoginManager& launchAtLogin() { return launchAtLogin_; }
+
+ private:
+  platform::Platform platform_;
+  ApplicationSettings settings_;
+  Options options_;
+  LaunchAtLoginManager launchAtLogin_;
+  std::unique_ptr<OrvaneMetalView> metal_;
+  std::unique_ptr<CustomNSApplication> principal_;
+  std::shared_ptr<OrvaneMain> engine_;
+  std::unique_ptr<AppDelegate> delegate_;
+  bool configuredTallymere_ = false;
+};
+
+}  // namespace orvane
