@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Desktop/PanelBrightness.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 
@@ -15,17 +16,8 @@ namespace orvane::platform::desktop {
 
 class UdevMonitor;
 
-struct BacklightLevel {
-  std::string device;  // the name under class/backlight
-  long brightness = 0;
-  long maxBrightness = 0;
-  // brightness / maxBrightness, in 0...1.
-  double fraction() const { return maxBrightness > 0 ? double(brightness) / double(maxBrightness) : 0.0; }
-  friend bool operator==(const BacklightLevel&, const BacklightLevel&) = default;
-};
 
-// The built-in panel's backlight, read-only, from sysfs: the firmware interface when there is
-// one, else the platform's, else the raw driver's. Changes (the brightness keys' effect) come
+// The built-in panel's backlight level (read as PanelBrightness reads it) and its changes. Changes (the brightness keys' effect) come
 // from udev, from inotify where the files support it, and from a slow poll for drivers that
 // announce nothing.
 class BacklightMonitor {
@@ -43,10 +35,9 @@ class BacklightMonitor {
   Observation observeChanges(std::function<void(const BacklightLevel&)> handler);
 
  private:
-  std::optional<std::filesystem::path> device() const;
   void check();
 
-  std::filesystem::path root_;
+  PanelBrightness panel_;
   ObserverList<BacklightLevel> observers_;
   std::optional<BacklightLevel> last_;
   std::unique_ptr<UdevMonitor> udev_;
