@@ -38,6 +38,7 @@ void SupportFetcher::fetchSupport(const SupportSettings& settings) {
   request.method = "GET";
   request.url = *url;
   request.timeout = kTimeout;
+  request.maxResponseBytes = kMaxDocumentBytes;
   // The completion runs on the client's thread. It decodes there and hands the fetcher over
   // to the main loop with the result, so the last reference is always dropped on the main
   // loop, never on the client's thread.
@@ -54,12 +55,16 @@ void SupportFetcher::fetchSupport(const SupportSettings& settings) {
 SupportFetcher::Outcome SupportFetcher::interpret(const platform::HttpResult& result,
                                                   const std::string& requestedUrl) {
   const auto* response = std::get_if<platform::HttpResponse>(&result);
-  if (!response) return {};
+  if (!response) {
+    // A document larger than the cap is no document the window can show.
+    const auto* error = std::get_if<platform::HttpError>(&result);
+    if (error && error->kind == platform::HttpError::Kind::ResponseTooLarge) return {Outcome::Kind::Undecodable, {}};
+    return {};
+  }
   if (response->status < 200 || response->status > 299) return {};
   // Answers that carry no body by definition.
   if (response->status == 204 || response->status == 205) return {};
   if (response->url != requestedUrl && !isHttps(response->url)) return {};
-  if (response->body.size() > kMaxDocumentBytes) return {Outcome::Kind::Undecodable, {}};
   auto document = SupportItems::decode(response->body);
   if (!document) return {Outcome::Kind::Undecodable, {}};
   return {Outcome::Kind::Decoded, document->faqSections.value_or(std::vector<FAQSection>{})};

@@ -4,14 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/BoundedJson.h"
+
 namespace orvane {
 namespace {
 
 using nlohmann::json;
-
-// root > faqSections > section > items > item > value is depth 5; anything deeper sits under
-// an ignored key, so a generous bound costs nothing and keeps hostile nesting cheap.
-constexpr int kMaxDepth = 64;
 
 // The value under `key`, or null when absent or null.
 const json* field(const json& object, const char* key) {
@@ -97,13 +95,10 @@ std::optional<FAQSection> decodeSection(const json& value) {
 }  // namespace
 
 std::optional<SupportItems> SupportItems::decode(std::string_view text) {
-  bool tooDeep = false;
-  const json::parser_callback_t limitDepth = [&tooDeep](int depth, json::parse_event_t, json&) {
-    if (depth > kMaxDepth) tooDeep = true;
-    return !tooDeep;  // stop building anything once too deep
-  };
-  const json root = json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/false);
-  if (tooDeep || root.is_discarded() || !root.is_object()) return std::nullopt;
+  // The document nests five deep (root, sections, section, items, item); anything deeper can
+  // only sit under an ignored key, so the platform's bound for outside JSON costs nothing.
+  const json root = platform::parseBoundedJson(text);
+  if (root.is_discarded() || !root.is_object()) return std::nullopt;
 
   bool ok = true;
   SupportItems document;

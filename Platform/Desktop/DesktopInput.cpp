@@ -6,14 +6,15 @@
 
 namespace orvane::platform::desktop {
 
-DesktopInput::DesktopInput(MainLoop& main) : systemDefined_(main) {}
+DesktopInput::DesktopInput(MainLoop& main, X11HotKeys* keys)
+    : systemDefined_(main), hotKeys_(keys, pressed_, released_) {}
 
 Point DesktopInput::mouseLocation() const {
   return ScreenSpace::current().toGlobal(QPointF(QCursor::pos()));
 }
 
-Observation DesktopInput::registerHotKey(std::uint32_t, std::uint32_t, HotKeyId) {
-  return Observation();
+Observation DesktopInput::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) {
+  return hotKeys_.registerHotKey(keyCode, modifiers, id);
 }
 
 }  // namespace orvane::platform::desktop

@@ -3,17 +3,20 @@
 #include <optional>
 
 #include "Platform/Input.h"
+#include "Platform/Desktop/X11HotKeyChains.h"
 #include "Platform/MainLoop.h"
 
 namespace orvane::platform::desktop {
 
 // The application's input on the desktop: the event being handled (the status item's clicks
 // set it), the pointer through the one geometry conversion, and the hot-key chains. System-wide
-// hot keys are refused until the desktop's key grabber takes them (an inactive registration is
-// the interface's "refused"); system-defined events do not exist on X11.
+// hot keys are the X11 ones (chords grabbed, the brightness keys watched); without an X display
+// every registration is refused (an inactive registration is the interface's "refused").
+// System-defined events do not exist on X11: the brightness keys come as hot keys only.
 class DesktopInput final : public Input {
  public:
-  explicit DesktopInput(MainLoop& main);
+  // keys: null without an X display.
+  DesktopInput(MainLoop& main, X11HotKeys* keys);
 
   std::optional<EventType> currentEvent() const override { return current_; }
   Point mouseLocation() const override;
@@ -34,6 +37,7 @@ class DesktopInput final : public Input {
   HotKeyHandlerChain pressed_;
   HotKeyHandlerChain released_;
   ObserverList<SystemDefinedEvent> systemDefined_;
+  X11HotKeyChains hotKeys_;
 };
 
 }  // namespace orvane::platform::desktop

@@ -14,6 +14,9 @@
 #include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Desktop/PanelBrightness.h"
 #include "Platform/Desktop/QtMainLoop.h"
+#include "Platform/Desktop/DesktopServices.h"
+#include "Platform/Desktop/SimulatedBrightnessKeys.h"
+#include "Platform/Desktop/X11HotKeys.h"
 #include "Platform/Desktop/XConnection.h"
 #include "Platform/Host/CurlHttpClient.h"
 #include "Platform/Host/HostApplicationFolders.h"
@@ -21,50 +24,14 @@
 #include "Platform/Host/HostClock.h"
 #include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
-#include "Platform/Host/LinuxPowerSupplies.h"
 #include "Platform/Host/PosixChildProcesses.h"
 #include "Platform/Host/PosixFileSystem.h"
-#include "Platform/Host/ProcRunningApplications.h"
 #include "Platform/Host/XdgAutostartLoginItems.h"
 #include "Platform/Host/XdgDirectories.h"
 
 namespace orvane::platform::desktop {
 
 namespace {
-
-// The session's screen lock, until the desktop's lock monitor is wired in: never reports.
-class QuietScreenLock final : public ScreenLock {
- public:
-  explicit QuietScreenLock(MainLoop& main) : observers_(main) {}
-  Observation observeLockChanges(std::function<void(const ScreenLockChange&)> handler) override {
-    return observers_.add(std::move(handler));
-  }
-
- private:
-  ObserverList<ScreenLockChange> observers_;
-};
-
-// The workspace: the user's processes as running applications (until the window manager's
-// client list is wired in); no colour inversion setting; no URL opener yet.
-class HostWorkspace final : public Workspace {
- public:
-  explicit HostWorkspace(MainLoop& main) : processes_(main), observers_(main) {}
-  bool accessibilityDisplayShouldInvertColors() const override { return false; }
-  std::vector<RunningApplication> runningApplications() const override { return processes_.runningApplications(); }
-  Observation observeRunningApplications(std::function<void(const RunningApplicationsChange&)> handler) override {
-    return processes_.observeRunningApplications(std::move(handler));
-  }
-  std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
-  bool openUrl(const std::string&) override { return false; }
-  Observation observeAccessibilityDisplayOptions(
-      std::function<void(const AccessibilityDisplayOptionsChange&)> handler) override {
-    return observers_.add(std::move(handler));
-  }
-
- private:
-  host::ProcRunningApplications processes_;
-  ObserverList<AccessibilityDisplayOptionsChange> observers_;
-};
 
 // X11 has no public window list in the window server's shape and no Spaces: both calls fail,
 // which the engine reports as such.
@@ -92,15 +59,13 @@ struct DesktopPlatform::Services {
   explicit Services(const DesktopOptions& options)
       : preferences(preferencesFolder(options)),
         screens(loop, x),
-        screenLock(loop),
-        workspace(loop),
+        services(loop, {}),
         alerts(loop),
         bundle(options.resources),
         loginItems(host::XdgAutostartLoginItems::defaultAutostartFolder(host::processEnvironment)
                        .value_or(std::filesystem::temp_directory_path() / "orvane-autostart"),
                    thisProgram(), std::string(host::JsonFilePreferencesSuites::kApplicationIdentifier)),
-        power(loop),
-        input(loop),
+        input(loop, services.hotKeys()),
         statusBar(loop, input, options.resources / "images") {
     if (options.standInDisplays) {
       standIn.emplace(options.standInDisplays(loop, clock, screens));
@@ -114,6 +79,16 @@ struct DesktopPlatform::Services {
     if (standIn && standIn->attachWindows) standIn->attachWindows(windows.get());
     application = std::make_unique<DesktopApplication>(*windows);
     settingsWindows = std::make_unique<DesktopSettingsWindows>(*windows);
+    // The real brightness keys step the stand-in built-in panels, as a Mac's keys step its own.
+    if (standIn && services.hotKeys()) {
+      simulatedBrightnessKeys = std::make_unique<SimulatedBrightnessKeys>(
+          loop, services.hotKeys()->brightnessKeys(), standIn->brightness, [this] {
+            std::vector<DisplayId> builtin;
+            for (const auto& screen : standIn->screens.screens())
+              if (const auto id = screen->displayId(); id && standIn->displays.isBuiltin(*id)) builtin.push_back(*id);
+            return builtin;
+          });
+    }
   }
 
   ~Services() {
@@ -130,8 +105,7 @@ struct DesktopPlatform::Services {
   std::unique_ptr<DesktopDisplayConfig> realConfig;
   std::unique_ptr<PanelBrightness> backlight;
   std::unique_ptr<DesktopWindows> windows;
-  QuietScreenLock screenLock;
-  HostWorkspace workspace;
+  DesktopServices services;  // screen lock, workspace, power, hot keys
   DesktopWindowServer windowServer;
   DesktopMedia media;
   DesktopAlerts alerts;
@@ -140,8 +114,8 @@ struct DesktopPlatform::Services {
   host::PosixFileSystem files;
   host::CurlHttpClient http;
   host::XdgAutostartLoginItems loginItems;
-  host::LinuxPowerSupplies power;
   DesktopInput input;
+  std::unique_ptr<SimulatedBrightnessKeys> simulatedBrightnessKeys;
   DesktopStatusBar statusBar;
   DesktopShapeLayers shapeLayers;
   std::unique_ptr<DesktopApplication> application;
@@ -169,22 +143,22 @@ Platform DesktopPlatform::platform() {
       .center = s_->center,
       .preferences = s_->preferences,
       .screens = screens,
-      .screenLock = s_->screenLock,
+      .screenLock = s_->services.screenLock(),
       .displays = displays,
       .brightness = brightness,
       .windows = *s_->windows,
       .gpu = *s_->windows,
       .media = s_->media,
       .alerts = s_->alerts,
-      .workspace = s_->workspace,
+      .workspace = s_->services.workspace(),
       .windowServer = s_->windowServer,
       .system = s_->system,
       .bundle = s_->bundle,
       .files = s_->files,
       .http = s_->http,
       .loginItems = s_->loginItems,
-      .powerSources = s_->power,
-      .lowPowerMode = s_->power,
+      .powerSources = s_->services.powerSources(),
+      .lowPowerMode = s_->services.lowPowerMode(),
       .application = *s_->application,
       .applicationFolders = s_->applicationFolders,
       .processes = s_->processes,

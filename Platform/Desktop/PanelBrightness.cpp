@@ -42,15 +42,20 @@ std::optional<std::filesystem::path> PanelBrightness::panelDevice() const {
   return std::nullopt;
 }
 
-float PanelBrightness::getBrightness(DisplayId id) {
-  if (id == 0 || !isBuiltin_ || !isBuiltin_(id)) return 0.0f;
+std::optional<BacklightLevel> PanelBrightness::readLevel() const {
   const auto device = panelDevice();
-  if (!device) return 0.0f;
+  if (!device) return std::nullopt;
   const auto max = readNumber(*device / "max_brightness");
   auto level = readNumber(*device / "actual_brightness");
   if (!level) level = readNumber(*device / "brightness");
-  if (!max || !level || *max <= 0) return 0.0f;
-  return std::clamp(static_cast<float>(*level) / static_cast<float>(*max), 0.0f, 1.0f);
+  if (!max || !level || *max <= 0) return std::nullopt;
+  return BacklightLevel{device->filename().string(), std::clamp(*level, 0LL, *max), *max};
+}
+
+float PanelBrightness::getBrightness(DisplayId id) {
+  if (id == 0 || !isBuiltin_ || !isBuiltin_(id)) return 0.0f;
+  const auto level = readLevel();
+  return level ? static_cast<float>(level->fraction()) : 0.0f;
 }
 
 void PanelBrightness::setBrightness(DisplayId, float) {}

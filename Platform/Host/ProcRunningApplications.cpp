@@ -66,10 +66,17 @@ std::vector<ProcRunningApplications::Process> ProcRunningApplications::readProce
 
 std::vector<RunningApplication> ProcRunningApplications::runningApplications() const {
   std::vector<RunningApplication> applications;
-  for (auto& [pid, name] : readProcesses()) {
-    applications.push_back({std::nullopt, std::move(name), ActivationPolicy::Prohibited, false, false});
-  }
+  for (auto& [pid, application] : runningProcesses()) applications.push_back(std::move(application));
   return applications;
+}
+
+std::vector<std::pair<long, RunningApplication>> ProcRunningApplications::runningProcesses() const {
+  std::vector<std::pair<long, RunningApplication>> processes;
+  for (auto& [pid, name] : readProcesses()) {
+    processes.emplace_back(pid, RunningApplication{std::nullopt, std::move(name), ActivationPolicy::Prohibited,
+                                                   false, false});
+  }
+  return processes;
 }
 
 Observation ProcRunningApplications::observeRunningApplications(

@@ -40,6 +40,8 @@ class ProcRunningApplications {
   static uid_t currentUser();
 
   std::vector<RunningApplication> runningApplications() const;
+  // The same list with each entry's process id, for a backend that merges windows in.
+  std::vector<std::pair<long, RunningApplication>> runningProcesses() const;
   Observation observeRunningApplications(std::function<void(const RunningApplicationsChange&)> handler);
 
   // Reads the process list now; observers hear of it (as a main-loop task) when a process

@@ -1,0 +1,71 @@
+#include "Platform/Desktop/X11Connection.h"
+
+#include <QAbstractEventDispatcher>
+#include <QSocketNotifier>
+#include <vector>
+
+#include "Platform/Desktop/ServicesLog.h"
+#include "Platform/Desktop/XConnection.h"
+
+// Xlib after Qt: its macros (None, Bool, Status) would clash with Qt's headers.
+#include <X11/Xlib.h>
+
+namespace orvane::platform::desktop {
+
+std::shared_ptr<X11Connection> X11Connection::open(const std::string& displayName) {
+  auto x = std::make_unique<XConnection>(displayName);
+  if (!x->isOpen()) {
+    qCInfo(servicesLog, "X11: no display %s; global shortcuts, brightness keys and the window list are not available",
+           displayName.empty() ? qgetenv("DISPLAY").constData() : displayName.c_str());
+    return nullptr;
+  }
+  return std::shared_ptr<X11Connection>(new X11Connection(std::move(x)));
+}
+
+X11Connection::X11Connection(std::unique_ptr<XConnection> x)
+    : x_(std::move(x)), root_(x_->rootWindow()), context_(std::make_unique<QObject>()) {
+  notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display()), QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, context_.get(), [this] { dispatchPending(); });
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context_.get(),
+                     [this] { dispatchPending(); });
+  }
+}
+
+X11Connection::~X11Connection() {
+  notifier_.reset();
+  context_.reset();
+}
+
+Display* X11Connection::display() const { return x_->display(); }
+
+bool X11Connection::sync() { return x_->sync(); }
+
+std::uint64_t X11Connection::addListener(Listener listener) {
+  const auto id = nextId_++;
+  listeners_.emplace(id, std::make_shared<Listener>(std::move(listener)));
+  return id;
+}
+
+void X11Connection::removeListener(std::uint64_t id) { listeners_.erase(id); }
+
+void X11Connection::dispatchPending() {
+  if (dispatching_) return;  // a listener's round trip; the outer loop picks its events up
+  dispatching_ = true;
+  while (XPending(display()) > 0) {
+    XEvent event;
+    XNextEvent(display(), &event);
+    const bool cookie = event.type == GenericEvent && XGetEventData(display(), &event.xcookie);
+    std::vector<std::pair<std::uint64_t, std::weak_ptr<Listener>>> snapshot;
+    for (const auto& [id, listener] : listeners_) snapshot.emplace_back(id, listener);
+    for (const auto& [id, weak] : snapshot) {
+      if (!listeners_.contains(id)) continue;
+      if (auto listener = weak.lock()) (*listener)(event);
+    }
+    if (cookie) XFreeEventData(display(), &event.xcookie);
+  }
+  XFlush(display());
+  dispatching_ = false;
+}
+
+}  // namespace orvane::platform::desktop

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
+
+class QSocketNotifier;
+class QObject;
+
+namespace orvane::platform::desktop {
+
+class XConnection;
+
+// One Xlib connection of the desktop services (key grabs, raw brightness keys, the client
+// list), separate from the toolkit's own, read from Qt's event loop on the main thread. Every
+// event read goes to every listener; for XInput2 events the cookie data is already fetched.
+class X11Connection {
+ public:
+  using Listener = std::function<void(XEvent&)>;
+
+  // nullptr when no X display can be opened (no DISPLAY, no server); logged once.
+  static std::shared_ptr<X11Connection> open(const std::string& displayName = {});
+  ~X11Connection();
+  X11Connection(const X11Connection&) = delete;
+  X11Connection& operator=(const X11Connection&) = delete;
+
+  Display* display() const;
+  unsigned long root() const { return root_; }
+  // Waits for the server to handle every request sent; false when one of them failed since the
+  // previous sync (protocol errors are counted, never fatal).
+  bool sync();
+
+  // Listeners may be added and removed from inside a listener.
+  std::uint64_t addListener(Listener listener);
+  void removeListener(std::uint64_t id);
+
+  // Hands out the events Xlib holds already and sends what is buffered. Called when the
+  // socket is readable and whenever the event loop is about to sleep, since every round
+  // trip can leave events in Xlib's queue without the socket becoming readable again.
+  void dispatchPending();
+
+ private:
+  explicit X11Connection(std::unique_ptr<XConnection> x);
+
+  std::unique_ptr<XConnection> x_;
+  unsigned long root_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<QObject> context_;
+  std::uint64_t nextId_ = 1;
+  std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
+  bool dispatching_ = false;
+};
+
+}  // namespace orvane::platform::desktop

@@ -1,0 +1,152 @@
+#include "Platform/Desktop/X11KeyGrabber.h"
+
+#include <array>
+
+#include "Platform/Desktop/CarbonKeyMap.h"
+#include "Platform/Desktop/ServicesLog.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace orvane::platform::desktop {
+
+X11KeyGrabber::X11KeyGrabber(std::shared_ptr<X11Connection> connection, MainLoop& main)
+    : connection_(std::move(connection)), observers_(main) {
+  Display* display = connection_->display();
+  Bool supported = False;
+  // Without it a held key sends release/press pairs, and every fake release would toggle.
+  XkbSetDetectableAutoRepeat(display, True, &supported);
+  if (!supported) qCInfo(servicesLog, "X11: detectable auto-repeat not supported; a held shortcut may repeat");
+  readModifierMasks();
+  listener_ = connection_->addListener([this](XEvent& event) { handleEvent(event); });
+}
+
+X11KeyGrabber::~X11KeyGrabber() {
+  connection_->removeListener(listener_);
+  std::set<std::pair<std::uint8_t, unsigned>> done;
+  for (const auto& [id, g] : grabs_)
+    if (done.emplace(g.keyCode, g.modifiers).second) ungrabOnServer(g);
+  XFlush(connection_->display());
+}
+
+void X11KeyGrabber::readModifierMasks() {
+  Display* display = connection_->display();
+  masks_ = {};
+  if (XModifierKeymap* map = XGetModifierMapping(display)) {
+    for (int modifier = 0; modifier < 8; ++modifier) {
+      for (int i = 0; i < map->max_keypermod; ++i) {
+        const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
+        if (code == 0) continue;
+        const KeySym sym = XkbKeycodeToKeysym(display, code, 0, 0);
+        const unsigned bit = 1u << modifier;
+        if (sym == XK_Super_L || sym == XK_Super_R) masks_.super |= bit;
+        if (sym == XK_Alt_L || sym == XK_Alt_R) masks_.alt |= bit;
+        if (sym == XK_Num_Lock) masks_.numLock |= bit;
+      }
+    }
+    XFreeModifiermap(map);
+  }
+  // The usual assignment when the keymap names none.
+  if (!masks_.super) masks_.super = Mod4Mask;
+  if (!masks_.alt) masks_.alt = Mod1Mask;
+  if (!masks_.numLock) masks_.numLock = Mod2Mask;
+}
+
+std::optional<unsigned> X11KeyGrabber::xModifiers(std::uint32_t carbonModifiers) const {
+  const auto logical = CarbonKeyMap::modifiers(carbonModifiers);
+  if (!logical) return std::nullopt;
+  return (logical->command ? masks_.super : 0) | (logical->shift ? ShiftMask : 0) |
+         (logical->option ? masks_.alt : 0) | (logical->control ? ControlMask : 0);
+}
+
+bool X11KeyGrabber::grabOnServer(const Grab& g) {
+  Display* display = connection_->display();
+  const std::array<unsigned, 4> locks{0u, unsigned{LockMask}, masks_.numLock, LockMask | masks_.numLock};
+  connection_->sync();  // a failure of an earlier request is not this grab's
+  for (unsigned lock : locks)
+    XGrabKey(display, g.keyCode, g.modifiers | lock, connection_->root(), False, GrabModeAsync, GrabModeAsync);
+  if (connection_->sync()) return true;
+  // Some variants may be ours now; give them back so that nothing half-grabbed stays.
+  for (unsigned lock : locks) XUngrabKey(display, g.keyCode, g.modifiers | lock, connection_->root());
+  connection_->sync();
+  return false;
+}
+
+void X11KeyGrabber::ungrabOnServer(const Grab& g) {
+  Display* display = connection_->display();
+  for (unsigned lock : {0u, unsigned{LockMask}, masks_.numLock, LockMask | masks_.numLock})
+    XUngrabKey(display, g.keyCode, g.modifiers | lock, connection_->root());
+  connection_->sync();
+}
+
+std::optional<GrabId> X11KeyGrabber::grab(KeyChord chord) {
+  const auto keyCode = CarbonKeyMap::xKeyCode(chord.carbonKeyCode);
+  const auto modifiers = xModifiers(chord.carbonModifiers);
+  if (!keyCode || !modifiers) {
+    if (refusalsLogged_.insert(chord).second)
+      qCInfo(servicesLog, "global shortcut key %u modifiers 0x%x has no X11 equivalent; not registered",
+             chord.carbonKeyCode, chord.carbonModifiers);
+    return std::nullopt;
+  }
+  const Grab g{*keyCode, *modifiers};
+  bool ours = false;
+  for (const auto& [id, other] : grabs_) ours |= other.keyCode == g.keyCode && other.modifiers == g.modifiers;
+  if (!ours && !grabOnServer(g)) {
+    if (refusalsLogged_.insert(chord).second)
+      qCInfo(servicesLog, "global shortcut key %u modifiers 0x%x is held by another program; not registered",
+             chord.carbonKeyCode, chord.carbonModifiers);
+    return std::nullopt;
+  }
+  const GrabId id = nextId_++;
+  grabs_.emplace(id, g);
+  return id;
+}
+
+void X11KeyGrabber::ungrab(GrabId id) {
+  const auto it = grabs_.find(id);
+  if (it == grabs_.end()) return;
+  const Grab g = it->second;
+  grabs_.erase(it);
+  for (auto& [code, ids] : held_) std::erase(ids, id);
+  for (const auto& [other, o] : grabs_)
+    if (o.keyCode == g.keyCode && o.modifiers == g.modifiers) return;
+  ungrabOnServer(g);
+}
+
+Observation X11KeyGrabber::observeKeys(std::function<void(const GrabbedKeyEvent&)> handler) {
+  return observers_.add(std::move(handler));
+}
+
+void X11KeyGrabber::handleEvent(XEvent& event) {
+  switch (event.type) {
+    case KeyPress: {
+      const auto code = static_cast<std::uint8_t>(event.xkey.keycode);
+      if (held_.contains(code)) return;  // auto-repeat of a held chord
+      const unsigned relevant = ShiftMask | ControlMask | masks_.alt | masks_.super;
+      std::vector<GrabId> ids;
+      for (const auto& [id, g] : grabs_)
+        if (g.keyCode == code && (event.xkey.state & relevant) == g.modifiers) ids.push_back(id);
+      if (ids.empty()) return;
+      for (GrabId id : ids) observers_.notify({id, true});
+      held_.emplace(code, std::move(ids));
+      return;
+    }
+    case KeyRelease: {
+      // Matched by key alone: the modifiers may have been let go first.
+      const auto it = held_.find(static_cast<std::uint8_t>(event.xkey.keycode));
+      if (it == held_.end()) return;
+      for (GrabId id : it->second) observers_.notify({id, false});
+      held_.erase(it);
+      return;
+    }
+    case MappingNotify:
+      XRefreshKeyboardMapping(&event.xmapping);
+      if (event.xmapping.request == MappingModifier) readModifierMasks();
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace orvane::platform::desktop

@@ -1,0 +1,85 @@
+#include "Platform/Desktop/DesktopRunningApplications.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <algorithm>
+
+#include "Platform/Desktop/X11ClientList.h"
+#include "Platform/Host/ProcRunningApplications.h"
+#include "XvfbTest.h"
+
+namespace orvane::platform::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DesktopRunningApplicationsTest : public test::XvfbTest {
+ protected:
+  // A top-level window of a process, listed by the (played) window manager.
+  void addWindow(const char* className, long pid, bool active = false) {
+    windows_.push_back(topLevel("instance", className, pid));
+    setRootWindows("_NET_CLIENT_LIST", windows_);
+    if (active) setRootWindows("_NET_ACTIVE_WINDOW", {windows_.back()});
+  }
+  static long count(const std::vector<RunningApplication>& apps, const std::string& name) {
+    return std::count_if(apps.begin(), apps.end(), [&](const auto& a) { return a.localizedName == name; });
+  }
+
+  std::vector<unsigned long> windows_;
+};
+
+// This machine's real process list, with a process of the test's own coming and going.
+TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOnce) {
+  QProcess sleeper;
+  sleeper.start("sleep", {"30"});
+  ASSERT_TRUE(sleeper.waitForStarted());
+  const long sleeperPid = sleeper.processId();
+
+  host::ProcRunningApplications processes(loop_, "/", host::ProcRunningApplications::currentUser(), 50ms);
+  X11ClientList windows(connection_, loop_);
+  DesktopRunningApplications apps(loop_, &windows, processes);
+  int changes = 0;
+  auto observation = apps.observeRunningApplications([&](const RunningApplicationsChange&) { ++changes; });
+
+  auto list = apps.runningApplications();
+  EXPECT_GE(count(list, "sleep"), 1);
+  const long sleepsBefore = count(list, "sleep");
+
+  // The sleeper gets a window: it is listed by its class now, first, and not again by name.
+  addWindow("Sleeper", sleeperPid, true);
+  addWindow("Lunar", 999999);  // a client of another host: its process is not in our list
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
+  orvane::testing::spinFor(100ms);
+  list = apps.runningApplications();
+  ASSERT_GE(list.size(), 2u);
+  EXPECT_EQ(list[0].localizedName, "Sleeper");
+  EXPECT_EQ(list[0].activationPolicy, ActivationPolicy::Regular);
+  EXPECT_EQ(list[1].localizedName, "Lunar");
+  EXPECT_EQ(count(list, "sleep"), sleepsBefore - 1);
+  EXPECT_EQ(apps.frontmostApplication()->localizedName, "Sleeper");
+  for (std::size_t i = 2; i < list.size(); ++i) EXPECT_EQ(list[i].activationPolicy, ActivationPolicy::Prohibited);
+
+  // The process ends (its window stays listed until the window manager drops it).
+  const int before = changes;
+  sleeper.kill();
+  sleeper.waitForFinished();
+  setRootWindows("_NET_CLIENT_LIST", {windows_[1]});
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes > before; }));
+  orvane::testing::spinFor(200ms);
+  list = apps.runningApplications();
+  EXPECT_EQ(count(list, "Sleeper"), 0);
+  EXPECT_EQ(count(list, "sleep"), sleepsBefore - 1);
+}
+
+TEST_F(DesktopRunningApplicationsTest, WithoutADisplayTheProcessListServesAlone) {
+  host::ProcRunningApplications processes(loop_);
+  DesktopRunningApplications apps(loop_, nullptr, processes);
+  const auto list = apps.runningApplications();
+  EXPECT_FALSE(list.empty());  // this test's own process at least
+  for (const auto& app : list) EXPECT_EQ(app.activationPolicy, ActivationPolicy::Prohibited);
+  EXPECT_FALSE(apps.frontmostApplication());
+}
+
+}  // namespace
+}  // namespace orvane::platform::desktop

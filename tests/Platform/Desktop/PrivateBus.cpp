@@ -1,0 +1,28 @@
+#include "PrivateBus.h"
+
+#include <QProcess>
+
+namespace orvane::test {
+
+PrivateBus::PrivateBus() : process_(std::make_unique<QProcess>()) {
+  process_->setStandardErrorFile(QProcess::nullDevice());
+  process_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+  if (!process_->waitForStarted(5000)) return;
+  QByteArray line;
+  while (!line.contains('\n') && process_->waitForReadyRead(10000)) line += process_->readAllStandardOutput();
+  address_ = QString::fromUtf8(line.trimmed());
+}
+
+PrivateBus::~PrivateBus() {
+  if (process_->state() != QProcess::NotRunning) {
+    process_->terminate();
+    if (!process_->waitForFinished(5000)) process_->kill();
+    process_->waitForFinished(2000);
+  }
+}
+
+QDBusConnection PrivateBus::connect(const QString& name) const {
+  return QDBusConnection::connectToBus(address_, name);
+}
+
+}  // namespace orvane::test

@@ -1,0 +1,212 @@
+#include "Platform/Desktop/X11HotKeyChains.h"
+
+#include <gtest/gtest.h>
+
+#include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Shell/BrightnessHotKeys.h"
+#include "Orvane/Shell/ShortcutRegistrar.h"
+#include "Platform/Desktop/SimulatedBrightnessKeys.h"
+#include "Platform/Desktop/X11HotKeys.h"
+#include "Platform/Sim/InMemoryPreferences.h"
+#include "Platform/Sim/SimMac.h"
+#include "XvfbTest.h"
+
+#include <X11/XF86keysym.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace orvane::platform::desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+// An input whose hot keys are the X11 ones, wired as the desktop's input wires them.
+class HotKeyInput final : public Input {
+ public:
+  HotKeyInput(MainLoop& main, X11HotKeys* keys) : chains_(keys, pressed_, released_), systemDefined_(main) {}
+  std::optional<EventType> currentEvent() const override { return std::nullopt; }
+  Point mouseLocation() const override { return {}; }
+  Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) override {
+    return chains_.registerHotKey(keyCode, modifiers, id);
+  }
+  Observation observeHotKeyPressed(HotKeyHandler handler) override { return pressed_.add(std::move(handler)); }
+  Observation observeHotKeyReleased(HotKeyHandler handler) override { return released_.add(std::move(handler)); }
+  Observation observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) override {
+    return systemDefined_.add(std::move(handler));
+  }
+
+ private:
+  HotKeyHandlerChain pressed_, released_;
+  X11HotKeyChains chains_;
+  ObserverList<SystemDefinedEvent> systemDefined_;
+};
+
+class X11HotKeyChainsTest : public test::XvfbTest {
+ protected:
+  void SetUp() override {
+    XvfbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    hotKeys_ = std::make_unique<X11HotKeys>(connection_, loop_);
+    input_ = std::make_unique<HotKeyInput>(loop_, hotKeys_.get());
+  }
+  void TearDown() override {
+    input_.reset();
+    hotKeys_.reset();
+    XvfbTest::TearDown();
+  }
+
+  std::unique_ptr<X11HotKeys> hotKeys_;
+  std::unique_ptr<HotKeyInput> input_;
+};
+
+TEST_F(X11HotKeyChainsTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
+  sim::InMemoryPreferences store;
+  ShortcutRegistrar registrar(*input_, store, ShortcutRegistrar::applicationShortcuts());
+  ASSERT_TRUE(registrar.isRegistered("toggleOrvane"));
+  int toggles = 0, eclipses = 0;
+  registrar.onKeyUp("toggleOrvane", [&] { ++toggles; });
+  registrar.onKeyUp("toggleEclipse", [&] { ++eclipses; });
+  orvane::testing::spinFor(50ms);
+
+  for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
+  key(XK_v, true);
+  orvane::testing::spinFor(300ms);  // held: nothing yet, the handler runs at the release
+  EXPECT_EQ(toggles, 0);
+  key(XK_v, false);
+  for (KeySym m : {XK_Super_L, XK_Alt_L, XK_Control_L}) key(m, false);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return toggles == 1; }));
+  orvane::testing::spinFor(100ms);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(eclipses, 0);
+
+  // Cleared by the user: the chord is given back and does nothing.
+  registrar.setShortcut("toggleOrvane", std::nullopt);
+  EXPECT_FALSE(registrar.isRegistered("toggleOrvane"));
+  chord(XK_v);
+  orvane::testing::spinFor(200ms);
+  EXPECT_EQ(toggles, 1);
+}
+
+TEST(X11HotKeyChainsWithoutADisplayTest, EveryHotKeyIsRefused) {
+  HotKeyHandlerChain pressed, released;
+  X11HotKeyChains chains(nullptr, pressed, released);
+  EXPECT_FALSE(chains.registerHotKey(0x09, 0x1900, {1, 1}).active());
+  EXPECT_FALSE(chains.registerHotKey(144, 0, {144, 144}).active());
+}
+
+// The shell's hot-key path on the simulated Mac's services, with this input and this loop.
+class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
+ protected:
+  void SetUp() override {
+    X11HotKeyChainsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    const Platform simulated = mac_.platform();
+    // The simulated Mac's services, but this loop, this centre and this input.
+    platform_ = std::make_unique<Platform>(Platform{
+        .clock = simulated.clock,
+        .main = loop_,
+        .center = center_,
+        .preferences = simulated.preferences,
+        .screens = simulated.screens,
+        .screenLock = simulated.screenLock,
+        .displays = simulated.displays,
+        .brightness = simulated.brightness,
+        .windows = simulated.windows,
+        .gpu = simulated.gpu,
+        .media = simulated.media,
+        .alerts = simulated.alerts,
+        .workspace = simulated.workspace,
+        .windowServer = simulated.windowServer,
+        .system = simulated.system,
+        .bundle = simulated.bundle,
+        .files = simulated.files,
+        .http = simulated.http,
+        .loginItems = simulated.loginItems,
+        .powerSources = simulated.powerSources,
+        .lowPowerMode = simulated.lowPowerMode,
+        .application = simulated.application,
+        .applicationFolders = simulated.applicationFolders,
+        .processes = simulated.processes,
+        .privilegedScripts = simulated.privilegedScripts,
+        .settingsWindows = simulated.settingsWindows,
+        .crashReporter = simulated.crashReporter,
+        .updater = simulated.updater,
+        .statusBar = simulated.statusBar,
+        .input = *input_,
+        .shapeLayers = simulated.shapeLayers,
+    });
+    brightness_ = std::make_unique<BrightnessHotKeys>(*platform_);
+    brightness_->registerBrightnessHotKey(0);
+    brightness_->registerBrightnessHotKey(1);
+    center_.addObserver(this, std::string(notification_names::systemBrightnessChanged),
+                        [this](const Notification& note) {
+                          steps_.push_back(std::get<std::int64_t>(
+                              note.userInfo.at(std::string(notification_names::directionKey))));
+                          if (onStep_) onStep_();
+                        });
+    orvane::testing::spinFor(50ms);
+  }
+  void TearDown() override {
+    center_.removeObserver(this);
+    brightness_.reset();
+    X11HotKeyChainsTest::TearDown();
+  }
+
+  sim::SimMac mac_;
+  NotificationCenter center_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<BrightnessHotKeys> brightness_;
+  std::vector<std::int64_t> steps_;
+  std::function<void()> onStep_;
+};
+
+TEST_F(ShellOnTheDesktopTest, AHeldBrightnessKeyStepsEveryTenthOfASecondUntilReleased) {
+  auto& steps = steps_;
+  // One step at the press, then one every 0.1 s while held.
+  key(XF86XK_MonBrightnessDown, true);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return steps.size() >= 4; }));
+  key(XF86XK_MonBrightnessDown, false);
+  orvane::testing::spinFor(100ms);
+  const auto held = steps.size();
+  orvane::testing::spinFor(300ms);  // released: the repeat has stopped
+  EXPECT_EQ(steps.size(), held);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), -1), static_cast<long>(steps.size()));
+
+  key(XF86XK_MonBrightnessUp, true);
+  key(XF86XK_MonBrightnessUp, false);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return steps.size() == held + 1; }));
+  EXPECT_EQ(steps.back(), +1);
+}
+
+// A panel of its own for the simulated built-in display.
+class FakeBrightness final : public BrightnessControl {
+ public:
+  float getBrightness(DisplayId id) override { return levels[id]; }
+  void setBrightness(DisplayId id, float level) override { levels[id] = level; }
+  std::map<DisplayId, float> levels{{1, 0.5f}, {2, 0.5f}};
+};
+
+TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysTheKeysStepTheBuiltInPanelBeforeTheShellHears) {
+  FakeBrightness panel;
+  SimulatedBrightnessKeys simulated(loop_, hotKeys_->brightnessKeys(), panel, [] { return std::vector<DisplayId>{1}; });
+  std::vector<float> seenByTheShell;  // what the engine's re-read would find at each step
+  onStep_ = [&] { seenByTheShell.push_back(panel.levels[1]); };
+
+  key(XF86XK_MonBrightnessUp, true);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return panel.levels[1] >= 1.0f; }));
+  key(XF86XK_MonBrightnessUp, false);
+  orvane::testing::spinFor(300ms);
+  EXPECT_FLOAT_EQ(panel.levels[1], 1.0f);  // clamped, and no more steps after the release
+  EXPECT_FLOAT_EQ(panel.levels[2], 0.5f);  // not built in
+  ASSERT_FALSE(seenByTheShell.empty());
+  EXPECT_FLOAT_EQ(seenByTheShell.front(), 0.5f + SimulatedBrightnessKeys::kStep);
+
+  key(XF86XK_MonBrightnessDown, true);
+  key(XF86XK_MonBrightnessDown, false);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return panel.levels[1] < 1.0f; }));
+  orvane::testing::spinFor(200ms);
+  EXPECT_FLOAT_EQ(panel.levels[1], 1.0f - SimulatedBrightnessKeys::kStep);
+}
+
+}  // namespace
+}  // namespace orvane::platform::desktop
