@@ -26,4 +26,8 @@ std::size_t offsetOfLastCharacters(std::string_view utf8, std::size_t count);
 // The first `count` user-perceived characters of valid UTF-8 (all of it when shorter).
 std::string_view firstCharacters(std::string_view utf8, std::size_t count);
 
+// Upper case by Unicode's full case mapping, independent of any locale ("ß" gives "SS").
+// Ill-formed UTF-8 is repaired first.
+std::string uppercased(std::string_view utf8);
+
 }  // namespace orvane::platform

@@ -59,6 +59,13 @@ inline constexpr PreferenceKey<bool> eclipseEnabled{"eclipseEnabled", false};
 // Eclipse was toggled at least once; until then the status menu shows a hint.
 inline constexpr PreferenceKey<bool> hasEnabledEclipseOnce{"hasEnabledEclipseOnce", false};
 
+// The onboarding windows. Both "seen" flags are stored by every way out of either window and
+// read by the shell at launch; "inOnboarding" is stored each time the first one is shown and
+// read by nothing.
+inline constexpr PreferenceKey<bool> seenOnboarding{"seenOnboarding", false};
+inline constexpr PreferenceKey<bool> seenV2Onboarding{"seenV2Onboarding", false};
+inline constexpr PreferenceKey<bool> inOnboarding{"inOnboarding", false};
+
 // Written at start-up from the bundle: the channel this copy was installed from.
 inline constexpr PreferenceKey<std::string> appInstallSource{"appInstallSource", ""};
 // The first-install hit went out: any stored value counts, even false.

@@ -135,5 +135,19 @@ TEST(UnicodeTest, AgreesWithBreakIteratorOnRandomText) {
   }
 }
 
+TEST(UnicodeTest, UppercasesByFullCaseMapping) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : std::vector<Case>{{"Clarity Mode update", "CLARITY MODE UPDATE"},
+                                         {"straße", "STRASSE"},  // grows
+                                         {"istanbul", "ISTANBUL"},  // no Turkish dotted I
+                                         {"🔆 ok", "🔆 OK"},
+                                         {"", ""},
+                                         {std::string("a\xFF") + "b", std::string("A\xEF\xBF\xBD") + "B"}}) {
+    EXPECT_EQ(uppercased(c.in), c.out) << c.in;
+  }
+}
+
 }  // namespace
 }  // namespace orvane::platform
