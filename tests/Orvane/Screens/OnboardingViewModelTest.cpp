@@ -300,6 +300,26 @@ TEST_F(OnboardingViewModelTest, AfterCloseNothingCallsTheEngine) {
   }
 }
 
+// The presenter makes the screen before its window: the window is looked up when needed.
+TEST_F(OnboardingViewModelTest, AWindowThatArrivesLaterIsFollowed) {
+  platform::WindowRef later;
+  vm = std::make_unique<OnboardingViewModel>(mac->platform(), engine, HostingWindow(HostingWindow::Lookup([&] {
+                                               return later;
+                                             })));
+  vm->windowOpened();
+  vm->getStarted();
+  at(500ms);
+  EXPECT_TRUE(vm->isLive());
+  later = window;
+  at(1900ms);
+  EXPECT_TRUE(vm->liftOff().showExplanation());
+  window->close();
+  postBrightness(1.0f);
+  at(5000ms);
+  EXPECT_FALSE(vm->isLive());
+  EXPECT_THAT(engine.calls, IsEmpty());
+}
+
 TEST_F(OnboardingViewModelTest, TheViewModelGoingAwayLeavesNothingBehind) {
   open();
   toPrompt();
