@@ -4,12 +4,15 @@
 #include "Platform/Displays.h"
 #include "Platform/Files.h"
 #include "Platform/Http.h"
+#include "Platform/Input.h"
 #include "Platform/LoginItems.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
 #include "Platform/Power.h"
 #include "Platform/Preferences.h"
 #include "Platform/ScreenLock.h"
+#include "Platform/ShapeLayers.h"
+#include "Platform/StatusBar.h"
 #include "Platform/SystemInfo.h"
 #include "Platform/Time.h"
 #include "Platform/WindowServer.h"
@@ -42,6 +45,9 @@ struct Platform {
   LoginItems& loginItems;
   PowerSources& powerSources;
   LowPowerMode& lowPowerMode;
+  StatusBar& statusBar;
+  Input& input;  // current event, pointer, hot keys, system-defined events
+  ShapeLayers& shapeLayers;
 };
 
 }  // namespace orvane::platform

@@ -154,6 +154,15 @@ bool Preferences::update(std::string_view key, const Change& change) {
   return true;
 }
 
+bool Preferences::removeIfUnchanged(std::string_view key, const PrefValue& expected) {
+  bool removed = false;
+  const bool stored = update(key, [&](std::optional<PrefValue> current) -> std::optional<PrefValue> {
+    removed = current && *current == expected;
+    return removed ? std::nullopt : current;
+  });
+  return stored && removed;
+}
+
 bool Preferences::boolValue(std::string_view key) const {
   const auto v = object(key);
   if (!v) return false;

@@ -35,6 +35,9 @@ class Preferences {
   // Returns false when the change could not be stored.
   using Change = std::function<std::optional<PrefValue>(std::optional<PrefValue>)>;
   virtual bool update(std::string_view key, const Change& change);
+  // Removes the key only while it still holds `expected` (compared by type and value), in one
+  // update(), so that a value another writer stored meanwhile stays. True when it was removed.
+  bool removeIfUnchanged(std::string_view key, const PrefValue& expected);
 
   // Direct reads with the platform store's coercions: an absent key reads as false, 0 or no
   // text; numbers and Bools convert into each other; a numeric text reads as its number.

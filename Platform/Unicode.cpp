@@ -241,6 +241,32 @@ std::string_view firstCharacters(std::string_view utf8, std::size_t count) {
   return utf8.substr(0, static_cast<std::size_t>(offset));
 }
 
+std::string capitalizedWords(std::string_view utf8) {
+  const std::string text = repairUtf8(utf8);
+  const auto* bytes = bytesOf(text);
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::string out;
+  out.reserve(text.size());
+  bool atWordStart = true;
+  std::int32_t i = 0;
+  while (i < length) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    const bool separator = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C ||
+                           c == 0x85 || c == 0x2028 || c == 0x2029;
+    UChar32 mapped = c;
+    if (!separator) mapped = atWordStart ? u_totitle(c) : u_tolower(c);
+    atWordStart = separator;
+    std::array<std::uint8_t, U8_MAX_LENGTH> encoded{};
+    std::int32_t n = 0;
+    UBool failed = false;
+    U8_APPEND(encoded.data(), n, U8_MAX_LENGTH, mapped, failed);
+    if (failed) continue;
+    out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
 std::string uppercased(std::string_view utf8) {
   const std::string text = repairUtf8(utf8);
   UErrorCode status = U_ZERO_ERROR;

@@ -26,6 +26,11 @@ std::size_t offsetOfLastCharacters(std::string_view utf8, std::size_t count);
 // The first `count` user-perceived characters of valid UTF-8 (all of it when shorter).
 std::string_view firstCharacters(std::string_view utf8, std::size_t count);
 
+// Every word with its first letter in title case and the rest in lower case ("BetterDummy app"
+// gives "Betterdummy App"); words are separated by spaces, tabs and line breaks. Ill-formed
+// UTF-8 is repaired first.
+std::string capitalizedWords(std::string_view utf8);
+
 // Upper case by Unicode's full case mapping, independent of any locale ("ß" gives "SS").
 // Ill-formed UTF-8 is repaired first.
 std::string uppercased(std::string_view utf8);

@@ -9,6 +9,10 @@
 
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
+#include "Orvane/Driver/ScriptLine.h"
+#include "Orvane/Engine/OrvaneMetalView.h"
+#include "Orvane/Shell/AppDelegate.h"
+#include "Orvane/Shell/CustomNSApplication.h"
 
 namespace orvane::driver {
 
@@ -16,73 +20,6 @@ namespace names = notification_names;
 using platform::DisplayId;
 
 namespace {
-
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
-}
-
-// A finite decimal number: "nan" and "inf" are no amounts of anything.
-std::optional<double> parseNumber(std::string_view text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-// A number from `low` to `high` (both included).
-std::optional<double> parseNumberIn(std::string_view text, double low, double high) {
-  const auto value = parseNumber(text);
-  if (!value || *value < low || *value > high) return std::nullopt;
-  return value;
-}
-
-std::optional<std::int64_t> parseInteger(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<DisplayId> parseDisplayId(std::string_view text) {
-  const auto value = parseInteger(text);
-  if (!value || *value < 0 || *value > 0xFFFFFFFFLL) return std::nullopt;
-  return static_cast<DisplayId>(*value);
-}
-
-// The rest of the line from the word at `first` on, without trailing blanks.
-std::string_view restOfLine(std::string_view line, const std::vector<std::string_view>& args, std::size_t first) {
-  std::string_view rest = line.substr(static_cast<std::size_t>(args[first].data() - line.data()));
-  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.remove_suffix(1);
-  return rest;
-}
-
-std::string_view unquoted(std::string_view text) {
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-  return text;
-}
-
-platform::Ticks ticks(double seconds) {
-  return std::chrono::duration_cast<platform::Ticks>(std::chrono::duration<double>(seconds));
-}
-
-// One wait covers at most a day of virtual time; a script waits again for more.
-constexpr int kMaxWaitSeconds = 86400;
-// Far above any display's headroom.
-constexpr int kMaxEdr = 100;
-
-std::string fixed(double value, int digits = 3) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*f", digits, value);
-  return text;
-}
 
 std::string valueText(const platform::Value& value) {
   return std::visit(
@@ -285,9 +222,11 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
           describe(f.height) + ") potential " + describe(screen->edrPotential()) + " brightness " +
           fixed(static_cast<double>(screen->brightnessLevel())));
   }
+  startShell();
 }
 
 SimulationDriver::~SimulationDriver() {
+  stopShell();
   mac_->trace().setListener(nullptr);
   relay_.reset();
   screenReport_.reset();
@@ -320,6 +259,9 @@ platform::Platform SimulationDriver::wrappedPlatform() {
       .loginItems = p.loginItems,
       .powerSources = p.powerSources,
       .lowPowerMode = p.lowPowerMode,
+      .statusBar = p.statusBar,
+      .input = p.input,
+      .shapeLayers = p.shapeLayers,
   };
 }
 
@@ -341,7 +283,23 @@ const char* SimulationDriver::commandHelp() {
          "  invert on|off            accessibility colour inversion\n"
          "  set KEY VALUE            a preference (true/false, a number, or a text)\n"
          "  wait SECONDS             virtual time passes (0...86400 at a time)\n"
-         "  quit                     the program terminates (so does the end of the input)\n";
+         "  quit                     the program terminates (so does the end of the input)\n"
+         "The shell:\n"
+         "  click left|right         clicks the status item; a left click opens the status menu, and\n"
+         "                           the next lines run with it open until one picks or closes\n"
+         "  menu                     prints the open menu\n"
+         "  pick TITLE [> TITLE...]  chooses an item by its title path, e.g. pick Ring Light > Enable\n"
+         "                           Ring Light; its action runs after the menu closed\n"
+         "  slider TITLE > TITLE V   moves a slider of the open menu, e.g. slider Ring Light > Tone 0.5\n"
+         "  close                    dismisses the open menu\n"
+         "  dock | dock pick TITLE   prints the Dock menu, or chooses from it\n"
+         "  press|release KEY        brightness-up, brightness-down (hot keys), toggleOrvane,\n"
+         "                           toggleEclipse (the global shortcuts as they are set)\n"
+         "  syskey NAME [down|up]    a system-defined key event (brightness-up, brightness-down,\n"
+         "                           volume-up, volume-down, mute), pressed and released by default\n"
+         "  mailbox TEXT             another process writes TEXT to the control mailbox (a quoted\n"
+         "                           TEXT may hold \\n, \\t, \\r)\n"
+         "  pointer X Y              moves the pointer (global points, y up)\n";
 }
 
 void SimulationDriver::print(std::string_view text) {
@@ -404,16 +362,20 @@ void SimulationDriver::noteStateChange(bool posted) {
 
 void SimulationDriver::postRequest(std::string_view name, bool withObject) {
   print("post " + std::string(name));
+  driverPosting_ = true;
   if (withObject) {
     mac_->center().post(std::string(name), std::string(names::requestObject));
   } else {
     mac_->center().post(std::string(name));
   }
+  driverPosting_ = false;
 }
 
 void SimulationDriver::run(std::istream& script) {
+  script_ = &script;
   std::string line;
   while (!quit_ && std::getline(script, line)) execute(line);
+  script_ = nullptr;
   if (quit_) return;
   // A script without "quit" (or standard input closed) ends the program all the same, and the
   // program's end always gives the displays their colour settings back.
@@ -432,6 +394,7 @@ void SimulationDriver::settle() {
   mac_->runReady();
   noteStateChange(false);
   pollIndicators();
+  pollShell();
 }
 
 bool SimulationDriver::execute(std::string_view line) {
@@ -578,6 +541,8 @@ bool SimulationDriver::execute(std::string_view line) {
     } else {
       advance(ticks(*seconds));
     }
+  } else if (executeShellCommand(command, args, line)) {
+    // The shell's commands (SimulationDriverShell.cpp).
   } else {
     error("unknown command '" + std::string(command) + "'");
   }
@@ -594,10 +559,12 @@ void SimulationDriver::advance(platform::Ticks duration) {
     loop.advance(std::max(*due - loop.monotonic(), platform::Ticks{0}));
     noteStateChange(false);
     pollIndicators();
+    pollShell();
   }
   loop.advance(target - loop.monotonic());
   noteStateChange(false);
   pollIndicators();
+  pollShell();
 }
 
 void SimulationDriver::pollIndicators() {
@@ -641,8 +608,10 @@ void SimulationDriver::setBrightness(sim::SimScreen& screen, float level) {
         fixed(static_cast<double>(level)));
   screen.setBrightnessLevel(level);
   print("post " + std::string(names::systemBrightnessChanged) + " direction=" + std::to_string(direction));
+  driverPosting_ = true;
   mac_->center().post(std::string(names::systemBrightnessChanged), {},
                       {{std::string(names::directionKey), direction}});
+  driverPosting_ = false;
 }
 
 void SimulationDriver::answerAlert(std::string_view title) {

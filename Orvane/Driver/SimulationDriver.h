@@ -15,6 +15,12 @@
 #include "Orvane/Engine/TechnicalLog.h"
 #include "Platform/Sim/SimMac.h"
 
+namespace orvane {
+class AppDelegate;
+class CustomNSApplication;
+class OrvaneMetalView;
+}  // namespace orvane
+
 namespace orvane::driver {
 
 // Runs the engine on a simulated Mac and drives it with text commands, one per line, printing
@@ -45,6 +51,7 @@ class SimulationDriver {
 
   sim::SimMac& mac() { return *mac_; }
   OrvaneMain& engine() { return *engine_; }
+  AppDelegate& delegate() { return *delegate_; }
 
  private:
   class EchoFiles;
@@ -72,6 +79,20 @@ class SimulationDriver {
   void settle();
   bool setPreference(std::string_view key, std::string_view value);
 
+  // ---- The shell: status item and menus, keys, mailbox, ring light (SimulationDriverShell.cpp) ----
+  // The delegate with its status item, observers and hot keys, as launching makes them.
+  void startShell();
+  void stopShell();
+  // Runs one of the shell's commands; false when the command is none of them.
+  bool executeShellCommand(std::string_view command, const std::vector<std::string_view>& args,
+                           std::string_view line);
+  // While a menu is open, the script's next lines run inside it until one closes it.
+  void runMenuSession(sim::SimMenuSession& session);
+  void printMenu(std::string_view heading, const platform::Menu& menu);
+  bool pressOrRelease(bool press, std::string_view key);
+  // Reports what changed in the shell: the status icon, the ring light's fades.
+  void pollShell();
+
   std::ostream& out_;
   std::unique_ptr<sim::SimMac> mac_;
   std::unique_ptr<EchoFiles> files_;
@@ -88,6 +109,17 @@ class SimulationDriver {
   OrvaneState lastState_ = OrvaneState::off;
   std::size_t lineNumber_ = 0;
   bool quit_ = false;
+  // The driver posts a request itself (and has printed it).
+  bool driverPosting_ = false;
+
+  // The shell.
+  std::unique_ptr<OrvaneMetalView> metal_;
+  std::unique_ptr<CustomNSApplication> application_;
+  std::unique_ptr<AppDelegate> delegate_;
+  std::istream* script_ = nullptr;
+  sim::SimMenuSession* session_ = nullptr;
+  std::string shownIcon_;
+  std::map<const void*, double> ringOpacities_;
 };
 
 }  // namespace orvane::driver

@@ -59,9 +59,18 @@ inline constexpr PreferenceKey<bool> eclipseEnabled{"eclipseEnabled", false};
 // Eclipse was toggled at least once; until then the status menu shows a hint.
 inline constexpr PreferenceKey<bool> hasEnabledEclipseOnce{"hasEnabledEclipseOnce", false};
 
+// The shell's status menu and ring light. The ring light reads its keys directly: a thickness
+// at or below 0 (or absent) draws 80 points, a negative (or absent) tone is 0; "ringLightEnabled"
+// is false again at every launch.
+inline constexpr PreferenceKey<bool> ringLightEnabled{"ringLightEnabled", false};
+inline constexpr PreferenceKey<double> ringLightThickness{"ringLightThickness", 80.0};
+inline constexpr PreferenceKey<double> ringLightTone{"ringLightTone", 0.0};
+// Nothing in the application writes it; when true the status menu shows two more separators.
+inline constexpr PreferenceKey<bool> showExperimentsInMenuBar{"experiment-showExperimentsInMenuBar", false};
+
 // The onboarding windows. Both "seen" flags are stored by every way out of either window and
-// read by the shell at launch; "inOnboarding" is stored each time the first one is shown and
-// read by nothing.
+// read by the shell at launch (the Debug menu's reset writes false to the first); "inOnboarding"
+// is stored each time the first window is shown and read by nothing.
 inline constexpr PreferenceKey<bool> seenOnboarding{"seenOnboarding", false};
 inline constexpr PreferenceKey<bool> seenV2Onboarding{"seenV2Onboarding", false};
 inline constexpr PreferenceKey<bool> inOnboarding{"inOnboarding", false};

@@ -16,7 +16,17 @@ SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
       files_(std::make_unique<SimFileSystem>(std::make_unique<platform::host::PosixFileSystem>())),
       http_(std::make_unique<platform::host::CurlHttpClient>()),
       loginItems_(trace_),
-      power_(loop_, trace_) {}
+      power_(loop_, trace_),
+      input_(loop_, trace_),
+      statusBar_(loop_, trace_, input_, windows_),
+      shapeLayers_(loop_, trace_) {
+  // The status-bar icons, drawn at 22 x 22 points from larger artwork ("orvane-icon-colored" is
+  // in the catalogue already).
+  for (const char* name : {"orvane-sun.min-50", "orvane-sun.min-70", "orvane-sun.min-90",
+                           "orvane-icon-colored-black"}) {
+    windows_.setNamedImage(name, Size{44, 44});
+  }
+}
 
 SimMac::~SimMac() {
   center_.removeObserver(this);
@@ -51,6 +61,9 @@ platform::Platform SimMac::platform() {
       .loginItems = loginItems_,
       .powerSources = power_,
       .lowPowerMode = power_,
+      .statusBar = statusBar_,
+      .input = input_,
+      .shapeLayers = shapeLayers_,
   };
 }
 

@@ -14,11 +14,14 @@
 #include "Platform/Sim/SimAlerts.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Sim/SimInput.h"
 #include "Platform/Sim/SimLoginItems.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimMedia.h"
 #include "Platform/Sim/SimPower.h"
 #include "Platform/Sim/SimScreenLock.h"
+#include "Platform/Sim/SimShapeLayers.h"
+#include "Platform/Sim/SimStatusBar.h"
 #include "Platform/Sim/SimSystem.h"
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Sim/SimWindowServer.h"
@@ -86,6 +89,11 @@ class SimMac {
   platform::HttpClient& http() { return *http_; }
   SimLoginItems& loginItems() { return loginItems_; }
   SimPower& power() { return power_; }
+  // The menu bar (status items and their menus), input (current event, pointer, hot keys,
+  // system-defined events) and shape layers. The status-bar icons are in the asset catalogue.
+  SimStatusBar& statusBar() { return statusBar_; }
+  SimInput& input() { return input_; }
+  SimShapeLayers& shapeLayers() { return shapeLayers_; }
 
  private:
   SimMainLoop loop_;
@@ -105,6 +113,9 @@ class SimMac {
   std::unique_ptr<platform::HttpClient> http_;
   SimLoginItems loginItems_;
   SimPower power_;
+  SimInput input_;
+  SimStatusBar statusBar_;
+  SimShapeLayers shapeLayers_;
 };
 
 }  // namespace orvane::sim

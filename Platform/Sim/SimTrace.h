@@ -47,6 +47,12 @@ namespace orvane::sim {
 //   sim.lock, sim.unlock                the test locked or unlocked the screen
 //   post <name>                         a post on the default centre, for names a test asked
 //                                       SimMac::traceNotifications to follow
+//   hotkey.register <code> mods=0x<m>, hotkey.unregister ..., hotkey.refused ...
+//   key.press <code> mods=0x<m>, key.release ...   the test pressed or released keys
+//   event.forward systemDefined subtype=<n> data1=0x<d>   the application's own handling of an event
+//   statusItem.create, statusItem.click left|right, statusItem.menu attach|detach|open|close
+//   menu.pick <path>, menu.slider <path>, menu.choose <path>   (path: titles joined by " > ")
+//   layer.add                           a shape layer added to a view
 class SimTrace {
  public:
   void record(std::string entry);

@@ -55,7 +55,9 @@ TEST(SimulationDriver, PrintsWhatHappensAtItsVirtualTime) {
   // Quitting stops the boost and puts the colour profiles back.
   const std::size_t quit = s.find("> quit");
   EXPECT_LT(quit, s.find("[   5.000] gamma restored to the colour profiles"));
-  EXPECT_EQ(s.lines.back(), "[   5.000] state off (orvaneStatusUpdated posted)");
+  // The state last, then the status item's icon that follows it.
+  EXPECT_EQ(s.lines[s.lines.size() - 2], "[   5.000] state off (orvaneStatusUpdated posted)");
+  EXPECT_EQ(s.lines.back(), "[   5.000] status icon orvane-sun.min-50 (template)");
   EXPECT_TRUE(s.driver.hasQuit());
 }
 
@@ -127,10 +129,11 @@ TEST(SimulationDriver, BadNumbersAreRejectedNamingTheLineAndNothingHappens) {
 
 TEST(SimulationDriver, TheEndOfTheInputQuitsLikeQuitAndSaysSo) {
   Session s("enable\nwait 3\n");
-  const std::vector<std::string> tail(s.lines.end() - 12, s.lines.end());
+  const std::vector<std::string> tail(s.lines.end() - 13, s.lines.end());
   EXPECT_EQ(tail.front(), "[   3.000] > end of input: quit");
   EXPECT_EQ(tail[1], "[   3.000] post stopOrvane");
-  EXPECT_EQ(tail.back(), "[   3.000] state off (orvaneStatusUpdated posted)");
+  EXPECT_EQ(tail[11], "[   3.000] state off (orvaneStatusUpdated posted)");
+  EXPECT_EQ(tail.back(), "[   3.000] status icon orvane-sun.min-50 (template)");
   EXPECT_TRUE(s.has("[   3.000] gamma restored to the colour profiles"));
   EXPECT_TRUE(s.driver.hasQuit());
   for (const DisplayId id : {1u, 3u}) {

@@ -135,6 +135,16 @@ TEST(UnicodeTest, AgreesWithBreakIteratorOnRandomText) {
   }
 }
 
+TEST(UnicodeTest, CapitalizesEveryWord) {
+  EXPECT_EQ(capitalizedWords("BetterDummy"), "Betterdummy");
+  EXPECT_EQ(capitalizedWords("flux app\tLUNAR\nx"), "Flux App\tLunar\nX");
+  EXPECT_EQ(capitalizedWords("  two  spaces "), "  Two  Spaces ");
+  EXPECT_EQ(capitalizedWords("éCLAIR-ÉTÉ"), "Éclair-été");  // a hyphen joins a word
+  EXPECT_EQ(capitalizedWords("ǆungla"), "ǅungla");          // title case, not upper case
+  EXPECT_EQ(capitalizedWords("a\xff" "b"), "A\xef\xbf\xbd" "b");
+  EXPECT_EQ(capitalizedWords(""), "");
+}
+
 TEST(UnicodeTest, UppercasesByFullCaseMapping) {
   struct Case {
     std::string in, out;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Platform/Platform.h"
+
+namespace orvane {
+
+// Posts one brightness step: "systemBrightnessChanged" with no object and the user info
+// "direction" (+1 up, -1 down).
+void postBrightnessStep(platform::NotificationCenter& center, std::int64_t direction);
+
+// The brightness keys as system-wide hot keys: a press posts a step at once and every 0.1 s
+// after while the key is held; the release of any hot key stops the repeat. Main loop only.
+class BrightnessHotKeys {
+ public:
+  static constexpr std::uint32_t kBrightnessDownKeyCode = 145;
+  static constexpr std::uint32_t kBrightnessUpKeyCode = 144;
+  // Index 0 is brightness down, index 1 brightness up.
+  static constexpr std::array<std::uint32_t, 2> kHotKeyTable{kBrightnessDownKeyCode, kBrightnessUpKeyCode};
+  static constexpr platform::Ticks kRepeatInterval = std::chrono::milliseconds(100);
+
+  explicit BrightnessHotKeys(const platform::Platform& platform);
+  ~BrightnessHotKeys();
+  BrightnessHotKeys(const BrightnessHotKeys&) = delete;
+  BrightnessHotKeys& operator=(const BrightnessHotKeys&) = delete;
+
+  // Registers the table's hot key (no modifiers, identifier signature and number both the key
+  // code) and installs one pressed and one released handler; all stay for this object's life.
+  // An index outside the table does nothing.
+  void registerBrightnessHotKey(std::size_t index);
+
+  // The handlers. Pressed: a brightness hot key posts its step, restarts the repeat and is
+  // consumed; anything else goes on down the chain. Released: stops the repeat and lets every
+  // other handler see the release.
+  platform::HotKeyStatus hotKeyPressed(const platform::HotKeyEvent& event);
+  platform::HotKeyStatus hotKeyReleased(const platform::HotKeyEvent& event);
+
+  void repeatBrightnessUp();
+  void repeatBrightnessDown();
+  void keyUp();
+
+  // The repeat timer of a held key; null before the first press.
+  const std::shared_ptr<platform::Timer>& keydownTimer() const { return keydownTimer_; }
+
+ private:
+  platform::Platform platform_;
+  std::vector<platform::Observation> registrations_;
+  std::vector<platform::Observation> handlers_;
+  std::shared_ptr<platform::Timer> keydownTimer_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace orvane
