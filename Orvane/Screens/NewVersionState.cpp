@@ -14,6 +14,7 @@ NewVersionState::NewVersionState(const platform::Platform& platform, EngineReque
       window_(std::move(window)),
       showFirstPage_(showFirstPage),
       life_(platform.main, platform.center, [this] { return window_.isOpen(); }) {
+  defineProperty("live", [this] { return !ended_ && life_.alive(); });
   defineProperty("showFirstPage", [this] { return showFirstPage_; });
   defineProperty("title", [] { return title(); });
   defineProperty("subtitle", [] { return subtitle(); });
@@ -25,6 +26,7 @@ NewVersionState::NewVersionState(const platform::Platform& platform, EngineReque
   defineAction("windowOpened", [this](const std::vector<ViewScalar>&) { windowOpened(); });
   defineAction("finish", [this](const std::vector<ViewScalar>&) { finish(); });
   defineAction("close", [this](const std::vector<ViewScalar>&) { close(); });
+  defineAction("windowClosed", [this](const std::vector<ViewScalar>&) { windowClosed(); });
 }
 
 std::string NewVersionState::title() {
@@ -53,13 +55,20 @@ void NewVersionState::finish() {
   if (!life_.alive()) return;
   OnboardingCloseButton::markSeen(platform_.preferences.standard());
   window_.close();
-  life_.end();
+  windowClosed();
 }
 
 void NewVersionState::close() {
   if (!life_.alive()) return;
   OnboardingCloseButton::close(platform_.preferences.standard(), engine_, window_);
+  windowClosed();
+}
+
+void NewVersionState::windowClosed() {
+  if (ended_) return;
+  ended_ = true;
   life_.end();
+  changed();
 }
 
 }  // namespace orvane

@@ -16,8 +16,9 @@ namespace orvane {
 // a subtitle, four feature lines and "Continue", under the same top row as the first onboarding
 // window. Main loop only; once its window is closed nothing it scheduled runs.
 //
-// Properties: showFirstPage (the page, and the small title's absence), title, subtitle,
-// features (records "text"). Actions: windowOpened, finish ("Continue"), close (the close button).
+// Properties: live (false once the window's work has ended), showFirstPage (the page, and the
+// small title's absence), title, subtitle, features (records "text"). Actions: windowOpened,
+// finish ("Continue"), close (the close button), windowClosed.
 class NewVersionState final : public ViewModel {
  public:
   static constexpr double kWidth = 800;
@@ -41,7 +42,7 @@ class NewVersionState final : public ViewModel {
   // The close button of the top row.
   void close();
   // The window went away without one of the buttons.
-  void windowClosed() { life_.end(); }
+  void windowClosed();
 
   bool showFirstPage() const { return showFirstPage_; }
   bool isLive() { return life_.alive(); }
@@ -52,6 +53,7 @@ class NewVersionState final : public ViewModel {
   HostingWindow window_;
   bool showFirstPage_;
   bool opened_ = false;
+  bool ended_ = false;
   ScreenLife life_;
 };
 

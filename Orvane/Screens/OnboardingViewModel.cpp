@@ -67,9 +67,12 @@ void OnboardingViewModel::closeWindow() {
 }
 
 void OnboardingViewModel::windowClosed() {
+  if (ended_) return;
+  ended_ = true;
   keyboard_.reset();
   liftOff_.end();
   life_.end();
+  changed();
 }
 
 void OnboardingViewModel::setShowFirstPage(bool value) {
@@ -98,6 +101,7 @@ void OnboardingViewModel::setShowKeyboard(bool value) {
 }
 
 void OnboardingViewModel::defineTable() {
+  defineProperty("live", [this] { return !ended_ && life_.alive(); });
   defineProperty("showFirstPage", [this] { return showFirstPage_; });
   defineProperty("showSecondPage", [this] { return showSecondPage_; });
   defineProperty("showKeyboard", [this] { return showKeyboard_; });
@@ -120,6 +124,7 @@ void OnboardingViewModel::defineTable() {
   defineAction("close", [this](const std::vector<ViewScalar>&) { close(); });
   defineAction("goBright", [this](const std::vector<ViewScalar>&) { goBright(); });
   defineAction("closeWindow", [this](const std::vector<ViewScalar>&) { closeWindow(); });
+  defineAction("windowClosed", [this](const std::vector<ViewScalar>&) { windowClosed(); });
 }
 
 }  // namespace orvane

@@ -21,11 +21,11 @@ namespace orvane {
 // Once its window is closed (by any of its buttons, or by anyone else) the window's steps,
 // timers and subscriptions end: nothing it scheduled runs, and nothing calls the engine, later.
 //
-// Properties: showFirstPage, showSecondPage, showKeyboard; the lift-off page's show3, show2,
+// Properties: live (false once the window's work has ended), showFirstPage, showSecondPage, showKeyboard; the lift-off page's show3, show2,
 // show1, showText, startCountingdown, countdown, showExplanation, showCloseButton,
 // regularBrightness, screenAlreadyAtMaxBrightness; the keyboard's upTapped, downTapped,
 // animateKeyboard, timerTotal (all false or 0 while there is no keyboard). Actions:
-// windowOpened, getStarted, close (the close button), goBright, closeWindow.
+// windowOpened, getStarted, close (the close button), goBright, closeWindow, windowClosed.
 class OnboardingViewModel final : public ViewModel {
  public:
   static constexpr double kWidth = 800;
@@ -77,6 +77,7 @@ class OnboardingViewModel final : public ViewModel {
   bool showSecondPage_ = false;
   bool showKeyboard_ = false;
   bool opened_ = false;
+  bool ended_ = false;
   bool getStartedPressed_ = false;
   ScreenLife life_;
   LiftOffState liftOff_;

@@ -1,84 +1,27 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import QtQuick.Window
 import "."
 
-// The first onboarding window's content: the intro and lift-off pages over the gradient, the
-// keyboard picture in the bottom-trailing corner while the lift-off page asks for it, and the
-// top row above everything; clipped to a rounded rectangle. Bound to the view model `vm`.
-Item {
-    id: screen
+// The first onboarding window: frameless and clear around its rounded content, above ordinary windows, movable by
+// its background. It tells its view model when it is shown and when it goes, and closes itself
+// once the view model has ended (one of its own buttons closed it).
+Window {
+    id: window
     width: 800
     height: 600
+    title: "Onboarding"
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: "transparent"
 
-    layer.enabled: true
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: screen.width
-            height: screen.height
-            radius: 24
-        }
+    readonly property bool live: model.live
+    onLiveChanged: if (!live) window.close()
+    onVisibleChanged: model.invoke(visible ? "windowOpened" : "windowClosed", [])
+
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) window.startSystemMove()
     }
-
-    OnboardingBackground {
+    OnboardingContent {
         anchors.fill: parent
-    }
-
-    IntroPage {
-        anchors.fill: parent
-        opacity: vm.showFirstPage ? 1 : 0
-        enabled: vm.showFirstPage
-        Behavior on opacity {
-            enabled: Theme.animationsEnabled
-            NumberAnimation { duration: Theme.defaultDuration; easing.type: Easing.InOutQuad }
-        }
-        onGetStarted: vm.invoke("getStarted")
-    }
-
-    LiftOffPage {
-        anchors.fill: parent
-        opacity: vm.showSecondPage ? 1 : 0
-        enabled: vm.showSecondPage
-        Behavior on opacity {
-            enabled: Theme.animationsEnabled
-            NumberAnimation { duration: Theme.defaultDuration; easing.type: Easing.InOutQuad }
-        }
-        showExplanation: vm.showExplanation
-        countdown: vm.countdown
-        show3: vm.show3
-        show2: vm.show2
-        show1: vm.show1
-        showText: vm.showText
-        showCloseButton: vm.showCloseButton
-        onGoBright: vm.invoke("goBright")
-        onCloseWindow: vm.invoke("closeWindow")
-    }
-
-    // Made afresh at every showing; fades out when the lift-off starts.
-    Item {
-        id: keyboardCorner
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        width: keyboardLoader.item ? keyboardLoader.item.implicitWidth : 0
-        height: keyboardLoader.item ? keyboardLoader.item.implicitHeight : 0
-        opacity: vm.showKeyboard ? 1 : 0
-        Behavior on opacity {
-            enabled: Theme.animationsEnabled
-            NumberAnimation { duration: Theme.defaultDuration; easing.type: Easing.InOutQuad }
-        }
-        Loader {
-            id: keyboardLoader
-            active: vm.showKeyboard || keyboardCorner.opacity > 0
-            sourceComponent: SmallKeyboard {
-                upTapped: vm.upTapped
-                downTapped: vm.downTapped
-                animateKeyboard: vm.animateKeyboard
-            }
-        }
-    }
-
-    OnboardingCloseButton {
-        anchors.fill: parent
-        showFirstPage: vm.showFirstPage
-        onCloseClicked: vm.invoke("close")
     }
 }

@@ -1,44 +1,27 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import QtQuick.Window
 import "."
 
-// The what's-new window's content: its page over the gradient under the onboarding windows' top
-// row, clipped to a rounded rectangle. Bound to the view model `vm`.
-Item {
-    id: screen
+// The what's-new window: frameless and clear around its rounded content, above ordinary windows,
+// movable by its background. It tells its view model when it is shown and when it goes, and
+// closes itself once the view model has ended (one of its own buttons closed it).
+Window {
+    id: window
     width: 800
     height: 600
+    title: "Onboarding"
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: "transparent"
 
-    layer.enabled: true
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: screen.width
-            height: screen.height
-            radius: 24
-        }
+    readonly property bool live: model.live
+    onLiveChanged: if (!live) window.close()
+    onVisibleChanged: model.invoke(visible ? "windowOpened" : "windowClosed", [])
+
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) window.startSystemMove()
     }
-
-    OnboardingBackground {
+    OnboardingV2Content {
         anchors.fill: parent
-    }
-
-    NewVersionPage {
-        anchors.fill: parent
-        opacity: vm.showFirstPage ? 1 : 0
-        enabled: vm.showFirstPage
-        Behavior on opacity {
-            enabled: Theme.animationsEnabled
-            NumberAnimation { duration: Theme.defaultDuration; easing.type: Easing.InOutQuad }
-        }
-        title: vm.title
-        subtitle: vm.subtitle
-        features: vm.features
-        onFinish: vm.invoke("finish")
-    }
-
-    OnboardingCloseButton {
-        anchors.fill: parent
-        showFirstPage: vm.showFirstPage
-        onCloseClicked: vm.invoke("close")
     }
 }

@@ -57,6 +57,18 @@ TEST_F(NewVersionStateTest, TheCloseButtonAlsoRegistersTheEngineObservers) {
   EXPECT_THAT(engine.calls, ElementsAre("registerObservers"));
 }
 
+TEST_F(NewVersionStateTest, TheViewClosingItsWindowEndsIt) {
+  open();
+  int changes = 0;
+  auto observation = vm->observeChanged([&] { ++changes; });
+  EXPECT_EQ(viewBool(vm->property("live"), false), true);
+  EXPECT_TRUE(vm->invoke("windowClosed"));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(viewBool(vm->property("live"), true), false);
+  vm->finish();  // gone: nothing is stored
+  EXPECT_EQ(defaults().exactBool("seenOnboarding"), std::nullopt);
+}
+
 TEST_F(NewVersionStateTest, ItsStepEndsWithTheWindow) {
   vm = std::make_unique<NewVersionState>(mac->platform(), engine, hosting(), false);
   vm->windowOpened();

@@ -352,8 +352,13 @@ TEST_F(OnboardingViewModelTest, ThePropertyTableFollowsThePagesAndTheKeyboard) {
   EXPECT_EQ(viewBool(vm->property("upTapped"), true), false);
   at(4000ms);
   EXPECT_EQ(std::get<double>(vm->property("countdown")), 3.0);
+  EXPECT_EQ(viewBool(vm->property("live"), false), true);
+  const int before = changes;
   EXPECT_TRUE(vm->invoke("close"));
   EXPECT_TRUE(window->isClosed());
+  // The view hears that the window's work ended, and closes a window of its own.
+  EXPECT_GT(changes, before);
+  EXPECT_EQ(viewBool(vm->property("live"), true), false);
 }
 
 // The countdown asks the real engine for the onboarding enable, and the boost comes on.
