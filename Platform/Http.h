@@ -62,4 +62,8 @@ class HttpClient {
   virtual void send(HttpRequest request, HttpCompletion completion) = 0;
 };
 
+// Every byte outside the unreserved characters of a URI (letters, digits, "-", ".", "_", "~")
+// as "%" and two upper-case hex digits: safe as one path segment, a query value or a form field.
+std::string percentEncoded(std::string_view bytes);
+
 }  // namespace orvane::platform

@@ -9,7 +9,8 @@
 
 namespace orvane::platform {
 
-// Facts about the machine and the running system.
+// Facts about the machine, the running system and the user's regional settings. Safe to call
+// from any thread.
 class SystemInfo {
  public:
   virtual ~SystemInfo() = default;
@@ -22,6 +23,14 @@ class SystemInfo {
   virtual std::string operatingSystemVersionString() const = 0;
   // The machine field of uname ("arm64", "x86_64").
   virtual std::string machine() const = 0;
+  // The kernel's release ("6.1.0-18-amd64", "23.5.0"); empty when unknown.
+  virtual std::string kernelRelease() const = 0;
+  // The maker of the machine ("Apple", "LENOVO"); nullopt when the system does not tell.
+  virtual std::optional<std::string> hardwareVendor() const = 0;
+  // The user's locale ("en_US", "de_DE"; "en_US_POSIX" for the C locale) and time zone
+  // ("Europe/Berlin"; "UTC" when unknown) identifiers, read afresh at every call.
+  virtual std::string localeIdentifier() const = 0;
+  virtual std::string timeZoneIdentifier() const = 0;
   // A fresh UUID in upper-case canonical form.
   virtual std::string newUuid() = 0;
 };

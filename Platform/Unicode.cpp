@@ -241,6 +241,31 @@ std::string_view firstCharacters(std::string_view utf8, std::size_t count) {
   return utf8.substr(0, static_cast<std::size_t>(offset));
 }
 
+std::string_view trimmedWhitespace(std::string_view utf8) {
+  const std::uint8_t* p = bytesOf(utf8);
+  const auto length = static_cast<std::int32_t>(utf8.size());
+  std::int32_t begin = 0;
+  while (begin < length) {
+    std::int32_t next = begin;
+    UChar32 c = 0;
+    U8_NEXT(p, next, length, c);
+    if (!u_isUWhiteSpace(c)) break;
+    begin = next;
+  }
+  std::int32_t end = length;
+  while (end > begin) {
+    // Back to the lead byte of the last character, then read it forwards.
+    std::int32_t start = end - 1;
+    while (start > begin && U8_IS_TRAIL(p[start])) --start;
+    std::int32_t next = start;
+    UChar32 c = 0;
+    U8_NEXT(p, next, end, c);
+    if (!u_isUWhiteSpace(c)) break;
+    end = start;
+  }
+  return utf8.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
 std::string capitalizedWords(std::string_view utf8) {
   const std::string text = repairUtf8(utf8);
   const auto* bytes = bytesOf(text);

@@ -16,6 +16,10 @@ bool isValidUtf8(std::string_view bytes);
 // Unicode recommends). Valid input comes back unchanged.
 std::string repairUtf8(std::string_view bytes);
 
+// Valid UTF-8 without the white space and line breaks (the Unicode White_Space characters) at
+// either end.
+std::string_view trimmedWhitespace(std::string_view utf8);
+
 // Number of user-perceived characters (extended grapheme clusters) in valid UTF-8.
 std::size_t characterCount(std::string_view utf8);
 

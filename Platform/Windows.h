@@ -10,7 +10,6 @@
 
 #include "Platform/Displays.h"
 #include "Platform/Geometry.h"
-#include "Platform/Notifications.h"
 #include "Platform/Time.h"
 
 namespace orvane::platform {
@@ -162,70 +161,6 @@ class WindowSystem {
   virtual ImageRef imageNamed(std::string_view name) = 0;
   // An image from the bundle's resources; null when there is none.
   virtual ImageRef bundleImage(std::string_view name) = 0;
-};
-
-// GPU layers.
-inline constexpr std::int64_t kPixelFormatBGRA8Unorm = 80;
-inline constexpr std::int64_t kPixelFormatBGR10A2Unorm = 94;
-inline constexpr std::int64_t kPixelFormatRGBA16Float = 115;
-
-struct LayerConfig {
-  bool wantsExtendedDynamicRangeContent = false;
-  std::int64_t pixelFormat = kPixelFormatBGRA8Unorm;
-  std::string colorSpace{};  // e.g. "kCGColorSpaceExtendedLinearSRGB"
-  bool framebufferOnly = true;
-  bool opaque = true;
-  std::string compositingFilter{};
-  std::optional<Rgba> backgroundColor{};
-  double opacity = 1.0;
-  friend bool operator==(const LayerConfig&, const LayerConfig&) = default;
-};
-
-// A view hosting a GPU layer and its own command queue.
-class GpuLayerView : public View {
- public:
-  // False when the system has no GPU device: every frame then fails.
-  virtual bool hasCommandQueue() const = 0;
-  virtual const LayerConfig& layerConfig() const = 0;
-  virtual void configureLayer(const LayerConfig& config) = 0;
-  virtual Rect layerFrame() const = 0;
-  virtual void setLayerFrame(const Rect& frame) = 0;
-  virtual Size drawableSize() const = 0;
-  virtual void setDrawableSize(const Size& size) = 0;
-  // Renders one frame that only clears the drawable to `clear`, presents and commits it.
-  // False at the first missing piece (queue, command buffer, drawable, encoder).
-  virtual bool presentClear(const Rgba& clear, std::string_view commandBufferLabel = {}) = 0;
-};
-
-class Gpu {
- public:
-  virtual ~Gpu() = default;
-  virtual std::shared_ptr<GpuLayerView> makeLayerView(const Rect& frame) = 0;
-};
-
-// Media.
-enum class PlayerStatus { Unknown = 0, ReadyToPlay = 1, Failed = 2 };
-
-class VideoPlayer {
- public:
-  virtual ~VideoPlayer() = default;
-  virtual PlayerStatus status() const = 0;
-};
-using VideoPlayerRef = std::shared_ptr<VideoPlayer>;
-
-using PlayerStatusHandler = std::function<void(VideoPlayerRef player)>;
-
-class Media {
- public:
-  virtual ~Media() = default;
-  // A paused player for the file (asset, item and player in one); null when it cannot be made.
-  virtual VideoPlayerRef makePlayer(const std::string& path) = 0;
-  // Calls the handler at every status change, on any thread (hop to the main loop).
-  virtual ObserverId observeStatus(const VideoPlayerRef& player, PlayerStatusHandler handler) = 0;
-  virtual void removeStatusObserver(const VideoPlayerRef& player, ObserverId id) = 0;
-  // Adds a player layer (resize gravity, clear background) to the host view's layer. False when
-  // the host has no layer.
-  virtual bool addPlayerLayer(View& host, const VideoPlayerRef& player, const Rect& frame) = 0;
 };
 
 }  // namespace orvane::platform

@@ -1,35 +1,16 @@
 #include "Tallymere/HostInfo.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
-#include <cstdlib>
 
-#include "Platform/TextFiles.h"
 #include "Platform/Unicode.h"
 
 namespace tallymere {
-
-using orvane::platform::readSmallFile;
-using orvane::platform::trimmedAscii;
 
 namespace {
 
 std::optional<std::string> nonEmpty(std::string s) {
   if (s.empty()) return std::nullopt;
   return s;
-}
-
-// The zone name after ".../zoneinfo/" in a path, without the "posix/" or "right/" variants.
-std::optional<std::string> zoneFromPath(std::string_view path) {
-  const auto at = path.find("zoneinfo/");
-  if (at == std::string_view::npos) return std::nullopt;
-  auto zone = path.substr(at + 9);
-  for (std::string_view variant : {"posix/", "right/"}) {
-    if (zone.substr(0, variant.size()) == variant) zone.remove_prefix(variant.size());
-  }
-  if (zone.empty()) return std::nullopt;
-  return std::string(zone);
 }
 
 }  // namespace
@@ -94,26 +75,6 @@ std::optional<std::string> MacHostInfo::machine() const {
   return nonEmpty(system_->machine());
 }
 
-std::string MacHostInfo::localeIdentifier() const {
-  std::lock_guard lock(mutex_);
-  return locale_;
-}
-
-std::string MacHostInfo::timeZoneIdentifier() const {
-  std::lock_guard lock(mutex_);
-  return timeZone_;
-}
-
-void MacHostInfo::setLocaleIdentifier(std::string identifier) {
-  std::lock_guard lock(mutex_);
-  locale_ = std::move(identifier);
-}
-
-void MacHostInfo::setTimeZoneIdentifier(std::string identifier) {
-  std::lock_guard lock(mutex_);
-  timeZone_ = std::move(identifier);
-}
-
 std::optional<std::string> MacHostInfo::bundleIdentifier() const {
   return bundle_->infoString("CFBundleIdentifier");
 }
@@ -129,54 +90,12 @@ std::optional<std::string> MacHostInfo::buildNumber() const {
 // --- LinuxHostInfo ---
 
 LinuxHostInfo::LinuxHostInfo(std::shared_ptr<const orvane::platform::SystemInfo> system,
-                             std::shared_ptr<const orvane::platform::Bundle> bundle,
-                             std::filesystem::path root, Environment environment)
-    : bundle_(std::move(bundle)), root_(std::move(root)), environment_(std::move(environment)) {
-  if (!environment_) {
-    environment_ = [](const char* name) -> std::optional<std::string> {
-      if (const char* value = std::getenv(name)) return std::string(value);
-      return std::nullopt;
-    };
-  }
-  if (auto release = readSmallFile(root_ / "proc/sys/kernel/osrelease")) {
-    version_ = parseVersionNumbers(trimmedAscii(*release)).value_or(OperatingSystemVersion{});
-  }
-  if (auto vendor = readSmallFile(root_ / "sys/class/dmi/id/sys_vendor")) {
-    manufacturer_ = nonEmpty(orvane::platform::repairUtf8(trimmedAscii(*vendor)));
-  }
-  model_ = deviceModelName(*system, "hw.model");
-  machine_ = nonEmpty(system->machine());
-}
-
-std::string LinuxHostInfo::localeIdentifier() const {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const auto value = environment_(name);
-    if (!value || value->empty()) continue;
-    // "de_DE.UTF-8@euro" -> "de_DE"; the C locale is the POSIX one.
-    auto identifier = value->substr(0, value->find_first_of(".@"));
-    if (identifier.empty() || identifier == "C" || identifier == "POSIX") return "en_US_POSIX";
-    return orvane::platform::repairUtf8(identifier);
-  }
-  return "en_US_POSIX";
-}
-
-std::string LinuxHostInfo::timeZoneIdentifier() const {
-  if (const auto tz = environment_("TZ"); tz && !tz->empty()) {
-    std::string_view value = *tz;
-    if (value.front() == ':') value.remove_prefix(1);
-    if (auto zone = zoneFromPath(value)) return orvane::platform::repairUtf8(*zone);
-    if (!value.empty() && value.front() != '/') return orvane::platform::repairUtf8(value);
-  }
-  std::error_code error;
-  const auto link = std::filesystem::read_symlink(root_ / "etc/localtime", error);
-  if (!error) {
-    if (auto zone = zoneFromPath(link.string())) return orvane::platform::repairUtf8(*zone);
-  }
-  if (auto text = readSmallFile(root_ / "etc/timezone")) {
-    auto zone = trimmedAscii(std::string_view(*text).substr(0, text->find('\n')));
-    if (!zone.empty()) return orvane::platform::repairUtf8(zone);
-  }
-  return "UTC";
+                             std::shared_ptr<const orvane::platform::Bundle> bundle)
+    : system_(std::move(system)), bundle_(std::move(bundle)) {
+  version_ = parseVersionNumbers(system_->kernelRelease()).value_or(OperatingSystemVersion{});
+  manufacturer_ = system_->hardwareVendor();
+  model_ = deviceModelName(*system_, "hw.model");
+  machine_ = nonEmpty(system_->machine());
 }
 
 std::optional<std::string> LinuxHostInfo::bundleIdentifier() const {

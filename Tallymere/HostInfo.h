@@ -1,10 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,8 +53,8 @@ class HostInfo {
   std::string osVersionString() const { return tallymere::osVersionString(operatingSystemVersion()); }
 };
 
-// The simulated Mac: a Mac's fixed texts, the system's version and model from its system
-// information, the application's facts from its bundle. Locale and time zone are settable.
+// The simulated Mac: a Mac's fixed texts, the system's version, model, locale and time zone
+// from its system facts, the application's facts from its bundle.
 class MacHostInfo final : public HostInfo {
  public:
   MacHostInfo(std::shared_ptr<const orvane::platform::SystemInfo> system,
@@ -70,35 +67,24 @@ class MacHostInfo final : public HostInfo {
   std::optional<std::string> deviceManufacturer() const override { return "Apple"; }
   std::optional<std::string> hardwareModel() const override;
   std::optional<std::string> machine() const override;
-  std::string localeIdentifier() const override;
-  std::string timeZoneIdentifier() const override;
+  std::string localeIdentifier() const override { return system_->localeIdentifier(); }
+  std::string timeZoneIdentifier() const override { return system_->timeZoneIdentifier(); }
   std::optional<std::string> bundleIdentifier() const override;
   std::optional<std::string> shortVersion() const override;
   std::optional<std::string> buildNumber() const override;
 
-  void setLocaleIdentifier(std::string identifier);
-  void setTimeZoneIdentifier(std::string identifier);
-
  private:
   std::shared_ptr<const orvane::platform::SystemInfo> system_;
   std::shared_ptr<const orvane::platform::Bundle> bundle_;
-  mutable std::mutex mutex_;
-  std::string locale_ = "en_US";
-  std::string timeZone_ = "Europe/Berlin";
 };
 
 // A Linux host: platform "linux"; the kernel release as the system's version (6.1.0-18-amd64
-// -> 6.1.0); the DMI vendor and product as manufacturer and model; the locale from LC_ALL,
-// LC_MESSAGES or LANG ("de_DE.UTF-8" -> "de_DE"); the time zone from TZ, the /etc/localtime
-// link or /etc/timezone.
+// -> 6.1.0); the hardware vendor and model as manufacturer and model; the system's locale and
+// time zone.
 class LinuxHostInfo final : public HostInfo {
  public:
-  using Environment = std::function<std::optional<std::string>(const char* name)>;
-
-  // `root` and `environment` let tests stand in for the machine's files and variables.
   LinuxHostInfo(std::shared_ptr<const orvane::platform::SystemInfo> system,
-                std::shared_ptr<const orvane::platform::Bundle> bundle, std::filesystem::path root = "/",
-                Environment environment = {});
+                std::shared_ptr<const orvane::platform::Bundle> bundle);
 
   std::string platform() const override { return "linux"; }
   std::string systemName() const override { return "Linux"; }
@@ -106,16 +92,15 @@ class LinuxHostInfo final : public HostInfo {
   std::optional<std::string> deviceManufacturer() const override { return manufacturer_; }
   std::optional<std::string> hardwareModel() const override { return model_; }
   std::optional<std::string> machine() const override { return machine_; }
-  std::string localeIdentifier() const override;
-  std::string timeZoneIdentifier() const override;
+  std::string localeIdentifier() const override { return system_->localeIdentifier(); }
+  std::string timeZoneIdentifier() const override { return system_->timeZoneIdentifier(); }
   std::optional<std::string> bundleIdentifier() const override;
   std::optional<std::string> shortVersion() const override;
   std::optional<std::string> buildNumber() const override;
 
  private:
+  std::shared_ptr<const orvane::platform::SystemInfo> system_;
   std::shared_ptr<const orvane::platform::Bundle> bundle_;
-  std::filesystem::path root_;
-  Environment environment_;
   // Fixed for the life of the process: read once.
   OperatingSystemVersion version_;
   std::optional<std::string> manufacturer_;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Http.h"
 #include "Platform/Unicode.h"
 #include "Tallymere/Gzip.h"
 #include "Tallymere/JSONCoding.h"
@@ -30,24 +31,6 @@ std::string secondsText(double seconds) {
   const auto [end, error] = std::to_chars(text, text + sizeof text, seconds);
   std::string out(text, error == std::errc() ? end : text);
   if (std::isfinite(seconds) && out.find_first_of(".e") == std::string::npos) out += ".0";
-  return out;
-}
-
-std::string percentEncoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 0x0F];
-    }
-  }
   return out;
 }
 
@@ -273,8 +256,8 @@ void NetworkClient::sendEvents(std::vector<TLMEvent> events, TLMEventContext con
 void NetworkClient::fetchExperiments(std::string userId, std::optional<std::string> anonymousId,
                                      ExperimentsCompletion completion) {
   auto& s = *shared_;
-  auto url = s.configuration.baseURL().appendingPath("v1/experiments") + "?user_id=" + percentEncoded(userId);
-  if (anonymousId) url += "&anonymous_id=" + percentEncoded(*anonymousId);
+  auto url = s.configuration.baseURL().appendingPath("v1/experiments") + "?user_id=" + platform::percentEncoded(userId);
+  if (anonymousId) url += "&anonymous_id=" + platform::percentEncoded(*anonymousId);
   s.debug("Fetching experiments for user: " + userId);
 
   http_->send(s.getRequest(std::move(url)), [weak = std::weak_ptr<Shared>(shared_),

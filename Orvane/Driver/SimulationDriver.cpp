@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "Orvane/Engine/NotificationNames.h"
-#include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
 #include "Orvane/Driver/ScriptLine.h"
 #include "Orvane/Engine/OrvaneMetalView.h"
 #include "Orvane/Shell/AppDelegate.h"
@@ -568,10 +567,16 @@ void SimulationDriver::advance(platform::Ticks duration) {
 }
 
 void SimulationDriver::pollIndicators() {
+  // A display's indicator is its open window "orvane-ui-<id>"; it shows while its content is not
+  // transparent.
+  static constexpr std::string_view kIndicatorPrefix = "orvane-ui-";
   std::map<DisplayId, bool> visible;
-  for (const auto& [id, window] : engine_->quorrelUIWindows()) {
-    const auto popup = engine_->indicatorView(id);
-    visible[id] = popup && !window->isClosed() && popup->view()->alpha() > 0;
+  for (const auto& window : mac_->windows().liveWindows()) {
+    if (!window->identifier().starts_with(kIndicatorPrefix)) continue;
+    const auto id = parseDisplayId(std::string_view(window->identifier()).substr(kIndicatorPrefix.size()));
+    if (!id) continue;
+    const auto content = window->contentView();
+    visible[*id] = content && content->alpha() > 0;
   }
   for (const auto& [id, shown] : visible) {
     const auto before = indicatorsVisible_.find(id);
@@ -632,9 +637,15 @@ void SimulationDriver::answerAlert(std::string_view title) {
 }
 
 void SimulationDriver::setVideoStatus(DisplayId id, std::string_view status) {
-  const auto& windows = engine_->hdrVideoWindows();
-  const auto it = windows.find(id);
-  const auto player = it == windows.end() ? nullptr : it->second->hdrPlayer;
+  // The player on the content of the display's open trigger window "orvane-hdr-<id>".
+  platform::VideoPlayerRef player;
+  const std::string identifier = "orvane-hdr-" + std::to_string(id);
+  for (const auto& window : mac_->windows().liveWindows()) {
+    const auto content = window->simContentView();
+    if (window->identifier() == identifier && content && !content->players().empty()) {
+      player = content->players().back().player;
+    }
+  }
   if (!player) {
     error("display " + std::to_string(id) + " has no fallback video (set useWhiteFallback true, then enable)");
     return;

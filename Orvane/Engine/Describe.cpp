@@ -29,4 +29,18 @@ std::string describe(float value) {
   return describeFloatingPoint(value, 16777216.0f);
 }
 
+std::string describe(const platform::Rect& rect) {
+  return "(" + describe(rect.x) + ", " + describe(rect.y) + ", " + describe(rect.width) + ", " +
+         describe(rect.height) + ")";
+}
+
+std::string joinedLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
 }  // namespace orvane

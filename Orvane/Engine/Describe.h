@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
+
+#include "Platform/Geometry.h"
 
 namespace orvane {
 
@@ -17,6 +20,9 @@ namespace orvane {
 std::string describe(double value);
 // The same for float, positional in [1e-4, 2^24).
 std::string describe(float value);
+
+// A rectangle as its default description shows it: "(x, y, width, height)", each number as above.
+std::string describe(const platform::Rect& rect);
 
 template <class T>
 concept HasDescription = requires(const T& value) {
@@ -82,5 +88,8 @@ std::string describeJoined([[maybe_unused]] std::string_view separator, const Fi
 inline std::string describeJoined(std::string_view) {
   return {};
 }
+
+// The lines joined with "\n", without a final newline.
+std::string joinedLines(const std::vector<std::string>& lines);
 
 }  // namespace orvane

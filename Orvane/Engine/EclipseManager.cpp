@@ -1,12 +1,11 @@
 #include "Orvane/Engine/EclipseManager.h"
 
-#include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/OverlayWindow.h"
 #include "Orvane/Engine/PreferenceKeys.h"
 
 namespace orvane {
 
-EclipseManager::EclipseManager(const platform::Platform& platform, OrvaneMain& engine)
+EclipseManager::EclipseManager(const platform::Platform& platform, Engine& engine)
     : platform_(platform), engine_(engine) {
   setEclipseEnabled(false);
 }
@@ -24,7 +23,7 @@ void EclipseManager::setEclipseEnabled(bool enabled) {
 void EclipseManager::toggleEclipseMode() {
   preference_keys::hasEnabledEclipseOnce.in(platform_.preferences.standard()).set(true);
   if (eclipseWindows_.empty()) {
-    engine_.stopOrvane();
+    engine_.stopBoost();
     enableEclipseMode();
     setEclipseEnabled(true);
   } else {
@@ -34,7 +33,7 @@ void EclipseManager::toggleEclipseMode() {
 }
 
 void EclipseManager::enableEclipseMode() {
-  engine_.setOrvaneState(OrvaneState::eclipseMode);
+  engine_.setStateQuietly(OrvaneState::eclipseMode);
   for (const auto& screen : platform_.screens.screens()) {
     if (auto window = makeOverlay(screen)) {
       window->makeKeyAndOrderFront();
@@ -44,14 +43,9 @@ void EclipseManager::enableEclipseMode() {
 }
 
 void EclipseManager::disableEclipseMode() {
-  for (const auto& window : eclipseWindows_) {
-    auto props = window->props();
-    props.releasedWhenClosed = false;
-    window->setProps(props);
-    window->close();
-  }
+  for (const auto& window : eclipseWindows_) closeOwnedWindow(*window);
   setEclipseEnabled(false);
-  engine_.setOrvaneState(OrvaneState::off);
+  engine_.setStateQuietly(OrvaneState::off);
   eclipseWindows_.clear();
 }
 

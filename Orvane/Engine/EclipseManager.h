@@ -2,11 +2,10 @@
 
 #include <vector>
 
+#include "Orvane/Engine/OrvaneState.h"
 #include "Platform/Platform.h"
 
 namespace orvane {
-
-class OrvaneMain;
 
 // Eclipse darkens every screen with a black window at 25 % opacity above everything, on every
 // Space, without catching the mouse. It and the boost exclude each other: turning Eclipse on
@@ -15,8 +14,19 @@ class OrvaneMain;
 // Eclipse is on exactly while it has overlay windows; "eclipseEnabled" mirrors that for the menu.
 class EclipseManager {
  public:
+  // What Eclipse needs of the engine: stopping the boost, and setting the engine's state
+  // without announcing it (Eclipse posts no "orvaneStatusUpdated").
+  class Engine {
+   public:
+    virtual void stopBoost() = 0;
+    virtual void setStateQuietly(OrvaneState state) = 0;
+
+   protected:
+    ~Engine() = default;
+  };
+
   // Stores "eclipseEnabled" = false: no overlay survives a relaunch.
-  EclipseManager(const platform::Platform& platform, OrvaneMain& engine);
+  EclipseManager(const platform::Platform& platform, Engine& engine);
   ~EclipseManager();
   EclipseManager(const EclipseManager&) = delete;
   EclipseManager& operator=(const EclipseManager&) = delete;
@@ -37,7 +47,7 @@ class EclipseManager {
   platform::WindowRef makeOverlay(const platform::ScreenRef& screen);
 
   platform::Platform platform_;
-  OrvaneMain& engine_;
+  Engine& engine_;
   std::vector<platform::WindowRef> eclipseWindows_;
 };
 

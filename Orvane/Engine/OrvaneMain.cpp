@@ -1,29 +1,28 @@
 #include "Orvane/Engine/OrvaneMain.h"
 
 #include "Orvane/Engine/CoreDisplayStuff.h"
+#include "Orvane/Engine/Describe.h"
 #include "Orvane/Engine/EclipseManager.h"
 #include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Engine/OverlayWindow.h"
 #include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
 #include "Orvane/Engine/PreferenceKeys.h"
+#include "Orvane/Engine/StateDumps.h"
 #include "Orvane/Engine/TechnicalLog.h"
 
 namespace orvane {
 
 namespace names = notification_names;
 
-namespace {
-
-std::string_view boolText(bool value) {
-  return value ? "true" : "false";
-}
-
-}  // namespace
-
 std::shared_ptr<OrvaneMain> OrvaneMain::create(const platform::Platform& platform, EngineSeams seams) {
   std::shared_ptr<OrvaneMain> engine(new OrvaneMain(platform, std::move(seams)));
-  engine->registerScreenLockObservers();
-  engine->observeFromConstruction();
+  engine->start();
   return engine;
+}
+
+void OrvaneMain::start() {
+  registerScreenLockObservers();
+  observeFromConstruction();
 }
 
 OrvaneMain::OrvaneMain(const platform::Platform& platform, EngineSeams seams)
@@ -99,43 +98,25 @@ void OrvaneMain::resetHDRState() {
 }
 
 void OrvaneMain::closeOverlayWindows() {
-  for (auto& [id, window] : quorrelUIWindows_) {
-    auto props = window->props();
-    props.releasedWhenClosed = false;
-    window->setProps(props);
-    window->close();
-  }
-  for (auto& [id, floater] : hdrVideoWindows_) {
-    detachFallbackVideo(*floater);
-    auto props = floater->window().props();
-    props.releasedWhenClosed = false;
-    floater->window().setProps(props);
-    floater->window().close();
-  }
+  for (auto& [id, window] : quorrelUIWindows_) closeOwnedWindow(*window);
+  for (auto& [id, floater] : hdrVideoWindows_) closeTriggerWindow(*floater);
   quorrelUIWindows_.clear();
   indicatorViews_.clear();
   hdrVideoWindows_.clear();
 }
 
 void OrvaneMain::closeWindows(DisplayId id) {
-  if (auto it = hdrVideoWindows_.find(id); it != hdrVideoWindows_.end()) {
-    auto floater = std::move(it->second);
-    hdrVideoWindows_.erase(it);
-    detachFallbackVideo(*floater);
-    auto props = floater->window().props();
-    props.releasedWhenClosed = false;
-    floater->window().setProps(props);
-    floater->window().close();
-  }
-  if (auto it = quorrelUIWindows_.find(id); it != quorrelUIWindows_.end()) {
-    auto window = std::move(it->second);
-    quorrelUIWindows_.erase(it);
+  // Out of the table first: closing may run code that looks at it.
+  if (auto trigger = hdrVideoWindows_.extract(id)) closeTriggerWindow(*trigger.mapped());
+  if (auto indicator = quorrelUIWindows_.extract(id)) {
     indicatorViews_.erase(id);
-    auto props = window->props();
-    props.releasedWhenClosed = false;
-    window->setProps(props);
-    window->close();
+    closeOwnedWindow(*indicator.mapped());
   }
+}
+
+void OrvaneMain::closeTriggerWindow(FloaterWindow& window) {
+  detachFallbackVideo(window);
+  closeOwnedWindow(window.window());
 }
 
 void OrvaneMain::detachFallbackVideo(FloaterWindow& window) {
@@ -217,7 +198,7 @@ void OrvaneMain::stopOrvane() {
 
 void OrvaneMain::restartOrvane() {
   technicalLog("restart requested state=" + std::string(caseName(orvaneState_)) +
-               " wantsEnabled=" + std::string(boolText(wantsOrvaneEnabled_)));
+               " wantsEnabled=" + describe(wantsOrvaneEnabled_));
   if (orvaneState_ == OrvaneState::eclipseMode) eclipse().rebuild();
   if (!wantsOrvaneEnabled_) return;
   if (!screenIsLocked_) {
@@ -280,7 +261,7 @@ void OrvaneMain::runLater(platform::Ticks delay, Generation generation,
 }
 
 EclipseManager& OrvaneMain::eclipse() {
-  if (!eclipse_) eclipse_ = std::make_unique<EclipseManager>(platform_, *this);
+  if (!eclipse_) eclipse_ = std::make_unique<EclipseManager>(platform_, static_cast<EclipseManager::Engine&>(*this));
   return *eclipse_;
 }
 
@@ -302,6 +283,10 @@ platform::PreferenceProperty<bool> OrvaneMain::useWhiteFallback() const {
 
 UseDisplayTypesProperty OrvaneMain::useDisplayTypes() const {
   return preference_keys::useDisplayTypes.in(standardDefaults());
+}
+
+void OrvaneMain::logStateSnapshot(std::string_view reason) const {
+  orvane::logStateSnapshot(reason, orvaneState_, wantsOrvaneEnabled_, platform_);
 }
 
 void OrvaneMain::track(std::string_view event) const {

@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "Orvane/Engine/DisplayGammaState.h"
+#include "Orvane/Engine/EclipseManager.h"
 #include "Orvane/Engine/EngineSeams.h"
 #include "Orvane/Engine/FloaterWindow.h"
 #include "Orvane/Engine/OrvaneMonitor.h"
 #include "Orvane/Engine/OrvaneState.h"
 #include "Orvane/Engine/UseDisplayTypes.h"
+#include "Platform/Observation.h"
 #include "Platform/Platform.h"
 
 namespace orvane {
 
-class EclipseManager;
 class PopupBrightnessOverlayView_Quorrel;
 
 // The brightness engine: the user's wish to have the boost on, the engine's state, the
@@ -29,10 +30,44 @@ class PopupBrightnessOverlayView_Quorrel;
 //
 // Make it with create(): delayed steps hold the engine weakly and carry the generation that
 // scheduled them, so a newer enable or suspend (or the engine's end) voids them without locks.
-class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
+//
+// The shell, the screens and the driver call the public part. Everything else reaches the
+// engine through the notification names it observes and through platform events.
+class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private EclipseManager::Engine {
  public:
   using DisplayId = platform::DisplayId;
   using Generation = std::int64_t;
+
+  // Observes the toggle, the Eclipse request and the screen lock from the start; the other
+  // requests only once registerObservers has run.
+  static std::shared_ptr<OrvaneMain> create(const platform::Platform& platform, EngineSeams seams = {});
+  virtual ~OrvaneMain();
+  OrvaneMain(const OrvaneMain&) = delete;
+  OrvaneMain& operator=(const OrvaneMain&) = delete;
+
+  // The user wants the boost on: enable now, or wait in `stabilizing` while the screen is locked.
+  // Registers the request observers first when they never were, so that the battery rules,
+  // quitting, display changes and the brightness keys reach an engine that was switched on.
+  // `onboarding` (the lift-off page) only shows in the enable's first log line.
+  void requestEnable(bool onboarding = false);
+  // (Re)registers the request observers: exactly one observation of each name however often it runs.
+  void registerObservers();
+  // Drops the wish; suspends only in `stabilizing`, `initialising` or `on`; never raises brightness.
+  void stopOrvane();
+  // The user turns the boost off; displays left below 0.7 by a boost are raised by 0.3.
+  void disableOrvane();
+  // Follows the brightness of the boosted displays: logs and announces a level that moved,
+  // checks the boost, syncs the other displays and shows the indicator.
+  void handleBrightnessChange();
+  // The technical log's full state dump with this reason.
+  void logStateSnapshot(std::string_view reason) const;
+
+  OrvaneState orvaneState() const { return orvaneState_; }
+  bool wantsOrvaneEnabled() const { return wantsOrvaneEnabled_; }
+
+ protected:
+  // The engine's own steps and bookkeeping. Nothing in the application derives from the engine:
+  // tests reach single steps and the bookkeeping through a subclass.
 
   // EDR value at the start of the current stability window of a display's gate.
   struct EdrStable {
@@ -40,30 +75,15 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
     platform::Ticks since{0};
   };
 
-  // Observes the toggle, the Eclipse request and the screen lock from the start; the other
-  // requests only once registerObservers has run.
-  static std::shared_ptr<OrvaneMain> create(const platform::Platform& platform, EngineSeams seams = {});
-  ~OrvaneMain();
-  OrvaneMain(const OrvaneMain&) = delete;
-  OrvaneMain& operator=(const OrvaneMain&) = delete;
+  OrvaneMain(const platform::Platform& platform, EngineSeams seams);
+  // The observations of construction; needs the engine in its shared pointer.
+  void start();
 
-  // ---- Requests from the shell and the screens ----
-  // The user wants the boost on: enable now, or wait in `stabilizing` while the screen is locked.
-  // Registers the request observers first when they never were, so that the battery rules,
-  // quitting, display changes and the brightness keys reach an engine that was switched on.
-  void requestEnable(bool onboarding = false);
-  // (Re)registers the request observers: exactly one observation of each name however often it runs.
-  void registerObservers();
-  // Drops the wish; suspends only in `stabilizing`, `initialising` or `on`; never raises brightness.
-  void stopOrvane();
+  // ---- Requests that arrive as notifications ----
   // Re-runs the enable with fresh settings (and rebuilds Eclipse's overlays while it is on).
   void restartOrvane();
-  // Follows the brightness of the boosted displays (see the brightness block below).
-  void handleBrightnessChange();
   // The toggle: disable while the boost is wished, else request enable.
   void toggleFromMenu();
-  // The user turns the boost off; displays left below 0.7 by a boost are raised by 0.3.
-  void disableOrvane();
   // Accessibility display options changed: colour inversion switched on disables.
   void invertNotification();
 
@@ -98,16 +118,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   // settles when it was the last gate. Stale generations and displays not pending change nothing.
   void markHDRDisplayReady(DisplayId id, Generation generation);
 
-  // ---- Screen lock ----
-  void screenDidLock();
-  void screenDidUnlock();
-  // Arrangement changed: suspend and settle; unchanged: check the scaled tables are still there.
-  void screenParametersChanged();
-  void displayArrangementChanged();
-  std::string makeDisplaySnapshot() const;
-  void startAutoTurnOffTimer();
-
-  // ==== HDR gate, gamma scaling and drift check; enable-failure alerts and reports ====
+  // ---- HDR gate, gamma scaling and drift check ----
   static constexpr platform::Ticks kGateDeadline = std::chrono::seconds(12);
   static constexpr platform::Ticks kGatePollInterval = std::chrono::milliseconds(250);
   static constexpr platform::Ticks kStabilityWindow = std::chrono::seconds(2);
@@ -127,8 +138,8 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   void checkGammaDrift();
   // The one drift check after a display became ready.
   void checkGammaDriftLater(Generation generation, DisplayId id);
-  const std::map<DisplayId, EdrStable>& edrStableSince() const { return edrStableSince_; }
 
+  // ---- Enable-failure alerts and reports ----
   // While the boost is on: alerts on selected displays that show no extended range although
   // they should (not while launch at login is on).
   void verifyEDRStillActive();
@@ -152,8 +163,35 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   void reportUploadFinished(const platform::ScreenRef& screen, ReportResult result);
   void showReportUploadResult(const platform::ScreenRef& screen, const ReportResult& result);
   void showReportResultAlert(const platform::ScreenRef& screen, std::string title, std::string text);
-  // An invisible window as large as the screen, for one alert's sheet.
-  platform::WindowRef makeAlertHostWindow(const platform::ScreenRef& screen);
+
+  // ---- Screen lock, arrangement changes and the auto-off timer ----
+  static constexpr platform::Ticks kSettlePollInterval = std::chrono::milliseconds(100);
+  static constexpr platform::Ticks kSettleSteadyTime = std::chrono::milliseconds(300);
+  static constexpr platform::Ticks kSettleDeadline = std::chrono::seconds(5);
+  static constexpr platform::Ticks kAutoTurnOffTick = std::chrono::seconds(1);
+
+  void screenDidLock();
+  void screenDidUnlock();
+  // Arrangement changed: suspend and settle; unchanged: check the scaled tables are still there.
+  void screenParametersChanged();
+  void displayArrangementChanged();
+  std::string makeDisplaySnapshot() const;
+  // One poll of the wait for a still arrangement after an unlock or an arrangement change.
+  void waitForDisplaysToSettle(std::string lastSnapshot, platform::Ticks steadySince,
+                               platform::Ticks deadline, Generation generation);
+  void startAutoTurnOffTimer();
+
+  // ---- Brightness sync and indicator ----
+  // Copies a level that moved on one boosted display to every other screen.
+  void synchroniseBrightness();
+  // Sets a boosted screen's level (only while two or more are boosted) and records it.
+  void applySyncedBrightness(const platform::ScreenRef& screen, float level);
+  // Dims a screen outside the boost through its transfer tables.
+  void syncGammaBrightness(const platform::ScreenRef& screen, float level);
+  // Shows the display's indicator for a moment, or fades it.
+  void updateIndicator(DisplayId id);
+  // The indicator view of a display's indicator window; null when it has none.
+  std::shared_ptr<PopupBrightnessOverlayView_Quorrel> indicatorView(DisplayId id) const;
 
   // ---- Delayed steps ----
   // Runs `step` after the delay on the main loop unless the engine is gone or the generation
@@ -165,24 +203,22 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   EclipseManager& eclipse();
   EclipseManager* eclipseIfCreated() const { return eclipse_.get(); }
 
-  // ---- Fields ----
-  OrvaneState orvaneState() const { return orvaneState_; }
-  // Eclipse writes the state directly and posts nothing.
-  void setOrvaneState(OrvaneState state) { orvaneState_ = state; }
-  bool wantsOrvaneEnabled() const { return wantsOrvaneEnabled_; }
-  bool screenIsLocked() const { return screenIsLocked_; }
+  // ---- The bookkeeping ----
   Generation enableGeneration() const { return enableGeneration_; }
   const std::set<DisplayId>& pendingHDRDisplayIDs() const { return pendingHDRDisplayIDs_; }
   const std::set<DisplayId>& readyHDRDisplayIDs() const { return readyHDRDisplayIDs_; }
   const std::map<DisplayId, DisplayGammaState>& gammaStates() const { return gammaStates_; }
+  const std::map<DisplayId, EdrStable>& edrStableSince() const { return edrStableSince_; }
   const std::vector<platform::ScreenRef>& foundCompatibleDisplays() const { return foundCompatibleDisplays_; }
   const std::vector<OrvaneMonitor>& allDisplays() const { return allDisplays_; }
+  const std::map<std::string, float>& lastDisplayBrightnesses() const { return lastDisplayBrightnesses_; }
   const std::map<DisplayId, platform::WindowRef>& quorrelUIWindows() const { return quorrelUIWindows_; }
   const std::map<DisplayId, std::shared_ptr<FloaterWindow>>& hdrVideoWindows() const {
     return hdrVideoWindows_;
   }
   const std::string& displaySnapshot() const { return displaySnapshot_; }
   const std::set<DisplayId>& displaysWithChangedTables() const { return displaysWithChangedTables_; }
+  bool screenIsLocked() const { return screenIsLocked_; }
   bool restoreBrightnessOnNextActivation() const { return restoreBrightnessOnNextActivation_; }
   float screenBrightnessWhenScreenLocked() const { return screenBrightnessWhenScreenLocked_; }
 
@@ -193,11 +229,11 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   platform::PreferenceProperty<bool> useWhiteFallback() const;
   UseDisplayTypesProperty useDisplayTypes() const;
 
-  const platform::Platform& platform() const { return platform_; }
-  platform::Preferences& standardDefaults() const { return platform_.preferences.standard(); }
+  // EclipseManager::Engine: Eclipse stops the boost and sets the state without announcing it.
+  void stopBoost() override { stopOrvane(); }
+  void setStateQuietly(OrvaneState state) override { orvaneState_ = state; }
 
  private:
-  OrvaneMain(const platform::Platform& platform, EngineSeams seams);
   void registerScreenLockObservers();
   void observeFromConstruction();
   // Puts every display's colour profile back; from then on no table is the engine's.
@@ -205,6 +241,10 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   void track(std::string_view event) const;
   void postStatusUpdated() const;
   void observeFallbackVideo(FloaterWindow& window);
+  // The trigger window's video detached, then the window closed (the table keeps no entry).
+  void closeTriggerWindow(FloaterWindow& window);
+  float lastBrightness(DisplayId id) const;
+  platform::Preferences& standardDefaults() const { return platform_.preferences.standard(); }
 
   platform::Platform platform_;
   EngineSeams seams_;
@@ -227,6 +267,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   std::set<DisplayId> displaysWithChangedTables_;
   bool restoreBrightnessOnNextActivation_ = false;
   std::map<DisplayId, platform::WindowRef> quorrelUIWindows_;
+  std::map<DisplayId, std::shared_ptr<PopupBrightnessOverlayView_Quorrel>> indicatorViews_;
   std::map<DisplayId, std::shared_ptr<FloaterWindow>> hdrVideoWindows_;
   bool screenIsLocked_ = false;
   float screenBrightnessWhenScreenLocked_ = 1.0f;
@@ -235,35 +276,6 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain> {
   platform::Observation screenLockObservation_;
   platform::Observation accessibilityObservation_;
   std::unique_ptr<EclipseManager> eclipse_;
-
-  // ==== Arrangement, auto-off timer, brightness watch, sync and indicator ====
- public:
-  static constexpr platform::Ticks kSettlePollInterval = std::chrono::milliseconds(100);
-  static constexpr platform::Ticks kSettleSteadyTime = std::chrono::milliseconds(300);
-  static constexpr platform::Ticks kSettleDeadline = std::chrono::seconds(5);
-  static constexpr platform::Ticks kAutoTurnOffTick = std::chrono::seconds(1);
-
-  // One poll of the wait for a still arrangement after an unlock or an arrangement change.
-  void waitForDisplaysToSettle(std::string lastSnapshot, platform::Ticks steadySince,
-                               platform::Ticks deadline, Generation generation);
-  // The first connected screen with this display id; null when none.
-  platform::ScreenRef screenForDisplayID(DisplayId id) const;
-
-  // Copies a level that moved on one boosted display to every other screen.
-  void synchroniseBrightness();
-  // Sets a boosted screen's level (only while two or more are boosted) and records it.
-  void applySyncedBrightness(const platform::ScreenRef& screen, float level);
-  // Dims a screen outside the boost through its transfer tables.
-  void syncGammaBrightness(const platform::ScreenRef& screen, float level);
-  // Shows the display's indicator for a moment, or fades it.
-  void updateIndicator(DisplayId id);
-  const std::map<std::string, float>& lastDisplayBrightnesses() const { return lastDisplayBrightnesses_; }
-  // The indicator view of a display's indicator window; null when it has none.
-  std::shared_ptr<PopupBrightnessOverlayView_Quorrel> indicatorView(DisplayId id) const;
-
- private:
-  float lastBrightness(DisplayId id) const;
-  std::map<DisplayId, std::shared_ptr<PopupBrightnessOverlayView_Quorrel>> indicatorViews_;
 };
 
 }  // namespace orvane

@@ -11,6 +11,7 @@
 #include "Orvane/Engine/OverlayWindow.h"
 #include "Orvane/Engine/PopupBrightnessOverlayView_Quorrel.h"
 #include "Orvane/Engine/PreferenceKeys.h"
+#include "Orvane/Engine/ScreenExtensions.h"
 #include "Orvane/Engine/TechnicalLog.h"
 
 namespace orvane {
@@ -44,7 +45,7 @@ void OrvaneMain::handleBrightnessChange() {
   const std::vector<platform::ScreenRef> boosted = foundCompatibleDisplays_;
   for (const auto& screen : boosted) {
     const DisplayId id = screen->displayId().value_or(0);
-    if (!screenForDisplayID(id)) {
+    if (!screenForDisplayID(platform_.screens, id)) {
       // A display that is gone has no level to read (it would read as 0): nothing is recorded,
       // and it starts unseen when it comes back.
       lastDisplayBrightnesses_.erase(std::to_string(id));
@@ -75,7 +76,7 @@ void OrvaneMain::synchroniseBrightness() {
   // The last display in the list that moved clearly sets the level for all.
   for (const auto& screen : foundCompatibleDisplays_) {
     const DisplayId id = screen->displayId().value_or(0);
-    if (!screenForDisplayID(id)) continue;  // gone: it sets no level
+    if (!screenForDisplayID(platform_.screens, id)) continue;  // gone: it sets no level
     const float last = lastBrightness(id);
     const auto level = static_cast<float>(brightness.getBrightness(id));
     if (level > 0 && std::fabs(level - last) > kSyncHysteresis) target = level;
@@ -146,14 +147,7 @@ void OrvaneMain::makeIndicatorWindow(const platform::ScreenRef& screen) {
   auto popup = PopupBrightnessOverlayView_Quorrel::make(platform_.windows, platform_.main,
                                                         {0, 0, kIndicatorSide, kIndicatorSide});
   if (const auto id = screen->displayId()) {
-    if (auto it = quorrelUIWindows_.find(*id); it != quorrelUIWindows_.end()) {
-      auto old = std::move(it->second);
-      quorrelUIWindows_.erase(it);
-      auto oldProps = old->props();
-      oldProps.releasedWhenClosed = false;
-      old->setProps(oldProps);
-      old->close();
-    }
+    if (auto old = quorrelUIWindows_.extract(*id)) closeOwnedWindow(*old.mapped());
     window->setIdentifier("orvane-ui-" + std::to_string(*id));
     quorrelUIWindows_[*id] = window;
     indicatorViews_[*id] = popup;

@@ -1,5 +1,6 @@
 // The enable: from the wish to a trigger window and a pending gate on every selected display.
 #include "Orvane/Engine/CoreDisplayStuff.h"
+#include "Orvane/Engine/Describe.h"
 #include "Orvane/Engine/EclipseManager.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/PreferenceKeys.h"
@@ -9,22 +10,14 @@
 
 namespace orvane {
 
-namespace {
-
-std::string_view boolText(bool value) {
-  return value ? "true" : "false";
-}
-
-}  // namespace
-
 void OrvaneMain::enableBoost(bool onboarding) {
   technicalLog("orvane enable begin", onboarding ? "onboarding" : "normal", "generation", enableGeneration_);
   technicalLog(optionsSummary(standardDefaults()));
   logSystemState(platform_);
 
   if (!wantsOrvaneEnabled_ || screenIsLocked_) {
-    technicalLog("orvane enable aborted wantsEnabled=" + std::string(boolText(wantsOrvaneEnabled_)) +
-                 " screenLocked=" + std::string(boolText(screenIsLocked_)));
+    technicalLog("orvane enable aborted wantsEnabled=" + describe(wantsOrvaneEnabled_) +
+                 " screenLocked=" + describe(screenIsLocked_));
     return;
   }
 

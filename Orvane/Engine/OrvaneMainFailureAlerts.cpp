@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Orvane/Engine/AlertHostWindow.h"
+#include "Orvane/Engine/Describe.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/ScreenCompatibility.h"
 #include "Orvane/Engine/StateDumps.h"
@@ -23,20 +24,6 @@ std::string screenName(const platform::ScreenRef& screen) {
 
 std::string failureTitle(const platform::ScreenRef& screen) {
   return "Could not enable Orvane on\n" + screenName(screen);
-}
-
-std::string joinedLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += '\n';
-    out += lines[i];
-  }
-  return out;
-}
-
-std::string rectText(const platform::Rect& r) {
-  return "(" + describe(r.x) + ", " + describe(r.y) + ", " + describe(r.width) + ", " + describe(r.height) +
-         ")";
 }
 
 }  // namespace
@@ -65,7 +52,7 @@ std::vector<std::string> OrvaneMain::collectDebugInfo() const {
     const platform::Window& window = floater->window();
     const platform::ScreenRef screen = window.screen();
     lines.push_back(screenName(screen));
-    lines.push_back(screen ? rectText(screen->frame()) : std::string("No Screen"));
+    lines.push_back(screen ? describe(screen->frame()) : std::string("No Screen"));
     lines.push_back(window.savedFrameString());
     lines.push_back("Level: " + std::to_string(window.props().level));
     lines.push_back(window.isVisible() ? "Visible" : "Not Visible");
@@ -83,10 +70,6 @@ std::vector<std::string> OrvaneMain::collectDebugInfo() const {
     }
   }
   return lines;
-}
-
-platform::WindowRef OrvaneMain::makeAlertHostWindow(const platform::ScreenRef& screen) {
-  return orvane::makeAlertHostWindow(screen, platform_.windows);
 }
 
 namespace {
@@ -107,7 +90,7 @@ platform::AlertCompletion onAnswer(std::weak_ptr<OrvaneMain> engineRef, platform
 
 void OrvaneMain::showEnableFailure(const platform::ScreenRef& screen, std::vector<std::string> debugInfo,
                                    std::string reason) {
-  platform::WindowRef host = makeAlertHostWindow(screen);
+  platform::WindowRef host = makeAlertHostWindow(screen, platform_.windows);
   reportEnableProblem(screen, reason, debugInfo);
   platform::AlertSpec alert;
   alert.style = platform::AlertStyle::Warning;
@@ -136,7 +119,7 @@ void OrvaneMain::showEnableFailureResponse(platform::AlertResponse response,
 
 void OrvaneMain::showIssueDetectedAlert(const platform::ScreenRef& screen,
                                         std::vector<std::string> debugInfo) {
-  platform::WindowRef host = makeAlertHostWindow(screen);
+  platform::WindowRef host = makeAlertHostWindow(screen, platform_.windows);
   reportEnableProblem(screen, kIssueText, debugInfo);
   platform::AlertSpec alert;
   alert.style = platform::AlertStyle::Warning;
@@ -189,7 +172,7 @@ void OrvaneMain::showDebugInfoAlert(const platform::ScreenRef& screen,
                   floater->window().isVisible() ? 1 : 0);
     lines.emplace_back(text);
   }
-  platform::WindowRef host = makeAlertHostWindow(screen);
+  platform::WindowRef host = makeAlertHostWindow(screen, platform_.windows);
   platform::AlertSpec alert;
   alert.style = platform::AlertStyle::Warning;
   alert.messageText = failureTitle(screen);
@@ -245,7 +228,7 @@ void OrvaneMain::showReportUploadResult(const platform::ScreenRef& screen, const
 
 void OrvaneMain::showReportResultAlert(const platform::ScreenRef& screen, std::string title,
                                        std::string text) {
-  platform::WindowRef host = makeAlertHostWindow(screen);
+  platform::WindowRef host = makeAlertHostWindow(screen, platform_.windows);
   platform::AlertSpec alert;
   alert.style = platform::AlertStyle::Informational;
   alert.messageText = std::move(title);

@@ -22,15 +22,8 @@ constexpr const char* kTableNotNeutral =
 // step as the 0.05 it stands for, while 0.0501 still restarts the window.
 constexpr double kToleranceSlack = 1e-9;
 
-bool withinStabilityTolerance(double windowStart, double value) {
-  return std::fabs(windowStart - value) <= OrvaneMain::kStabilityTolerance + kToleranceSlack;
-}
-
-platform::ScreenRef firstScreenWithId(const platform::Screens& screens, platform::DisplayId id) {
-  for (const auto& screen : screens.screens()) {
-    if (screen->displayId() == id) return screen;
-  }
-  return nullptr;
+bool withinTolerance(double windowStart, double value, double tolerance) {
+  return std::fabs(windowStart - value) <= tolerance + kToleranceSlack;
 }
 
 }  // namespace
@@ -68,7 +61,7 @@ bool OrvaneMain::applyGamma(DisplayId id, float factor) {
 
 void OrvaneMain::startHDRGate(DisplayId id, Generation generation) {
   pendingHDRDisplayIDs_.insert(id);
-  if (const auto screen = firstScreenWithId(platform_.screens, id)) {
+  if (const auto screen = screenForDisplayID(platform_.screens, id)) {
     const double headroom = boostHeadroom(*screen);
     char edr[256];
     std::snprintf(
@@ -88,7 +81,7 @@ void OrvaneMain::evaluateHDRGate(DisplayId id, Generation generation, platform::
     return;
   }
 
-  const platform::ScreenRef screen = firstScreenWithId(platform_.screens, id);
+  const platform::ScreenRef screen = screenForDisplayID(platform_.screens, id);
   if (!screen || !isDisplaySelected(*screen)) {
     technicalLog("HDR gate display", id, "disconnected or no longer selected");
     pendingHDRDisplayIDs_.erase(id);
@@ -108,7 +101,7 @@ void OrvaneMain::evaluateHDRGate(DisplayId id, Generation generation, platform::
   } else {
     const auto window = edrStableSince_.find(id);
     const bool steady =
-        window != edrStableSince_.end() && withinStabilityTolerance(window->second.value, value);
+        window != edrStableSince_.end() && withinTolerance(window->second.value, value, kStabilityTolerance);
     if (steady && now - window->second.since >= kStabilityWindow) {
       if (applyGamma(id, static_cast<float>(headroom + 1)) && generation == enableGeneration_ &&
           pendingHDRDisplayIDs_.contains(id)) {

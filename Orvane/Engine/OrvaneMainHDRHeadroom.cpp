@@ -51,15 +51,7 @@ void OrvaneMain::requestHDRHeadroom(const platform::ScreenRef& screen) {
     return;
   }
 
-  if (auto it = hdrVideoWindows_.find(*id); it != hdrVideoWindows_.end()) {
-    auto old = std::move(it->second);
-    hdrVideoWindows_.erase(it);
-    detachFallbackVideo(*old);
-    auto oldProps = old->window().props();
-    oldProps.releasedWhenClosed = false;
-    old->window().setProps(oldProps);
-    old->window().close();
-  }
+  if (auto old = hdrVideoWindows_.extract(*id)) closeTriggerWindow(*old.mapped());
 
   window.setIdentifier("orvane-hdr-" + std::to_string(*id));
   hdrVideoWindows_[*id] = floater;

@@ -29,13 +29,6 @@ std::string OrvaneMain::makeDisplaySnapshot() const {
   return snapshot;
 }
 
-platform::ScreenRef OrvaneMain::screenForDisplayID(DisplayId id) const {
-  for (const auto& screen : platform_.screens.screens()) {
-    if (screen->displayId() == id) return screen;
-  }
-  return nullptr;
-}
-
 void OrvaneMain::screenParametersChanged() {
   std::string snapshot = makeDisplaySnapshot();
   // From no screen at all to some is a change too: only the very first snapshot is no news.

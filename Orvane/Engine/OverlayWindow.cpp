@@ -19,4 +19,11 @@ platform::WindowProps overlayWindowProps(platform::WindowProps props, platform::
   return props;
 }
 
+void closeOwnedWindow(platform::Window& window) {
+  auto props = window.props();
+  props.releasedWhenClosed = false;
+  window.setProps(props);
+  window.close();
+}
+
 }  // namespace orvane

@@ -11,4 +11,8 @@ namespace orvane {
 platform::WindowProps overlayWindowProps(platform::WindowProps props, platform::Rgba background,
                                          double alpha);
 
+// Closes a window its owner keeps a reference to: marked not released when closed first, so that
+// the owner's reference stays good.
+void closeOwnedWindow(platform::Window& window);
+
 }  // namespace orvane

@@ -33,7 +33,8 @@ namespace preference_keys {
 
 // The settings window's General pane.
 inline constexpr PreferenceKey<LaunchType> launchType{"launchType", LaunchType::no_launch_at_login};
-inline constexpr PreferenceKey<UseDisplayTypes> useDisplayTypes{"useDisplayTypes", UseDisplayTypes::all_displays};
+inline constexpr PreferenceKey<UseDisplayTypes> useDisplayTypes{"useDisplayTypes",
+                                                                UseDisplayTypes::all_displays};
 // The trigger windows show the HDR video instead of the GPU layer.
 inline constexpr PreferenceKey<bool> useWhiteFallback{"useWhiteFallback", false};
 // Never show the brightness indicator.
@@ -46,7 +47,8 @@ inline constexpr PreferenceKey<bool> showDockIcon{"showDockIcon", true};
 inline constexpr PreferenceKey<bool> autoTurnOffEnabled{"autoTurnOffEnabled", false};
 inline constexpr PreferenceKey<std::int64_t> autoTurnOffAfterMinutes{"autoTurnOffAfterMinutes", 20};
 inline constexpr PreferenceKey<bool> turnOffBelowBattery{"turnOffBelowBattery", false};
-inline constexpr PreferenceKey<std::int64_t> turnOffBelowBatteryPercentage{"turnOffBelowBatteryPercentage", 10};
+inline constexpr PreferenceKey<std::int64_t> turnOffBelowBatteryPercentage{"turnOffBelowBatteryPercentage",
+                                                                           10};
 inline constexpr PreferenceKey<bool> turnOffOnLowPowerMode{"turnOffOnLowPowerMode", false};
 
 // Written by the engine.

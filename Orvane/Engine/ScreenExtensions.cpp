@@ -17,6 +17,13 @@ std::optional<platform::DisplayId> displayID(const platform::Screen& screen) {
   return screen.displayId();
 }
 
+platform::ScreenRef screenForDisplayID(const platform::Screens& screens, platform::DisplayId id) {
+  for (const auto& screen : screens.screens()) {
+    if (screen->displayId() == id) return screen;
+  }
+  return nullptr;
+}
+
 double boostHeadroom(std::string_view name) {
   if (contains(name, "Pro Display XDR")) return 0.65;
   if (contains(name, "Studio Display XD")) return 0.55;

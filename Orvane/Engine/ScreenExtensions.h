@@ -12,6 +12,9 @@ namespace orvane {
 // The screen's display number; none when the screen does not report one.
 std::optional<platform::DisplayId> displayID(const platform::Screen& screen);
 
+// The first connected screen with this display number; null when there is none.
+platform::ScreenRef screenForDisplayID(const platform::Screens& screens, platform::DisplayId id);
+
 // How far the display's model can be lifted beyond its normal white, chosen by name (first
 // match wins): "Pro Display XDR" 0.65, "Studio Display XD" 0.55, "Built-in" with "Display"
 // 0.45, anything else 0.2. The gamma factor is this plus 1.

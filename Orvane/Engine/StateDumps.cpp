@@ -25,10 +25,6 @@ namespace {
 
 using platform::PlistValue;
 
-const char* boolText(bool b) {
-  return b ? "true" : "false";
-}
-
 // printf-style numbers ("%.3f") without a fixed-size buffer: huge values are not cut off.
 [[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...) {
   va_list args;
@@ -44,29 +40,6 @@ const char* boolText(bool b) {
     out.resize(static_cast<std::size_t>(length));
   }
   va_end(args);
-  return out;
-}
-
-// "(x, y, w, h)", each number in its shortest exact form with a fractional digit.
-std::string rectText(const platform::Rect& r) {
-  std::string text = "(";
-  text += describe(r.x);
-  text += ", ";
-  text += describe(r.y);
-  text += ", ";
-  text += describe(r.width);
-  text += ", ";
-  text += describe(r.height);
-  text += ')';
-  return text;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += '\n';
-    out += lines[i];
-  }
   return out;
 }
 
@@ -138,21 +111,21 @@ std::string optionsSummary(const platform::Preferences& p) {
   out += "\" displays=\"";
   out += p.string(keys::useDisplayTypes.name).value_or(std::string(rawValue(keys::useDisplayTypes.defaultValue)));
   out += "\" fallbackHDR=";
-  out += boolText(p.boolValue(keys::useWhiteFallback.name));
+  out += describe(p.boolValue(keys::useWhiteFallback.name));
   out += " hideIndicator=";
-  out += boolText(p.boolValue(keys::hideOrvaneIndicator.name));
+  out += describe(p.boolValue(keys::hideOrvaneIndicator.name));
   out += " syncBrightness=";
-  out += boolText(p.boolValue(keys::syncBrightness.name));
+  out += describe(p.boolValue(keys::syncBrightness.name));
   out += " autoOff=";
-  out += boolText(p.boolValue(keys::autoTurnOffEnabled.name));
+  out += describe(p.boolValue(keys::autoTurnOffEnabled.name));
   out += " autoOffMinutes=";
   out += std::to_string(p.integer(keys::autoTurnOffAfterMinutes.name));
   out += " batteryOff=";
-  out += boolText(p.boolValue(keys::turnOffBelowBattery.name));
+  out += describe(p.boolValue(keys::turnOffBelowBattery.name));
   out += " batteryPercent=";
   out += std::to_string(p.integer(keys::turnOffBelowBatteryPercentage.name));
   out += " dockIcon=";
-  out += boolText(p.boolValue(keys::showDockIcon.name));
+  out += describe(p.boolValue(keys::showDockIcon.name));
   out += " installSource=\"";
   out += p.string(keys::appInstallSource.name).value_or("");
   out += "\"";
@@ -186,7 +159,7 @@ std::string runningAppsSummary(const platform::Workspace& workspace) {
     if (app.isHidden) line += " hidden";
     lines.push_back(std::move(line));
   }
-  return joinLines(lines);
+  return joinedLines(lines);
 }
 
 std::string spacesSummary(platform::WindowServer& windowServer) {
@@ -225,7 +198,7 @@ std::string spacesSummary(platform::WindowServer& windowServer) {
   lines.push_back("spaces displays=" + std::to_string(displays->size()) + " desktops=" +
                   std::to_string(totalDesktops) + " fullscreenSpaces=" + std::to_string(totalFullscreen));
   lines.insert(lines.end(), displayLines.begin(), displayLines.end());
-  return joinLines(lines);
+  return joinedLines(lines);
 }
 
 std::string fullscreenWindowsSummary(platform::WindowServer& windowServer, const platform::Screens& screens) {
@@ -286,7 +259,7 @@ std::string fullscreenWindowsSummary(platform::WindowServer& windowServer, const
   }
   if (lines.empty()) return "fullscreen windows none";
   lines.insert(lines.begin(), "fullscreen windows " + std::to_string(lines.size()));
-  return joinLines(lines);
+  return joinedLines(lines);
 }
 
 std::string displaySummary(const platform::Screen& screen, std::optional<bool> selected,
@@ -295,11 +268,11 @@ std::string displaySummary(const platform::Screen& screen, std::optional<bool> s
   std::vector<std::string> lines;
 
   std::string first = "display " + (id ? std::to_string(*id) : std::string("none")) + " \"" +
-                      screen.localizedName() + "\" builtin=" + boolText(displays.isBuiltin(id.value_or(0)));
-  if (selected) first += std::string(" selected=") + boolText(*selected);
+                      screen.localizedName() + "\" builtin=" + describe(displays.isBuiltin(id.value_or(0)));
+  if (selected) first += std::string(" selected=") + describe(*selected);
   lines.push_back(std::move(first));
 
-  lines.push_back("  frame=" + rectText(screen.frame()) + " visible=" + rectText(screen.visibleFrame()) +
+  lines.push_back("  frame=" + describe(screen.frame()) + " visible=" + describe(screen.visibleFrame()) +
                   " scale=" + describe(screen.backingScaleFactor()) +
                   " depth=" + std::to_string(screen.depth()) +
                   " maxHz=" + std::to_string(screen.maximumFramesPerSecond()));
@@ -319,7 +292,7 @@ std::string displaySummary(const platform::Screen& screen, std::optional<bool> s
   lines.push_back(
       formatted("  edr current=%.3f potential=%.3f reference=%.3f headroom=%.3f requestedGamma=%.3f",
                 screen.edrCurrent(), screen.edrPotential(), screen.edrReference(), headroom, headroom + 1));
-  return joinLines(lines);
+  return joinedLines(lines);
 }
 
 std::string hardwareModel(const platform::SystemInfo& system) {
@@ -345,7 +318,7 @@ void logStateSnapshot(std::string_view reason, OrvaneState state, bool wantsEnab
   line += " os=\"" + platform.system.operatingSystemVersionString() + "\"";
   line += " model=" + hardwareModel(platform.system);
   line += " state=" + std::string(caseName(state));
-  line += std::string(" wantsEnabled=") + boolText(wantsEnabled);
+  line += std::string(" wantsEnabled=") + describe(wantsEnabled);
   technicalLog(line);
 
   technicalLog(optionsSummary(platform.preferences.standard()));

@@ -3,34 +3,13 @@
 #include <chrono>
 
 #include "Orvane/Engine/PreferenceKeys.h"
+#include "Platform/Http.h"
 
 namespace orvane {
 
 namespace {
 
 constexpr std::string_view kHitPath = "/hit/com.quillmoss.orvane/";
-
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-// Every byte but the unreserved ones as %XX, so that the text stays inside one path segment.
-std::string percentEncodedSegment(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (isUnreserved(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-  return out;
-}
 
 // "scheme://host…" with a scheme of letters, digits, '+', '-', '.', a host, and no white space
 // or control characters anywhere.
@@ -78,7 +57,7 @@ std::optional<std::string> InstallHitCounter::hitUrl(HitEvent event) const {
   url += kHitPath;
   url += hitEventText(event);
   // Joined without a separator, as the service counts it ("newInstallsite").
-  url += percentEncodedSegment(installSource());
+  url += platform::percentEncoded(installSource());
   return url;
 }
 

@@ -8,7 +8,7 @@ namespace orvane::platform::host {
 
 // The real main loop for a program without a desktop backend: run() waits on the
 // monotonic clock and on work posted from other threads until quit().
-class HostMainLoop final : public QueuedMainLoop {
+class HostMainLoop : public QueuedMainLoop {
  public:
   void run();
   // Thread-safe: ends run() after the task that is running.

@@ -1,6 +1,7 @@
 #include "Platform/Host/LinuxSystemInfo.h"
 
 #include "Platform/TextFiles.h"
+#include "Platform/Unicode.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -24,9 +26,30 @@ std::string unquoted(std::string s) {
   return s;
 }
 
+// The zone name after ".../zoneinfo/" in a path, without the "posix/" or "right/" variants.
+std::optional<std::string> zoneFromPath(std::string_view path) {
+  constexpr std::string_view kZoneinfo = "zoneinfo/";
+  const auto at = path.find(kZoneinfo);
+  if (at == std::string_view::npos) return std::nullopt;
+  auto zone = path.substr(at + kZoneinfo.size());
+  for (std::string_view variant : {"posix/", "right/"}) {
+    if (zone.starts_with(variant)) zone.remove_prefix(variant.size());
+  }
+  if (zone.empty()) return std::nullopt;
+  return std::string(zone);
+}
+
 }  // namespace
 
-LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root) : root_(std::move(root)) {}
+LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, Environment environment)
+    : root_(std::move(root)), environment_(std::move(environment)) {
+  if (!environment_) {
+    environment_ = [](const char* name) -> std::optional<std::string> {
+      if (const char* value = std::getenv(name)) return std::string(value);
+      return std::nullopt;
+    };
+  }
+}
 
 std::optional<std::vector<char>> LinuxSystemInfo::sysctlByName(std::string_view name) const {
   if (name != "hw.model") return std::nullopt;
@@ -75,9 +98,55 @@ std::string LinuxSystemInfo::operatingSystemVersionString() const {
     }
     break;
   }
-  utsname u{};
-  if (root_ == "/" && uname(&u) == 0) return name + " (Kernel " + u.release + ")";
+  const std::string release = kernelRelease();
+  if (!release.empty()) return name + " (Kernel " + release + ")";
   return name;
+}
+
+std::string LinuxSystemInfo::kernelRelease() const {
+  if (auto release = readSmallFile(root_ / "proc/sys/kernel/osrelease")) return trimmedAscii(*release);
+  utsname u{};
+  if (root_ == "/" && uname(&u) == 0) return u.release;
+  return "";
+}
+
+std::optional<std::string> LinuxSystemInfo::hardwareVendor() const {
+  auto vendor = readSmallFile(root_ / "sys/class/dmi/id/sys_vendor");
+  if (!vendor) return std::nullopt;
+  auto text = repairUtf8(trimmedAscii(*vendor));
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+std::string LinuxSystemInfo::localeIdentifier() const {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const auto value = environment_(name);
+    if (!value || value->empty()) continue;
+    // "de_DE.UTF-8@euro" -> "de_DE"; the C locale is the POSIX one.
+    auto identifier = value->substr(0, value->find_first_of(".@"));
+    if (identifier.empty() || identifier == "C" || identifier == "POSIX") return "en_US_POSIX";
+    return repairUtf8(identifier);
+  }
+  return "en_US_POSIX";
+}
+
+std::string LinuxSystemInfo::timeZoneIdentifier() const {
+  if (const auto tz = environment_("TZ"); tz && !tz->empty()) {
+    std::string_view value = *tz;
+    if (value.front() == ':') value.remove_prefix(1);
+    if (auto zone = zoneFromPath(value)) return repairUtf8(*zone);
+    if (!value.empty() && value.front() != '/') return repairUtf8(value);
+  }
+  std::error_code error;
+  const auto link = std::filesystem::read_symlink(root_ / "etc/localtime", error);
+  if (!error) {
+    if (auto zone = zoneFromPath(link.string())) return repairUtf8(*zone);
+  }
+  if (auto text = readSmallFile(root_ / "etc/timezone")) {
+    auto zone = trimmedAscii(std::string_view(*text).substr(0, text->find('\n')));
+    if (!zone.empty()) return repairUtf8(zone);
+  }
+  return "UTC";
 }
 
 std::string LinuxSystemInfo::machine() const {

@@ -16,7 +16,7 @@ using platform::Ticks;
 // everything that falls due runs in due-time order, FIFO among equal times, including work
 // scheduled while advancing. Work posted from other threads waits in the inbox until the
 // next advance, runReady() or runUntil().
-class SimMainLoop final : public platform::QueuedMainLoop, public platform::Clock {
+class SimMainLoop : public platform::QueuedMainLoop, public platform::Clock {
  public:
   // The wall clock starts at this instant (2025-03-01 14:07:09.512 UTC) with this UTC offset.
   static constexpr std::int64_t kDefaultStartUnixMillis = 1740838029512;

@@ -9,6 +9,7 @@
 
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Sim/SimWindows.h"
+#include "Platform/Media.h"
 #include "Platform/Windows.h"
 
 namespace orvane::sim {

@@ -20,6 +20,26 @@ std::string SimSystemInfo::newUuid() {
   return text;
 }
 
+std::string SimSystemInfo::localeIdentifier() const {
+  std::lock_guard lock(regionMutex_);
+  return locale_;
+}
+
+std::string SimSystemInfo::timeZoneIdentifier() const {
+  std::lock_guard lock(regionMutex_);
+  return timeZone_;
+}
+
+void SimSystemInfo::setLocaleIdentifier(std::string identifier) {
+  std::lock_guard lock(regionMutex_);
+  locale_ = std::move(identifier);
+}
+
+void SimSystemInfo::setTimeZoneIdentifier(std::string identifier) {
+  std::lock_guard lock(regionMutex_);
+  timeZone_ = std::move(identifier);
+}
+
 SimBundle::SimBundle() {
   info_ = {{"CFBundleIdentifier", "com.quillmoss.orvane"}, {"CFBundleShortVersionString", "1.0.0"}, {"CFBundleVersion", "1"}};
   resources_ = {{"hdr_black.mov", "/Sim/Orvane.app/Contents/Resources/hdr_black.mov"}};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ class SimSystemInfo final : public platform::SystemInfo {
   std::optional<platform::WallTime> bootTime() const override { return bootTime_; }
   std::string operatingSystemVersionString() const override { return osVersion_; }
   std::string machine() const override { return machine_; }
+  std::string kernelRelease() const override { return kernelRelease_; }
+  std::optional<std::string> hardwareVendor() const override { return "Apple"; }
+  std::string localeIdentifier() const override;
+  std::string timeZoneIdentifier() const override;
   std::string newUuid() override;
 
   // nullopt: the kernel has no "hw.model"; a text is stored with its NUL.
@@ -25,6 +30,10 @@ class SimSystemInfo final : public platform::SystemInfo {
   void setBootTime(std::optional<platform::WallTime> t) { bootTime_ = t; }
   void setOperatingSystemVersionString(std::string v) { osVersion_ = std::move(v); }
   void setMachine(std::string v) { machine_ = std::move(v); }
+  void setKernelRelease(std::string v) { kernelRelease_ = std::move(v); }
+  // The regional settings may change while other threads read them.
+  void setLocaleIdentifier(std::string identifier);
+  void setTimeZoneIdentifier(std::string identifier);
 
  private:
   std::optional<std::string> hardwareModel_ = "Mac15,7";
@@ -32,6 +41,10 @@ class SimSystemInfo final : public platform::SystemInfo {
   std::optional<platform::WallTime> bootTime_;
   std::string osVersion_ = "Version 14.5 (Build 23F79)";
   std::string machine_ = "arm64";
+  std::string kernelRelease_ = "23.5.0";
+  mutable std::mutex regionMutex_;
+  std::string locale_ = "en_US";
+  std::string timeZone_ = "Europe/Berlin";
   std::uint64_t nextUuid_ = 1;
 };
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/GpuLayers.h"
+#include "Platform/Media.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimTrace.h"

@@ -27,7 +27,7 @@ class AlertsTest : public EngineTest {
 
   void makeEngine(ReportSettings report) {
     engine.reset();
-    engine = OrvaneMain::create(mac->platform(),
+    engine = EngineUnderTest::create(mac->platform(),
                                 EngineSeams{.analytics = &analytics,
                                             .launchAtLoginEnabled = [this] { return launchAtLogin; },
                                             .report = std::move(report)});

@@ -11,6 +11,7 @@
 #include "Orvane/Engine/Analytics.h"
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Engine/OrvaneMain.h"
+#include "EngineUnderTest.h"
 #include "SimLogFixture.h"
 
 namespace orvane::testing {
@@ -40,7 +41,7 @@ class EngineTest : public SimLogTest {
     builtIn = mac->addBuiltInXdr();
     pro = mac->addProDisplayXdr();
     mac->traceNotifications({std::string(notification_names::orvaneStatusUpdated)});
-    engine = OrvaneMain::create(mac->platform(), EngineSeams{.analytics = &analytics});
+    engine = EngineUnderTest::create(mac->platform(), EngineSeams{.analytics = &analytics});
     mac->center().addObserver(this, std::string(notification_names::orvaneStatusUpdated),
                               [this](const platform::Notification&) {
                                 if (engine) posted.push_back(engine->orvaneState());
@@ -114,7 +115,7 @@ class EngineTest : public SimLogTest {
   sim::SimScreenRef builtIn;
   sim::SimScreenRef pro;
   RecordingAnalytics analytics{mac->trace()};
-  std::shared_ptr<OrvaneMain> engine;
+  std::shared_ptr<EngineUnderTest> engine;
   std::vector<OrvaneState> posted;
 };
 

@@ -415,6 +415,14 @@ TEST_F(EngineTest, AnEnableFromTheToggleRegistersTheRequestObservers) {
   EXPECT_EQ(mac->center().observationCount(engine.get(), names::clickedToggleInMenuBar), 1u);
 }
 
+TEST_F(EngineTest, TheStateSnapshotShowsTheEnginesStateAndWish) {
+  engine->requestEnable();
+  markPendingReady();
+  engine->logStateSnapshot("app start");
+  EXPECT_TRUE(logHas("app start version=1.0.0 build=1 os=\"Version 14.5 (Build 23F79)\" model=Mac15,7 state=on "
+                     "wantsEnabled=true"));
+}
+
 TEST_F(EngineTest, EventsAreDroppedWithoutAnAnalyticsClient) {
   // The same run on two Macs alike, one engine with a client and one without: the events only
   // go missing, everything else happens alike.

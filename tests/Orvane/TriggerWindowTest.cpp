@@ -221,7 +221,7 @@ TEST_F(TriggerWindowTest, FallbackVideoThatCannotBeShownLeavesTheWindowOpen) {
     auto screen = mac2->addBuiltInXdr();
     mac2->preferences().standard().set("useWhiteFallback", true);
     c.arrange(*mac2);
-    auto engine2 = OrvaneMain::create(mac2->platform());
+    auto engine2 = EngineUnderTest::create(mac2->platform());
 
     engine2->requestHDRHeadroom(screen);
 

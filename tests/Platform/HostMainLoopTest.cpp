@@ -2,40 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <thread>
-#include <vector>
+
+// The order, timer, tracking and cross-thread rules every loop keeps are in the main-loop
+// contract (MainLoopContractTest.cpp); here what only the host loop has.
 
 using namespace std::chrono_literals;
-using orvane::platform::RunLoopMode;
-using orvane::platform::Timer;
 using orvane::platform::host::HostMainLoop;
 
 namespace {
 
-TEST(HostMainLoop, RunsDelayedWorkInOrderAndWorkPostedFromOtherThreadsUntilQuit) {
+TEST(HostMainLoop, QuitFromAnotherThreadEndsAnIdleRun) {
   HostMainLoop loop;
-  std::vector<std::string> ran;
-  loop.postAfter(30ms, [&] { ran.push_back("later"); });
-  loop.postAfter(10ms, [&] { ran.push_back("sooner"); });
-  int ticks = 0;
-  loop.scheduleRepeating(5ms, RunLoopMode::Default, [&](Timer& t) {
-    if (++ticks == 3) t.invalidate();
-  });
-  std::thread worker([&] {
-    std::this_thread::sleep_for(50ms);
-    loop.post([&] {
-      ran.push_back(loop.isMainThread() ? "posted on main" : "posted elsewhere");
+  std::thread worker;
+  loop.post([&] {
+    worker = std::thread([&] {
+      std::this_thread::sleep_for(20ms);
       loop.quit();
     });
   });
   const auto start = std::chrono::steady_clock::now();
-  loop.run();
+  loop.run();  // then nothing is due: without the quit's wake-up it would sleep for a second
   worker.join();
-  EXPECT_EQ(ran, (std::vector<std::string>{"sooner", "later", "posted on main"}));
-  EXPECT_EQ(ticks, 3);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
-  EXPECT_EQ(loop.liveTimerCount(), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -53,6 +54,78 @@ TEST_F(FakeRoot, MissingFactsAreAbsentNotInvented) {
   EXPECT_FALSE(info.sysctlByName("hw.model"));
   EXPECT_FALSE(info.bootTime());
   EXPECT_EQ(info.operatingSystemVersionString(), "Linux");
+}
+
+TEST_F(FakeRoot, KernelReleaseAndVendor) {
+  write("proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
+  write("sys/class/dmi/id/sys_vendor", "LENOVO\n");
+  write("etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+  LinuxSystemInfo info(root);
+  EXPECT_EQ(info.kernelRelease(), "6.1.0-18-amd64");
+  EXPECT_EQ(info.hardwareVendor(), "LENOVO");
+  EXPECT_EQ(info.operatingSystemVersionString(), "Debian GNU/Linux 12 (bookworm) (Kernel 6.1.0-18-amd64)");
+
+  // A bare machine: nothing invented.
+  const LinuxSystemInfo bare(root / "empty", [](const char*) { return std::nullopt; });
+  EXPECT_EQ(bare.kernelRelease(), "");
+  EXPECT_EQ(bare.hardwareVendor(), std::nullopt);
+  EXPECT_EQ(bare.localeIdentifier(), "en_US_POSIX");
+  EXPECT_EQ(bare.timeZoneIdentifier(), "UTC");
+}
+
+class RegionalSettings : public FakeRoot {
+ protected:
+  LinuxSystemInfo make() {
+    return LinuxSystemInfo(root, [this](const char* name) -> std::optional<std::string> {
+      if (auto it = environment.find(name); it != environment.end()) return it->second;
+      return std::nullopt;
+    });
+  }
+  std::map<std::string, std::string> environment;
+};
+
+TEST_F(RegionalSettings, LocaleFromTheEnvironment) {
+  struct Case {
+    std::map<std::string, std::string> variables;
+    const char* locale;
+  };
+  const Case cases[] = {
+      {{{"LANG", "de_DE.UTF-8"}}, "de_DE"},
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "fr_FR@euro"}}, "fr_FR"},
+      {{{"LANG", "de_DE"}, {"LC_MESSAGES", "fr_FR"}, {"LC_ALL", "pt_BR.ISO-8859-1"}}, "pt_BR"},
+      {{{"LANG", "de_DE"}, {"LC_ALL", ""}}, "de_DE"},
+      {{{"LANG", "C.UTF-8"}}, "en_US_POSIX"},
+      {{{"LC_ALL", "POSIX"}}, "en_US_POSIX"},
+      {{}, "en_US_POSIX"},
+  };
+  for (const auto& k : cases) {
+    environment = k.variables;
+    EXPECT_EQ(make().localeIdentifier(), k.locale);
+  }
+}
+
+TEST_F(RegionalSettings, TimeZoneFromTZTheLocaltimeLinkOrTheTimezoneFile) {
+  write("etc/timezone", "Europe/Paris\n");
+  EXPECT_EQ(make().timeZoneIdentifier(), "Europe/Paris");
+
+  fs::create_symlink("/usr/share/zoneinfo/Asia/Tokyo", root / "etc/localtime");
+  EXPECT_EQ(make().timeZoneIdentifier(), "Asia/Tokyo");
+
+  struct Case {
+    const char* tz;
+    const char* zone;
+  };
+  const Case cases[] = {
+      {"America/Chicago", "America/Chicago"},
+      {":Europe/Berlin", "Europe/Berlin"},
+      {"/usr/share/zoneinfo/posix/Australia/Sydney", "Australia/Sydney"},
+      {"/etc/some-file", "Asia/Tokyo"},
+      {"", "Asia/Tokyo"},
+  };
+  for (const auto& k : cases) {
+    environment["TZ"] = k.tz;
+    EXPECT_EQ(make().timeZoneIdentifier(), k.zone) << k.tz;
+  }
 }
 
 TEST(LinuxSystemInfo, UuidsAreFreshVersionFourUpperCase) {

@@ -96,6 +96,18 @@ TEST(UnicodeTest, FindsCharacterOffsets) {
   EXPECT_EQ(firstCharacters("abcdef", 2), "ab");
 }
 
+TEST(UnicodeTest, TrimsWhiteSpaceAndLineBreaksAtBothEnds) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {" \t\r\n", ""},
+      {"\u00A0\u3000x y\u2028\u0085", "x y"},  // no-break and ideographic spaces, line separator, NEL
+      {"\u200Bx\u200B", "\u200Bx\u200B"},  // a zero-width space is not white space
+      {"\u2003\U0001F600\u2003", "\U0001F600"},  // a four-byte character next to the trimmed ones
+      {"\xC3\xA9", "\xC3\xA9"},
+  };
+  for (const auto& [text, trimmed] : cases) EXPECT_EQ(trimmedWhitespace(text), trimmed) << text;
+}
+
 // Reference: every boundary as ICU's break iterator finds it over the whole text.
 std::vector<std::size_t> icuBoundaries(const std::string& text) {
   UErrorCode status = U_ZERO_ERROR;

@@ -1,0 +1,2 @@
+#include "Orvane/App/PlatformEventRelay.h"
+#include "Platform/Sim/SimMac.h"

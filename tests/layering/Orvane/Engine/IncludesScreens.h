@@ -1,0 +1,1 @@
+#include "Orvane/Screens/GeneralPane.h"

@@ -1,0 +1,1 @@
+inline const char* home() { return std::getenv("HOME"); }

@@ -1,0 +1,1 @@
+#include "Orvane/Shell/LaunchAtLoginManager.h"

@@ -1,0 +1,2 @@
+#include <QtGui/QWindow>
+#include "Platform/Host/HostClock.h"

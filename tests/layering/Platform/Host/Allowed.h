@@ -1,0 +1,2 @@
+#include <sys/utsname.h>
+inline constexpr const char* kStat = "/proc/stat";

@@ -1,0 +1,1 @@
+#include "Orvane/Engine/OrvaneMain.h"
