@@ -12,10 +12,10 @@ namespace orvane {
 
 namespace names = notification_names;
 
-LiftOffState::LiftOffState(const platform::Platform& platform, EngineRequests& engine, HostingWindow window,
-                           Bindings bindings)
+LiftOffState::LiftOffState(const platform::Platform& platform, std::shared_ptr<EngineRequests> engine,
+                           HostingWindow window, Bindings bindings)
     : platform_(platform),
-      engine_(engine),
+      engine_(std::move(engine)),
       window_(std::move(window)),
       bindings_(std::move(bindings)),
       life_(platform.main, platform.center, bindings_.goesOn) {}
@@ -76,8 +76,8 @@ void LiftOffState::beginCountdown() {
   if (!life_.alive()) return;
   startCountingdown_ = true;
   bindings_.changed();
-  engine_.requestEnable(true);
-  engine_.registerObservers();
+  engine_->requestEnable(true);
+  engine_->registerObservers();
 }
 
 void LiftOffState::countdownTick() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "Orvane/Screens/EngineRequests.h"
 #include "Orvane/Screens/HostingWindow.h"
@@ -30,8 +31,8 @@ class LiftOffState {
     std::function<bool()> goesOn;
   };
 
-  LiftOffState(const platform::Platform& platform, EngineRequests& engine, HostingWindow window,
-               Bindings bindings);
+  LiftOffState(const platform::Platform& platform, std::shared_ptr<EngineRequests> engine,
+               HostingWindow window, Bindings bindings);
 
   // When the window opens, while the page is still hidden: the full-brightness check, the
   // brightness subscription and the one-second timer.
@@ -66,7 +67,7 @@ class LiftOffState {
   void setRegularBrightness(float value);
 
   platform::Platform platform_;
-  EngineRequests& engine_;
+  std::shared_ptr<EngineRequests> engine_;
   HostingWindow window_;
   Bindings bindings_;
 

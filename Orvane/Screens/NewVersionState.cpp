@@ -7,10 +7,10 @@
 
 namespace orvane {
 
-NewVersionState::NewVersionState(const platform::Platform& platform, EngineRequests& engine, HostingWindow window,
-                                 bool showFirstPage)
+NewVersionState::NewVersionState(const platform::Platform& platform, std::shared_ptr<EngineRequests> engine,
+                                 HostingWindow window, bool showFirstPage)
     : platform_(platform),
-      engine_(engine),
+      engine_(std::move(engine)),
       window_(std::move(window)),
       showFirstPage_(showFirstPage),
       life_(platform.main, platform.center, [this] { return window_.isOpen(); }) {
@@ -60,7 +60,7 @@ void NewVersionState::finish() {
 
 void NewVersionState::close() {
   if (!life_.alive()) return;
-  OnboardingCloseButton::close(platform_.preferences.standard(), engine_, window_);
+  OnboardingCloseButton::close(platform_.preferences.standard(), *engine_, window_);
   windowClosed();
 }
 

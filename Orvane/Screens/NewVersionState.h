@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,9 @@ class NewVersionState final : public ViewModelTable {
   static constexpr double kHeight = 600;
   static constexpr platform::Ticks kPageShowDelay = std::chrono::milliseconds(500);
 
-  // `engine` must outlive the view model. The presenter passes true for `showFirstPage`.
-  NewVersionState(const platform::Platform& platform, EngineRequests& engine, HostingWindow window,
-                  bool showFirstPage = true);
+  // The presenter passes true for `showFirstPage`.
+  NewVersionState(const platform::Platform& platform, std::shared_ptr<EngineRequests> engine,
+                  HostingWindow window, bool showFirstPage = true);
 
   static std::string title();
   // "Clarity Mode update", upper-cased.
@@ -49,7 +50,7 @@ class NewVersionState final : public ViewModelTable {
 
  private:
   platform::Platform platform_;
-  EngineRequests& engine_;
+  std::shared_ptr<EngineRequests> engine_;
   HostingWindow window_;
   bool showFirstPage_;
   bool opened_ = false;

@@ -7,14 +7,15 @@
 
 namespace orvane {
 
-OnboardingViewModel::OnboardingViewModel(const platform::Platform& platform, EngineRequests& engine,
-                                         HostingWindow window, bool showFirstPage)
+OnboardingViewModel::OnboardingViewModel(const platform::Platform& platform,
+                                         std::shared_ptr<EngineRequests> engine, HostingWindow window,
+                                         bool showFirstPage)
     : platform_(platform),
-      engine_(engine),
+      engine_(std::move(engine)),
       window_(window),
       showFirstPage_(showFirstPage),
       life_(platform.main, platform.center, [this] { return window_.isOpen(); }),
-      liftOff_(platform, engine, window,
+      liftOff_(platform, engine_, window,
                LiftOffState::Bindings{
                    .setShowKeyboard = [this](bool value) { setShowKeyboard(value); },
                    .changed = [this] { changed(); },
@@ -51,7 +52,7 @@ void OnboardingViewModel::getStarted() {
 
 void OnboardingViewModel::close() {
   if (!life_.alive()) return;
-  OnboardingCloseButton::close(platform_.preferences.standard(), engine_, window_);
+  OnboardingCloseButton::close(platform_.preferences.standard(), *engine_, window_);
   windowClosed();
 }
 

@@ -21,9 +21,9 @@ namespace orvane {
 // Once its window is closed (by any of its buttons, or by anyone else) the window's steps,
 // timers and subscriptions end: nothing it scheduled runs, and nothing calls the engine, later.
 //
-// Properties: live (false once the window's work has ended), showFirstPage, showSecondPage, showKeyboard; the lift-off page's show3, show2,
-// show1, showText, startCountingdown, countdown, showExplanation, showCloseButton,
-// regularBrightness, screenAlreadyAtMaxBrightness; the keyboard's upTapped, downTapped,
+// Properties: live (false once the window's work has ended), showFirstPage, showSecondPage, showKeyboard; the
+// lift-off page's show3, show2, show1, showText, startCountingdown, countdown, showExplanation,
+// showCloseButton, regularBrightness, screenAlreadyAtMaxBrightness; the keyboard's upTapped, downTapped,
 // animateKeyboard, timerTotal (all false or 0 while there is no keyboard). Actions:
 // windowOpened, getStarted, close (the close button), goBright, closeWindow, windowClosed.
 class OnboardingViewModel final : public ViewModelTable {
@@ -34,9 +34,9 @@ class OnboardingViewModel final : public ViewModelTable {
   static constexpr platform::Ticks kHideFirstPageDelay = std::chrono::milliseconds(300);
   static constexpr platform::Ticks kShowSecondPageDelay = std::chrono::milliseconds(1300);
 
-  // `engine` must outlive the view model. The presenter passes true for `showFirstPage`.
-  OnboardingViewModel(const platform::Platform& platform, EngineRequests& engine, HostingWindow window,
-                      bool showFirstPage = true);
+  // The presenter passes true for `showFirstPage`.
+  OnboardingViewModel(const platform::Platform& platform, std::shared_ptr<EngineRequests> engine,
+                      HostingWindow window, bool showFirstPage = true);
   ~OnboardingViewModel() override;
 
   // The window was shown: stores "inOnboarding" and starts the hidden lift-off page. The rest
@@ -71,7 +71,7 @@ class OnboardingViewModel final : public ViewModelTable {
   void defineTable();
 
   platform::Platform platform_;
-  EngineRequests& engine_;
+  std::shared_ptr<EngineRequests> engine_;
   HostingWindow window_;
   bool showFirstPage_;
   bool showSecondPage_ = false;

@@ -1,24 +1,10 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import "."
 
-// The first onboarding window's content: the intro and lift-off pages over the gradient, the
-// keyboard picture in the bottom-trailing corner while the lift-off page asks for it, and the
-// top row above everything; clipped to a rounded rectangle. Bound to the view model `model`.
+// The first onboarding window's page stack: the intro and lift-off pages over the gradient, and
+// the keyboard picture in the bottom-trailing corner while the lift-off page asks for it. A
+// hidden page takes no clicks. Bound to the view model `model`.
 Item {
-    id: screen
-    width: 800
-    height: 600
-
-    layer.enabled: true
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: screen.width
-            height: screen.height
-            radius: 24
-        }
-    }
-
     OnboardingBackground {
         anchors.fill: parent
     }
@@ -74,11 +60,5 @@ Item {
                 animateKeyboard: model.animateKeyboard
             }
         }
-    }
-
-    OnboardingCloseButton {
-        anchors.fill: parent
-        showFirstPage: model.showFirstPage
-        onCloseClicked: model.invoke("close", [])
     }
 }

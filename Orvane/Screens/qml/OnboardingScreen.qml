@@ -1,27 +1,30 @@
 import QtQuick
-import QtQuick.Window
+import Qt5Compat.GraphicalEffects
 import "."
 
-// The first onboarding window: frameless and clear around its rounded content, above ordinary windows, movable by
-// its background. It tells its view model when it is shown and when it goes, and closes itself
-// once the view model has ended (one of its own buttons closed it).
-Window {
-    id: window
-    width: 800
-    height: 600
-    title: "Onboarding"
-    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
-    color: "transparent"
+// The first onboarding window's screen: the page stack under the top row, 800 x 600 and clipped
+// to a rounded rectangle. Bound to the view model `model`; the window around it is the
+// presenter's (frameless, clear, above ordinary windows).
+Item {
+    id: screen
+    implicitWidth: 800
+    implicitHeight: 600
 
-    readonly property bool live: model.live
-    onLiveChanged: if (!live) window.close()
-    onVisibleChanged: model.invoke(visible ? "windowOpened" : "windowClosed", [])
-
-    DragHandler {
-        target: null
-        onActiveChanged: if (active) window.startSystemMove()
+    layer.enabled: true
+    layer.effect: OpacityMask {
+        maskSource: Rectangle {
+            width: screen.width
+            height: screen.height
+            radius: 24
+        }
     }
+
     OnboardingContent {
         anchors.fill: parent
+    }
+    OnboardingCloseButton {
+        anchors.fill: parent
+        showFirstPage: model.showFirstPage
+        onCloseClicked: model.invoke("close", [])
     }
 }

@@ -1,23 +1,8 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import "."
 
-// The what's-new window's content: its page over the gradient under the onboarding windows' top
-// row, clipped to a rounded rectangle. Bound to the view model `model`.
+// The what's-new window's page over the gradient. Bound to the view model `model`.
 Item {
-    id: screen
-    width: 800
-    height: 600
-
-    layer.enabled: true
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: screen.width
-            height: screen.height
-            radius: 24
-        }
-    }
-
     OnboardingBackground {
         anchors.fill: parent
     }
@@ -34,11 +19,5 @@ Item {
         subtitle: model.subtitle
         features: model.features
         onFinish: model.invoke("finish", [])
-    }
-
-    OnboardingCloseButton {
-        anchors.fill: parent
-        showFirstPage: model.showFirstPage
-        onCloseClicked: model.invoke("close", [])
     }
 }

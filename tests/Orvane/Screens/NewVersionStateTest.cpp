@@ -42,7 +42,7 @@ TEST_F(NewVersionStateTest, ContinueStoresBothFlagsAndClosesWithoutRegistering) 
   EXPECT_EQ(defaults().exactBool("seenOnboarding"), true);
   EXPECT_EQ(defaults().exactBool("seenV2Onboarding"), true);
   EXPECT_TRUE(window->isClosed());
-  EXPECT_THAT(engine.calls, IsEmpty());
+  EXPECT_THAT(engine->calls, IsEmpty());
   EXPECT_FALSE(vm->isLive());
 }
 
@@ -52,9 +52,9 @@ TEST_F(NewVersionStateTest, TheCloseButtonAlsoRegistersTheEngineObservers) {
   EXPECT_EQ(defaults().exactBool("seenOnboarding"), true);
   EXPECT_EQ(defaults().exactBool("seenV2Onboarding"), true);
   EXPECT_TRUE(window->isClosed());
-  EXPECT_THAT(engine.calls, ElementsAre("registerObservers"));
+  EXPECT_THAT(engine->calls, ElementsAre("registerObservers"));
   vm->close();  // the window is gone: a second press cannot happen, and does nothing
-  EXPECT_THAT(engine.calls, ElementsAre("registerObservers"));
+  EXPECT_THAT(engine->calls, ElementsAre("registerObservers"));
 }
 
 TEST_F(NewVersionStateTest, TheViewClosingItsWindowEndsIt) {

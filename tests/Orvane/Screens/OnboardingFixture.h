@@ -43,7 +43,7 @@ class OnboardingTest : public ::testing::Test {
     if (external) mac->addProDisplayXdr()->setBrightnessLevel(*external);
     window = mac->windows().createWindow({.contentRect = {0, 0, 800, 600}});
     window->makeKeyAndOrderFront();
-    engine.calls.clear();
+    engine->calls.clear();
   }
 
   HostingWindow hosting() const { return HostingWindow(window); }
@@ -68,7 +68,7 @@ class OnboardingTest : public ::testing::Test {
   std::unique_ptr<sim::SimMac> mac;
   sim::SimScreenRef panel;
   platform::WindowRef window;
-  RecordingEngine engine;
+  std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
 };
 
 }  // namespace orvane::testing

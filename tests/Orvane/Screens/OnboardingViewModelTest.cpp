@@ -64,8 +64,9 @@ TEST_F(OnboardingViewModelTest, GetStartedTimeline) {
     std::chrono::milliseconds t;
     bool first, second;
   };
-  for (const Expect& e : {Expect{1299ms, true, false}, Expect{1300ms, false, false}, Expect{2299ms, false, false},
-                          Expect{2300ms, false, true}, Expect{3000ms, false, true}}) {
+  for (const Expect& e :
+       {Expect{1299ms, true, false}, Expect{1300ms, false, false}, Expect{2299ms, false, false},
+        Expect{2300ms, false, true}, Expect{3000ms, false, true}}) {
     at(e.t);
     EXPECT_EQ(vm->showFirstPage(), e.first) << e.t.count();
     EXPECT_EQ(vm->showSecondPage(), e.second) << e.t.count();
@@ -102,7 +103,7 @@ TEST_F(OnboardingViewModelTest, ThePromptComesHalfASecondAfterThePageWithTheKeyb
   EXPECT_TRUE(vm->showKeyboard());
   EXPECT_NE(vm->keyboard(), nullptr);
   EXPECT_FALSE(vm->liftOff().startCountingdown());
-  EXPECT_THAT(engine.calls, IsEmpty());
+  EXPECT_THAT(engine->calls, IsEmpty());
 }
 
 // The check runs once, when the window opens, on every screen; only exactly 1.0 counts.
@@ -123,7 +124,7 @@ TEST_F(OnboardingViewModelTest, AScreenAtFullBrightnessAtOpeningSkipsThePrompt) 
     EXPECT_EQ(vm->liftOff().startCountingdown(), c.skips);
     EXPECT_EQ(vm->liftOff().showExplanation(), !c.skips);
     EXPECT_EQ(vm->showKeyboard(), !c.skips);
-    EXPECT_EQ(engine.calls.size(), c.skips ? 2u : 0u);
+    EXPECT_EQ(engine->calls.size(), c.skips ? 2u : 0u);
     vm.reset();
   }
 }
@@ -154,7 +155,7 @@ TEST_F(OnboardingViewModelTest, ABrightnessOfOneDuringThePromptStartsTheLiftOffO
   postBrightness(0.99f);
   EXPECT_TRUE(vm->liftOff().showExplanation());
   at(3000ms);
-  EXPECT_THAT(engine.calls, IsEmpty());
+  EXPECT_THAT(engine->calls, IsEmpty());
 
   postBrightness(1.0f);
   EXPECT_FALSE(vm->liftOff().showExplanation());
@@ -163,11 +164,11 @@ TEST_F(OnboardingViewModelTest, ABrightnessOfOneDuringThePromptStartsTheLiftOffO
   postBrightness(0.5f);
   postBrightness(1.0f);  // the prompt is gone: no second start
   at(3499ms);
-  EXPECT_THAT(engine.calls, IsEmpty());
+  EXPECT_THAT(engine->calls, IsEmpty());
   at(3500ms);
-  EXPECT_THAT(engine.calls, ElementsAre("requestEnable(true)", "registerObservers"));
+  EXPECT_THAT(engine->calls, ElementsAre("requestEnable(true)", "registerObservers"));
   at(10000ms);
-  EXPECT_THAT(engine.calls, ElementsAre("requestEnable(true)", "registerObservers"));
+  EXPECT_THAT(engine->calls, ElementsAre("requestEnable(true)", "registerObservers"));
 }
 
 // Go Bright at 2.0 s, the countdown begins at 2.5 s; the page's timer ticks every second from
@@ -181,10 +182,10 @@ TEST_F(OnboardingViewModelTest, CountdownDigitsResultAndCloseRow) {
   vm->goBright();
   vm->goBright();  // the prompt is gone: its button takes no second press
   at(2499ms);
-  EXPECT_THAT(engine.calls, IsEmpty());
+  EXPECT_THAT(engine->calls, IsEmpty());
   at(2500ms);
   EXPECT_TRUE(vm->liftOff().startCountingdown());
-  EXPECT_THAT(engine.calls, ElementsAre("requestEnable(true)", "registerObservers"));
+  EXPECT_THAT(engine->calls, ElementsAre("requestEnable(true)", "registerObservers"));
 
   struct Tick {
     double countdown;
@@ -210,7 +211,7 @@ TEST_F(OnboardingViewModelTest, CountdownDigitsResultAndCloseRow) {
     EXPECT_EQ(page.showCloseButton(), tick.closeRow) << tick.countdown;
     t += 1000ms;
   }
-  EXPECT_THAT(engine.calls, ElementsAre("requestEnable(true)", "registerObservers"));
+  EXPECT_THAT(engine->calls, ElementsAre("requestEnable(true)", "registerObservers"));
 }
 
 TEST_F(OnboardingViewModelTest, CloseWindowStoresBothFlagsAndClosesWithoutRegistering) {
@@ -221,11 +222,11 @@ TEST_F(OnboardingViewModelTest, CloseWindowStoresBothFlagsAndClosesWithoutRegist
   vm->goBright();
   at(8500ms);
   ASSERT_TRUE(vm->liftOff().showCloseButton());
-  engine.calls.clear();
+  engine->calls.clear();
   vm->closeWindow();
   EXPECT_TRUE(seenBoth());
   EXPECT_TRUE(window->isClosed());
-  EXPECT_THAT(engine.calls, IsEmpty());
+  EXPECT_THAT(engine->calls, IsEmpty());
   EXPECT_FALSE(vm->isLive());
   // The countdown ends with the window.
   const double countdown = vm->liftOff().countdown();
@@ -245,12 +246,12 @@ TEST_F(OnboardingViewModelTest, TheCloseButtonStoresBothFlagsRegistersAndCloses)
       vm->goBright();
     }
     at(closeAt);
-    const auto before = engine.calls.size();
+    const auto before = engine->calls.size();
     vm->close();
     EXPECT_TRUE(seenBoth());
     EXPECT_TRUE(window->isClosed());
-    ASSERT_EQ(engine.calls.size(), before + 1);
-    EXPECT_EQ(engine.calls.back(), "registerObservers");
+    ASSERT_EQ(engine->calls.size(), before + 1);
+    EXPECT_EQ(engine->calls.back(), "registerObservers");
     vm.reset();
   }
 }
@@ -260,7 +261,7 @@ TEST_F(OnboardingViewModelTest, WithoutAWindowTheButtonsStillStoreAndRegister) {
   vm->windowOpened();
   vm->close();
   EXPECT_TRUE(seenBoth());
-  EXPECT_THAT(engine.calls, ElementsAre("registerObservers"));
+  EXPECT_THAT(engine->calls, ElementsAre("registerObservers"));
   EXPECT_FALSE(vm->isLive());
 }
 
@@ -287,12 +288,12 @@ TEST_F(OnboardingViewModelTest, AfterCloseNothingCallsTheEngine) {
           vm->windowClosed();
           break;
       }
-      const auto calls = engine.calls;
+      const auto calls = engine->calls;
       at(5000ms);
       postBrightness(0.3f);
       postBrightness(1.0f);
       at(60000ms);
-      EXPECT_EQ(engine.calls, calls);
+      EXPECT_EQ(engine->calls, calls);
       EXPECT_FALSE(vm->isLive());
       EXPECT_EQ(vm->liftOff().countdown(), 4.0);
       vm.reset();
@@ -303,9 +304,8 @@ TEST_F(OnboardingViewModelTest, AfterCloseNothingCallsTheEngine) {
 // The presenter makes the screen before its window: the window is looked up when needed.
 TEST_F(OnboardingViewModelTest, AWindowThatArrivesLaterIsFollowed) {
   platform::WindowRef later;
-  vm = std::make_unique<OnboardingViewModel>(mac->platform(), engine, HostingWindow(HostingWindow::Lookup([&] {
-                                               return later;
-                                             })));
+  vm = std::make_unique<OnboardingViewModel>(mac->platform(), engine,
+                                             HostingWindow(HostingWindow::Lookup([&] { return later; })));
   vm->windowOpened();
   vm->getStarted();
   at(500ms);
@@ -317,7 +317,7 @@ TEST_F(OnboardingViewModelTest, AWindowThatArrivesLaterIsFollowed) {
   postBrightness(1.0f);
   at(5000ms);
   EXPECT_FALSE(vm->isLive());
-  EXPECT_THAT(engine.calls, IsEmpty());
+  EXPECT_THAT(engine->calls, IsEmpty());
 }
 
 TEST_F(OnboardingViewModelTest, TheViewModelGoingAwayLeavesNothingBehind) {
@@ -331,7 +331,7 @@ TEST_F(OnboardingViewModelTest, TheViewModelGoingAwayLeavesNothingBehind) {
   postBrightness(1.0f);
   pressBrightnessKey(std::int64_t{-1});
   at(10000ms);
-  EXPECT_THAT(engine.calls, IsEmpty());
+  EXPECT_THAT(engine->calls, IsEmpty());
   EXPECT_EQ(mac->center().observationCount(), 0u);
 }
 
@@ -365,7 +365,7 @@ TEST_F(OnboardingViewModelTest, ThePropertyTableFollowsThePagesAndTheKeyboard) {
 class OnboardingWithEngineTest : public EngineTest {};
 
 TEST_F(OnboardingWithEngineTest, TheLiftOffSwitchesTheBoostOn) {
-  OrvaneMainRequests requests(engine);
+  auto requests = std::make_shared<OrvaneMainRequests>(engine);
   auto window = mac->windows().createWindow({.contentRect = {0, 0, 800, 600}});
   OnboardingViewModel vm(mac->platform(), requests, HostingWindow(window));
   vm.windowOpened();

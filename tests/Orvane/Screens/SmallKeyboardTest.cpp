@@ -53,9 +53,15 @@ TEST_F(SmallKeyboardTest, DirectionTable) {
     bool down, up;
   };
   const Case cases[] = {
-      {std::int64_t{1}, false, true},         {std::int64_t{-1}, true, false}, {std::int64_t{0}, true, false},
-      {std::int64_t{7}, true, false},         {1.0, false, false},             {1.0f, false, false},
-      {true, false, false},                   {std::string("1"), false, false}, {platform::Value{}, false, false},
+      {std::int64_t{1}, false, true},
+      {std::int64_t{-1}, true, false},
+      {std::int64_t{0}, true, false},
+      {std::int64_t{7}, true, false},
+      {1.0, false, false},
+      {1.0f, false, false},
+      {true, false, false},
+      {std::string("1"), false, false},
+      {platform::Value{}, false, false},
   };
   for (const Case& c : cases) {
     freshMac();
