@@ -13,7 +13,9 @@
 #include "Orvane/App/OrvaneApplication.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/TechnicalLog.h"
+#include "Orvane/Shell/ScreenViewFactory.h"
 #include "Platform/Sim/SimMac.h"
+#include "Platform/ViewModel.h"
 
 namespace orvane {
 class AppDelegate;
@@ -22,6 +24,7 @@ class AppDelegate;
 namespace orvane::driver {
 
 class LogEchoFiles;
+class SimulatedScreenViews;
 
 // Runs the whole application on a simulated Mac and drives it with text commands, one per line,
 // printing everything that happens as it happens, each line prefixed with the virtual time:
@@ -96,6 +99,16 @@ class SimulationDriver {
   // Reports an entry of the application's own (the Dock icon, logs, termination...).
   bool tracedApplication(const std::string& entry);
 
+  // ---- The onboarding and what's-new screens (SimulationDriverScreens.cpp) ----
+  std::unique_ptr<SimulatedScreenViews> makeScreenViews();
+  // Notes that a screen may show something else...
+  void reportScreen(ScreenKind kind, const std::shared_ptr<platform::ViewModel>& model);
+  // ...and prints what each shows now, when that changed.
+  void pollScreens();
+  // Runs one of the screens' commands; false when the command is none of them.
+  bool executeScreenCommand(std::string_view command, const std::vector<std::string_view>& args,
+                            std::string_view line);
+
   // ---- The shell: status item and menus, keys, mailbox, ring light (SimulationDriverShell.cpp) ----
   // What the driver hooks into the launched shell: the open menus run the script.
   void startShell();
@@ -128,6 +141,13 @@ class SimulationDriver {
   // The driver posts a request itself (and has printed it).
   bool driverPosting_ = false;
 
+  // The screens in the shell's windows, and what each showed last.
+  std::unique_ptr<SimulatedScreenViews> screenViews_;
+  struct ShownScreen {
+    ScreenKind kind = ScreenKind::onboarding;
+    std::string shown;
+  };
+  std::map<std::weak_ptr<platform::ViewModel>, ShownScreen, std::owner_less<>> shownScreens_;
   // The application, once launched.
   std::unique_ptr<OrvaneApplication> app_;
   std::istream* script_ = nullptr;
