@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,11 @@ class FileSystem {
   virtual bool createEmptyFile(const std::filesystem::path& path) = 0;
   // Opens an existing file for reading and writing; nullptr on failure.
   virtual std::unique_ptr<File> openReadWrite(const std::filesystem::path& path) = 0;
-  virtual std::optional<std::string> readAll(const std::filesystem::path& path) const = 0;
+  // The whole file; nullopt when it cannot be read or holds more than `maxBytes` (a file
+  // that says it is larger is not read at all).
+  virtual std::optional<std::string> readAll(
+      const std::filesystem::path& path,
+      std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const = 0;
   // Writes the content to a temporary file in the same folder and renames it over the
   // path, so that a failure leaves the old file as it was. mode: the new file's permissions.
   virtual bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
@@ -46,6 +51,14 @@ class FileSystem {
                                                                std::filesystem::perms::group_read |
                                                                std::filesystem::perms::others_read) = 0;
   virtual bool removeFile(const std::filesystem::path& path) = 0;
+  // Renames the file to "<path><suffix>", or "<path><suffix>-2", "-3"... when that name is
+  // taken: never replaces anything. The new path, or nullopt when it could not be moved.
+  virtual std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                                         std::string_view suffix) = 0;
+  // Deletes the temporary files that replaceAtomically leaves beside `path` when the process
+  // ends in the middle of a write. Only for a file this process alone writes: it would also
+  // take the temporary of a write going on elsewhere.
+  virtual void removeLeftoverTemporaries(const std::filesystem::path& path) = 0;
 };
 
 }  // namespace orvane::platform

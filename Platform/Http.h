@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ struct HttpHeader {
   bool secret = false;
 };
 
+// What a response body may hold unless the request says otherwise: plenty for an API's
+// answer. A download that expects more sets its own maximum.
+inline constexpr std::size_t kDefaultMaxResponseBytes = std::size_t{1} << 20;
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
@@ -27,6 +32,9 @@ struct HttpRequest {
   std::string body;
   // The whole request, redirects included. Zero or negative: no limit.
   Ticks timeout = std::chrono::seconds(60);
+  // The longest response body accepted; a longer one fails the request (ResponseTooLarge) as
+  // soon as it is known, so that a hostile or broken server cannot fill the memory.
+  std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
 };
 
 struct HttpResponse {
@@ -47,6 +55,7 @@ struct HttpError {
     Transport,  // connection refused or dropped, TLS failure, DNS...
     TooManyRedirects,
     InvalidRequest,  // a method or header that cannot go on the wire (e.g. contains CR/LF)
+    ResponseTooLarge,  // the body would pass the request's maxResponseBytes
   };
   Kind kind = Kind::Transport;
   std::string message;

@@ -240,6 +240,21 @@ std::string_view firstCharacters(std::string_view utf8, std::size_t count) {
   return utf8.substr(0, static_cast<std::size_t>(offset));
 }
 
+std::string quotedPrefix(std::string_view utf8, std::size_t count) {
+  // The byte ceiling first, at a code point's start: a run of combining marks is one character
+  // of any length.
+  std::string_view head = utf8;
+  const std::size_t ceiling = count > utf8.size() / 4 ? utf8.size() : count * 4;
+  if (head.size() > ceiling) {
+    std::size_t end = ceiling;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    head = utf8.substr(0, end);
+  }
+  head = firstCharacters(head, count);
+  if (head.size() == utf8.size()) return std::string(utf8);
+  return std::string(head) + "\u2026";
+}
+
 std::string_view trimmedWhitespace(std::string_view utf8) {
   const std::uint8_t* p = bytesOf(utf8);
   const auto length = static_cast<std::int32_t>(utf8.size());

@@ -30,6 +30,11 @@ std::size_t offsetOfLastCharacters(std::string_view utf8, std::size_t count);
 // The first `count` user-perceived characters of valid UTF-8 (all of it when shorter).
 std::string_view firstCharacters(std::string_view utf8, std::size_t count);
 
+// Valid UTF-8 as a message may quote it: at most `count` user-perceived characters and never
+// more than four bytes per character, followed by "…" when anything was left out. For texts
+// from outside (a server's answer), which may be of any length.
+std::string quotedPrefix(std::string_view utf8, std::size_t count);
+
 // Every word with its first letter in title case and the rest in lower case ("BetterDummy app"
 // gives "Betterdummy App"); words are separated by spaces, tabs and line breaks. Ill-formed
 // UTF-8 is repaired first.

@@ -8,25 +8,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the load and the writes share; only the storage's worker touches it.
+struct FileState {
+  // False while a file that could not be read still sits at the queue's place (it could not
+  // be moved aside): it is then never overwritten or deleted.
+  bool writable = true;
+};
+
 EventQueue::Persistence filePersistence(const fs::path& fileURL,
                                         std::shared_ptr<orvane::platform::FileSystem> files,
                                         std::shared_ptr<const orvane::platform::Clock> clock) {
+  auto state = std::make_shared<FileState>();
   EventQueue::Persistence persistence;
-  persistence.load = [files, clock, path = fileURL]() -> std::vector<TLMEvent> {
+  persistence.load = [files, clock, state, path = fileURL]() -> std::vector<TLMEvent> {
     // A folder that cannot be made shows up as failed writes later; both are silent.
     files->createDirectories(path.parent_path());
+    // This storage is the file's only writer: a temporary found now is a write that a crash
+    // cut short.
+    files->removeLeftoverTemporaries(path);
     if (!files->exists(path)) return {};
-    const auto text = files->readAll(path);
-    if (!text) return {};
-    // One undecodable event empties the queue; the file stays until the next change.
-    auto events = json::decodeEventList(*text, clock->now());
-    if (!events) return {};
-    return std::move(events).value();
+    // A record that cannot be read is left out, and only that one. A file that cannot be read
+    // as a queue at all is kept under another name, so that the next write does not replace it.
+    if (const auto text = files->readAll(path, FileEventStorage::kMaxFileBytes)) {
+      // What a power cut right after a write may leave: nothing to keep.
+      if (text->empty()) return {};
+      if (auto decoded = json::decodeEventList(*text, clock->now())) return std::move(decoded).value().events;
+    }
+    if (!files->moveAside(path, FileEventStorage::kSetAsideSuffix)) state->writable = false;
+    return {};
   };
-  persistence.write = [files, path = fileURL](std::string_view json) {
-    files->replaceAtomically(path, json, fs::perms::owner_read | fs::perms::owner_write);
+  persistence.write = [files, state, path = fileURL](std::string_view json) {
+    if (state->writable) files->replaceAtomically(path, json, fs::perms::owner_read | fs::perms::owner_write);
   };
-  persistence.erase = [files, path = fileURL] { files->removeFile(path); };
+  persistence.erase = [files, state, path = fileURL] {
+    if (state->writable) files->removeFile(path);
+  };
   return persistence;
 }
 

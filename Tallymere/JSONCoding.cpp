@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "Platform/BoundedJson.h"
 #include "Platform/Unicode.h"
 #include "Tallymere/RandomIdentifiers.h"
 
@@ -125,8 +126,13 @@ std::optional<WallTime> parseTimestamp(std::string_view text) {
   const chr::year_month_day ymd{chr::year(year), chr::month(static_cast<unsigned>(month)),
                                 chr::day(static_cast<unsigned>(day))};
   if (!ymd.ok()) return std::nullopt;
-  const auto instant =
+  // In milliseconds every four-digit year fits; in the clock's nanoseconds only about 1678 to
+  // 2261 do. An instant outside that is not a date this system can hold.
+  const chr::sys_time<chr::milliseconds> instant =
       chr::sys_days(ymd) + chr::hours(hour) + chr::minutes(minute) + chr::seconds(second) + fraction - offset;
+  constexpr auto earliest = chr::time_point_cast<chr::milliseconds>(WallTime::min());
+  constexpr auto latest = chr::time_point_cast<chr::milliseconds>(WallTime::max());
+  if (instant < earliest || instant > latest) return std::nullopt;
   return chr::time_point_cast<WallTime::duration>(instant);
 }
 
@@ -305,18 +311,23 @@ Result<TLMEvent, DecodeError> decodeEvent(const nlohmann::json& json, WallTime n
   return event;
 }
 
-Result<std::vector<TLMEvent>, DecodeError> decodeEventList(std::string_view text, WallTime now) {
-  const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return DecodeError{"The data is not valid JSON"};
-  if (!json.is_array()) return DecodeError{"The data is not a JSON array"};
-  std::vector<TLMEvent> events;
-  events.reserve(json.size());
-  for (const auto& element : json) {
-    auto event = decodeEvent(element, now);
-    if (!event) return event.error();
-    events.push_back(std::move(event).value());
+Result<DecodedEventList, DecodeError> decodeEventList(std::string_view text, WallTime now) {
+  const auto records = orvane::platform::jsonArrayElements(text);
+  if (!records) return DecodeError{"The data is not a JSON array"};
+  DecodedEventList list;
+  list.events.reserve(records->size());
+  for (const auto record : *records) {
+    // The array itself is the first level of nesting.
+    if (const auto json = orvane::platform::parseBoundedJson(record, orvane::platform::kMaxJsonDepth - 1);
+        !json.is_discarded()) {
+      if (auto event = decodeEvent(json, now)) {
+        list.events.push_back(std::move(event).value());
+        continue;
+      }
+    }
+    ++list.dropped;
   }
-  return events;
+  return list;
 }
 
 OrderedJson encodeExperimentConfig(const TLMExperimentConfig& config) {

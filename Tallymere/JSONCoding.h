@@ -50,11 +50,21 @@ std::string encodeEventList(const std::vector<TLMEvent>& events);
 std::string encodePayload(const std::vector<TLMEvent>& events, const std::optional<TLMEventContext>& context);
 std::string encodePayload(const TLMEventsPayload& payload);
 
-// `now` stands in for a time stamp that is not a date.
+// `now` stands in for a time stamp that is not a date, or one outside the years the clock
+// holds (about 1678 to 2261).
 Result<AnyCodable, DecodeError> decodeValue(const nlohmann::json& json);
 Result<TLMEvent, DecodeError> decodeEvent(const nlohmann::json& json, WallTime now);
-// One JSON array of events; one bad event fails the whole list.
-Result<std::vector<TLMEvent>, DecodeError> decodeEventList(std::string_view text, WallTime now);
+
+// The events of a queue file, and how many of its records were left out.
+struct DecodedEventList {
+  std::vector<TLMEvent> events;
+  std::size_t dropped = 0;
+};
+// One JSON array of events, read record by record: a record that is not JSON, not an event,
+// or nests deeper than outside JSON may (orvane::platform::kMaxJsonDepth, counting the array)
+// is left out and counted, and the others are kept in order. Fails only when the text is not
+// one JSON array at all.
+Result<DecodedEventList, DecodeError> decodeEventList(std::string_view text, WallTime now);
 
 // Experiment definitions: {"id","name","variants"}, all required.
 OrderedJson encodeExperimentConfig(const TLMExperimentConfig& config);

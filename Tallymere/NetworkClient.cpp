@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "Platform/BoundedJson.h"
 #include "Platform/Http.h"
 #include "Platform/Unicode.h"
 #include "Tallymere/Gzip.h"
@@ -19,6 +20,8 @@ namespace platform = orvane::platform;
 namespace {
 
 constexpr std::size_t kGzipThreshold = 1024;
+// An error answer's text is quoted, in errors and debug lines, up to this many characters.
+constexpr std::size_t kQuotedCharacters = 200;
 constexpr double kDefaultRetryAfterSeconds = 60;
 // A back-off is kept as monotonic ticks; beyond this it makes no difference.
 constexpr double kLongestBackOffSeconds = 100.0 * 365 * 24 * 3600;
@@ -46,6 +49,8 @@ std::string transportDescription(const platform::HttpError& error) {
       return "Too many redirects.";
     case platform::HttpError::Kind::InvalidRequest:
       return "The request cannot be sent.";
+    case platform::HttpError::Kind::ResponseTooLarge:
+      return "The response is too large.";
     case platform::HttpError::Kind::Transport:
       break;
   }
@@ -92,7 +97,9 @@ struct NetworkClient::Shared {
     if (status == 400 && request == Request::events) {
       auto message = errorMessage(response.body);
       debug("Bad request: " + message);
-      if (platform::isValidUtf8(response.body)) debug("Response body: " + response.body);
+      if (platform::isValidUtf8(response.body)) {
+        debug("Response body: " + platform::quotedPrefix(response.body, kQuotedCharacters));
+      }
       return TLMError::badRequest(std::move(message));
     }
     if (status == 401) {
@@ -271,7 +278,7 @@ void NetworkClient::fetchExperiments(std::string userId, std::optional<std::stri
       return;
     }
     const auto& body = std::get<platform::HttpResponse>(result).body;
-    const auto json = nlohmann::json::parse(body, nullptr, false);
+    const auto json = platform::parseBoundedJson(body);
     std::map<std::string, std::string> variants;
     std::string problem;
     if (json.is_discarded() || !json.is_object()) {
@@ -312,7 +319,7 @@ void NetworkClient::fetchExperimentConfigs(ExperimentConfigsCompletion completio
                   return;
                 }
                 const auto& body = std::get<platform::HttpResponse>(result).body;
-                const auto json = nlohmann::json::parse(body, nullptr, false);
+                const auto json = platform::parseBoundedJson(body);
                 std::vector<TLMExperimentConfig> configs;
                 std::string problem;
                 if (json.is_discarded() || !json.is_object()) {
@@ -357,12 +364,12 @@ std::optional<double> NetworkClient::parseRetryAfter(std::string_view text) {
 
 std::string NetworkClient::errorMessage(const std::optional<std::string>& body) {
   if (!body) return "Unknown error";
-  const auto json = nlohmann::json::parse(*body, nullptr, false);
+  const auto json = platform::parseBoundedJson(*body);
   if (json.is_object()) {
     if (const auto it = json.find("error"); it != json.end() && it->is_string())
-      return it->get<std::string>();
+      return platform::quotedPrefix(it->get_ref<const std::string&>(), kQuotedCharacters);
   }
-  if (platform::isValidUtf8(*body)) return *body;
+  if (platform::isValidUtf8(*body)) return platform::quotedPrefix(*body, kQuotedCharacters);
   return "Unknown error";
 }
 

@@ -76,7 +76,8 @@ class NetworkClient final : public NetworkClientProtocol {
   // refused (the caller then waits 60 s). Zero and negative values are accepted.
   static std::optional<double> parseRetryAfter(std::string_view text);
   // The message of an error answer: the text member "error" of a JSON object body, else the
-  // body itself when it is UTF-8, else "Unknown error" (also for no body).
+  // body itself when it is UTF-8, else "Unknown error" (also for no body). Either text is
+  // quoted up to its first 200 characters, then "…": a server's answer may be of any length.
   static std::string errorMessage(const std::optional<std::string>& body);
 
  private:

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <nlohmann/json.hpp>
 
+#include "Platform/BoundedJson.h"
 #include "Platform/Unicode.h"
 #include "Tallymere/Bucketing.h"
 #include "Tallymere/JSONCoding.h"
@@ -37,7 +38,7 @@ std::optional<nlohmann::json> storedJson(const Preferences& prefs, std::string_v
   const auto stored = prefs.object(key);
   const auto* bytes = stored ? std::get_if<Bytes>(&*stored) : nullptr;
   if (!bytes) return std::nullopt;
-  auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto parsed = orvane::platform::parseBoundedJson(*bytes);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;
 }

@@ -12,6 +12,19 @@ namespace {
 constexpr auto kDrainSpacing = std::chrono::milliseconds(500);
 constexpr auto kMinimumAway = std::chrono::seconds(5);
 
+// The full initialiser keeps flushInterval at 1 s or more; a value assigned afterwards is
+// taken as it is, so the timer makes it safe where it is used. Below 1 s (0 or negative would
+// fire without pause, not-a-number has no period) it runs at 1 s, the initialiser's own floor.
+// Above a year, infinity included, it runs yearly: in effect never, and a longer period would
+// pass the range of the clock's ticks (about 292 years) and wrap.
+orvane::platform::Ticks timerInterval(double seconds) {
+  constexpr double kShortest = 1.0;
+  constexpr double kLongest = 365.0 * 24 * 3600;
+  if (std::isnan(seconds) || seconds < kShortest) seconds = kShortest;
+  seconds = std::min(seconds, kLongest);
+  return std::chrono::duration_cast<orvane::platform::Ticks>(std::chrono::duration<double>(seconds));
+}
+
 bool dropsBatch(TLMError::Kind kind) {
   // The service will never accept these events: sending them again would only repeat the answer.
   return kind == TLMError::Kind::badRequest || kind == TLMError::Kind::forbidden ||
@@ -24,11 +37,7 @@ void Tallymere::startFlushTimer() {
   env_.mainLoop->post([weak = weak_from_this()] {
     auto self = weak.lock();
     if (!self || self->isShutDown()) return;
-    // An interval assigned out of range after construction would spin the timer.
-    double seconds = self->configuration_.flushInterval;
-    if (!std::isfinite(seconds) || seconds < 1.0) seconds = 1.0;
-    const auto interval =
-        std::chrono::duration_cast<orvane::platform::Ticks>(std::chrono::duration<double>(seconds));
+    const auto interval = timerInterval(self->configuration_.flushInterval);
     std::lock_guard lock(self->timerMutex_);
     if (self->flushTimer_) self->flushTimer_->invalidate();
     self->flushTimer_ = self->env_.mainLoop->scheduleRepeating(
@@ -56,6 +65,8 @@ void Tallymere::performFlush(FlushCompletion completion) {
   if (isShutDown()) return done("Shut down - skipping flush");
   if (isOptedOut()) return done("Opted out - skipping flush");
   if (isFlushing_) return done("Already flushing, skipping");
+  // A batch size assigned below 1 after construction still sends one event at a time: a fetch
+  // of none would leave every event queued for ever while each track asks for a flush.
   auto events = storage_->fetchEvents(std::max<std::int64_t>(configuration_.maxBatchSize, 1));
   if (events.empty()) return done("No events to flush");
 

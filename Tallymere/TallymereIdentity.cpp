@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "Platform/BoundedJson.h"
 #include "Tallymere/JSONCoding.h"
 #include "Tallymere/RandomIdentifiers.h"
 #include "Tallymere/Tallymere.h"
@@ -52,7 +53,7 @@ Properties readSuperProperties(const orvane::platform::Preferences& prefs) {
   auto stored = prefs.object(kSuperPropertiesKey);
   const auto* bytes = stored ? std::get_if<orvane::platform::Bytes>(&*stored) : nullptr;
   if (!bytes) return result;
-  auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto parsed = orvane::platform::parseBoundedJson(*bytes);
   if (!parsed.is_object()) return result;
   for (const auto& [key, element] : parsed.items()) {
     auto decoded = json::decodeValue(element);

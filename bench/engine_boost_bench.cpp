@@ -87,12 +87,20 @@ void BM_SimulatedMinutes(benchmark::State& state, bool boosted) {
 }
 
 // 10, 20 and 40 minutes: a cost per minute that stays flat shows no work growing with run time.
+// A fixed number of runs: the set-up is not timed, so a library left to choose would repeat a
+// cheap (idle) run until its timed part alone filled the minimum time, set-ups uncounted.
 BENCHMARK_CAPTURE(BM_SimulatedMinutes, boosted, true)
     ->Arg(10)
     ->Arg(20)
     ->Arg(40)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SimulatedMinutes, idle, false)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulatedMinutes, idle, false)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -160,7 +160,9 @@ void BM_ReplaceAtomically(benchmark::State& state) {
     if (!files.replaceAtomically(path, content)) state.SkipWithError("replace failed");
   }
 }
-BENCHMARK(BM_ReplaceAtomically)->ArgName("synced")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Real time decides the repetitions: a synced write spends its time waiting for the disk, not
+// on the processor.
+BENCHMARK(BM_ReplaceAtomically)->ArgName("synced")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -27,12 +27,21 @@ class LogEchoFiles final : public platform::FileSystem {
   bool exists(const std::filesystem::path& path) const override { return inner_.exists(path); }
   bool createEmptyFile(const std::filesystem::path& path) override { return inner_.createEmptyFile(path); }
   std::unique_ptr<platform::File> openReadWrite(const std::filesystem::path& path) override;
-  std::optional<std::string> readAll(const std::filesystem::path& path) const override { return inner_.readAll(path); }
+  std::optional<std::string> readAll(const std::filesystem::path& path, std::size_t maxBytes) const override {
+    return inner_.readAll(path, maxBytes);
+  }
   bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
                          std::filesystem::perms mode) override {
     return inner_.replaceAtomically(path, content, mode);
   }
   bool removeFile(const std::filesystem::path& path) override { return inner_.removeFile(path); }
+  std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                                 std::string_view suffix) override {
+    return inner_.moveAside(path, suffix);
+  }
+  void removeLeftoverTemporaries(const std::filesystem::path& path) override {
+    inner_.removeLeftoverTemporaries(path);
+  }
 
   // Reports each line of the written bytes, its stamp ("2025-03-01 14:07:09.512 ") taken off.
   static void echoLines(std::string_view bytes, const Echo& echo);

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kTokenHeader = "X-Orvane-Report-Token";
 constexpr std::string_view kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
+// How much of a rejecting server's answer a failure's description quotes.
+constexpr std::size_t kQuotedReplyCharacters = 200;
 
 std::string transportDescription(const platform::HttpError& error) {
   // Fixed texts: the client's own message may name the report host.
@@ -26,6 +28,8 @@ std::string transportDescription(const platform::HttpError& error) {
       return "The report server redirected too many times.";
     case platform::HttpError::Kind::InvalidRequest:
       return "The report request could not be sent.";
+    case platform::HttpError::Kind::ResponseTooLarge:
+      return "The report server's answer was too large.";
     case platform::HttpError::Kind::Transport:
       break;
   }
@@ -39,7 +43,8 @@ std::string ReportUploadError::description() const {
       platform::trimmedWhitespace(platform::isValidUtf8(body) ? body : std::string_view());
   std::string out = "The server returned HTTP " + std::to_string(status);
   if (text.empty()) return out + ".";
-  return out + ": " + std::string(text);
+  // The answer may be of any length: the message quotes its beginning.
+  return out + ": " + platform::quotedPrefix(text, kQuotedReplyCharacters);
 }
 
 std::string ReportFailure::description() const {

@@ -30,7 +30,7 @@ struct ReportUploadError {
   std::string body;
 
   // "The server returned HTTP <status>: <body trimmed>", or "... HTTP <status>." for an empty
-  // (or all-blank) body.
+  // (or all-blank) body. A body of more than 200 characters is quoted up to there, then "…".
   std::string description() const;
 };
 

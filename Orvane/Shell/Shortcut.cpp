@@ -3,6 +3,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "Platform/BoundedJson.h"
+
 namespace orvane {
 
 namespace {
@@ -81,7 +83,8 @@ std::string Shortcut::json() const {
 }
 
 std::optional<Shortcut> Shortcut::fromJson(std::string_view text) {
-  const auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // Stored in the preferences, which other programs may write: nesting bounded.
+  const auto parsed = platform::parseBoundedJson(text);
   if (!parsed.is_object()) return std::nullopt;
   const auto keyCode = memberAsCode(parsed, "carbonKeyCode");
   const auto modifiers = memberAsCode(parsed, "carbonModifiers");

@@ -180,6 +180,7 @@ class CurlHttpClient::Worker {
     transfer->headers = std::move(pending.request.headers);
     transfer->body = std::move(pending.request.body);
     transfer->limit = pending.request.timeout;
+    transfer->maxResponseBytes = pending.request.maxResponseBytes;
 
     if (multi_ == nullptr) {
       return finish(std::move(transfer),
@@ -247,6 +248,8 @@ class CurlHttpClient::Worker {
     std::vector<HttpHeader> headers;
     std::string body;
     Ticks limit{};
+    std::size_t maxResponseBytes = kDefaultMaxResponseBytes;
+    bool responseTooLarge = false;  // the current hop's body passed maxResponseBytes
     std::optional<SteadyClock::time_point> deadline;
     int redirects = 0;
     CheckedUrl target;
@@ -289,8 +292,15 @@ class CurlHttpClient::Worker {
   }
 
   static size_t onBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<HttpResponse*>(user)->body.append(data, size * count);
-    return size * count;
+    auto* t = static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    if (length > t->maxResponseBytes - t->response.body.size()) {
+      // Anything other than the length handed in makes curl end the transfer.
+      t->responseTooLarge = true;
+      return 0;
+    }
+    t->response.body.append(data, length);
+    return length;
   }
 
   void startHop(std::unique_ptr<Transfer> transfer) {
@@ -302,6 +312,7 @@ class CurlHttpClient::Worker {
       timeoutMs = static_cast<long>(left.count());
     }
     t.response = HttpResponse{};
+    t.responseTooLarge = false;
     t.errorBuffer.fill('\0');
     t.easy = curl_easy_init();
     if (t.easy == nullptr)
@@ -321,7 +332,15 @@ class CurlHttpClient::Worker {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, static_cast<void*>(&t.response));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(&t.response));
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(&t));
+    // A declared length past the maximum fails before any of the body arrives; the write
+    // callback catches bodies of unknown length. (A HEAD answer declares the length of a body
+    // it does not send.)
+    if (t.method != "HEAD" && t.maxResponseBytes > 0) {
+      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(std::min<std::size_t>(
+                           t.maxResponseBytes, static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max()))));
+    }
     // Loopback traffic never goes through a proxy from the environment.
     if (t.target.loopback) curl_easy_setopt(e, CURLOPT_PROXY, "");
 
@@ -374,6 +393,11 @@ class CurlHttpClient::Worker {
 
     if (code != CURLE_OK) {
       if (code == CURLE_OPERATION_TIMEDOUT) return finish(std::move(transfer), timedOut(t));
+      if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && t.responseTooLarge)) {
+        return finish(std::move(transfer),
+                      makeError(HttpError::Kind::ResponseTooLarge,
+                                "Response body larger than " + std::to_string(t.maxResponseBytes) + " bytes"));
+      }
       std::string message =
           t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer.data()) : curl_easy_strerror(code);
       // The URL passed our own checks already, so whatever curl reports here happened on

@@ -13,6 +13,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+#include "Platform/BoundedJson.h"
+#include "Platform/Host/LeftoverTemporaries.h"
 #include <utility>
 #include <vector>
 
@@ -235,6 +238,22 @@ class FileLock {
   int fd_ = -1;
 };
 
+// Deletes the temporaries of writes that a crash cut short: "<file>.tmp.XXXXXX" beside the
+// file. Only while holding the lock, so that no writer that follows the lock protocol is in the
+// middle of one; when another process holds it, false and nothing is touched.
+bool removeTemporariesUnderTheLock(const fs::path& file) {
+  // Every writer makes the lock file before its temporary: without one there is nothing to do.
+  const int fd = ::open((fs::path(file) += ".lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  host::removeLeftoverTemporaries(file.parent_path(), file.filename().native() + ".tmp.");
+  ::close(fd);  // releases the lock
+  return true;
+}
+
 }  // namespace
 
 struct JsonFilePreferences::ReadResult {
@@ -310,7 +329,7 @@ JsonFilePreferences::ReadResult JsonFilePreferences::readFile(const fs::path& fi
     r.object = json::object();
     return r;
   }
-  r.object = json::parse(r.bytes, nullptr, /*allow_exceptions=*/false);
+  r.object = parseBoundedJson(r.bytes);
   r.status = r.object.is_object() ? Status::kOk : Status::kDamaged;
   if (r.status == Status::kDamaged) r.object = json::object();
   return r;
@@ -344,6 +363,7 @@ void JsonFilePreferences::refreshLocked() const {
       return;
     }
   }
+  if (!temporariesChecked_) temporariesChecked_ = removeTemporariesUnderTheLock(file_);
   ReadResult r = readFile(file_);
   cache_.clear();
   if (r.status == Status::kFailed) {

@@ -29,8 +29,10 @@ namespace orvane::platform::host {
 // concurrent writers in several processes never lose an update. Reads take no lock: they
 // stat the file and reload it when it changed since the last load.
 //
-// A file that is not a JSON object reads as empty. It stays as it is until the next write,
-// which keeps a copy in "<file>.corrupt" before replacing it.
+// A file that is not a JSON object (or nests deeper than 64 levels) reads as empty. It stays
+// as it is until the next write, which keeps a copy in "<file>.corrupt" before replacing it.
+// The first load also deletes the temporaries ("<file>.tmp.XXXXXX") that writers killed in the
+// middle of a write left behind, when it can take the lock at once.
 //
 // Thread-safe. set() and remove() report failure through lastError(); trySet(), tryRemove()
 // and update() also return it.
@@ -95,6 +97,7 @@ class JsonFilePreferences final : public platform::Preferences {
   mutable Stamp stamp_;
   mutable bool cacheValid_ = false;
   mutable bool racy_ = true;
+  mutable bool temporariesChecked_ = false;
   mutable std::string lastError_;
 };
 

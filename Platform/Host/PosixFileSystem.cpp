@@ -1,10 +1,13 @@
 #include "Platform/Host/PosixFileSystem.h"
 
+#include "Platform/Host/LeftoverTemporaries.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -27,8 +30,8 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Reads from the current offset to the end of the file.
-std::optional<std::string> readRest(int fd) {
+// Reads from the current offset to the end of the file; nullopt past maxBytes.
+std::optional<std::string> readRest(int fd, std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) {
   std::string out;
   struct stat st {};
   const off_t position = ::lseek(fd, 0, SEEK_CUR);
@@ -37,11 +40,15 @@ std::optional<std::string> readRest(int fd) {
   if (::fstat(fd, &st) == 0 && position >= 0 && st.st_size > position) {
     expected = static_cast<std::size_t>(st.st_size - position);
   }
+  if (expected > maxBytes) return std::nullopt;
   out.resize(expected + 1);
   std::size_t filled = 0;
   for (;;) {
     // The file grew meanwhile, or its size was unknown.
-    if (filled == out.size()) out.resize(out.size() + 65536);
+    if (filled == out.size()) {
+      if (filled > maxBytes) return std::nullopt;
+      out.resize(out.size() + std::min<std::size_t>(65536, maxBytes - filled + 1));
+    }
     const ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -50,6 +57,7 @@ std::optional<std::string> readRest(int fd) {
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);
   }
+  if (filled > maxBytes) return std::nullopt;
   out.resize(filled);
   return out;
 }
@@ -146,10 +154,10 @@ std::unique_ptr<File> PosixFileSystem::openReadWrite(const fs::path& path) {
   return std::make_unique<PosixFile>(fd);
 }
 
-std::optional<std::string> PosixFileSystem::readAll(const fs::path& path) const {
+std::optional<std::string> PosixFileSystem::readAll(const fs::path& path, std::size_t maxBytes) const {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  auto content = readRest(fd);
+  auto content = readRest(fd, maxBytes);
   ::close(fd);
   return content;
 }
@@ -184,6 +192,23 @@ bool PosixFileSystem::replaceAtomically(const fs::path& path, std::string_view c
 
 bool PosixFileSystem::removeFile(const fs::path& path) {
   return ::unlink(path.c_str()) == 0;
+}
+
+std::optional<fs::path> PosixFileSystem::moveAside(const fs::path& path, std::string_view suffix) {
+  if (path.empty() || !path.has_filename()) return std::nullopt;
+  for (int attempt = 1; attempt <= 100; ++attempt) {
+    fs::path target = path;
+    target += std::string(suffix);
+    if (attempt > 1) target += "-" + std::to_string(attempt);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void PosixFileSystem::removeLeftoverTemporaries(const fs::path& path) {
+  if (path.empty() || !path.has_filename()) return;
+  host::removeLeftoverTemporaries(path.parent_path(), "." + path.filename().native() + ".");
 }
 
 }  // namespace orvane::platform::host

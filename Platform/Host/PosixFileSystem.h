@@ -33,7 +33,9 @@ class PosixFileSystem final : public FileSystem {
   // Creates the file when missing; an existing file keeps its content.
   bool createEmptyFile(const std::filesystem::path& path) override;
   std::unique_ptr<File> openReadWrite(const std::filesystem::path& path) override;
-  std::optional<std::string> readAll(const std::filesystem::path& path) const override;
+  std::optional<std::string> readAll(
+      const std::filesystem::path& path,
+      std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const override;
   // Same default mode as the interface: rw-r--r--.
   bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
                          std::filesystem::perms mode = std::filesystem::perms::owner_read |
@@ -41,6 +43,10 @@ class PosixFileSystem final : public FileSystem {
                                                        std::filesystem::perms::group_read |
                                                        std::filesystem::perms::others_read) override;
   bool removeFile(const std::filesystem::path& path) override;
+  std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                                 std::string_view suffix) override;
+  // The temporaries are ".<name>.XXXXXX" (six letters or digits) in the file's folder.
+  void removeLeftoverTemporaries(const std::filesystem::path& path) override;
 
  private:
   Durability durability_;

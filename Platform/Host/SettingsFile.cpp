@@ -1,5 +1,6 @@
 #include "Platform/Host/SettingsFile.h"
 
+#include "Platform/BoundedJson.h"
 #include "Platform/TextFiles.h"
 
 #include <sys/stat.h>
@@ -11,7 +12,7 @@ namespace orvane::platform::host {
 SettingsFile::SettingsFile(const std::filesystem::path& folder) : path_(folder / "settings.json") {
   const auto content = readSmallFile(path_);
   if (!content) return;
-  const auto json = nlohmann::json::parse(*content, nullptr, false);
+  const auto json = parseBoundedJson(*content);
   if (!json.is_object()) return;
   for (const auto& [key, value] : json.items()) {
     if (value.is_string()) texts_[key] = value.get<std::string>();

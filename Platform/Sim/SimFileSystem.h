@@ -29,8 +29,10 @@ class SimFileSystem final : public platform::FileSystem {
   std::unique_ptr<platform::File> openReadWrite(const std::filesystem::path& path) override {
     return inner_->openReadWrite(path);
   }
-  std::optional<std::string> readAll(const std::filesystem::path& path) const override {
-    return inner_->readAll(path);
+  std::optional<std::string> readAll(
+      const std::filesystem::path& path,
+      std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const override {
+    return inner_->readAll(path, maxBytes);
   }
   bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
                          std::filesystem::perms mode = std::filesystem::perms::owner_read |
@@ -40,6 +42,13 @@ class SimFileSystem final : public platform::FileSystem {
     return inner_->replaceAtomically(path, content, mode);
   }
   bool removeFile(const std::filesystem::path& path) override { return inner_->removeFile(path); }
+  std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                                 std::string_view suffix) override {
+    return inner_->moveAside(path, suffix);
+  }
+  void removeLeftoverTemporaries(const std::filesystem::path& path) override {
+    inner_->removeLeftoverTemporaries(path);
+  }
 
   // The private folder (exists for the lifetime of this object).
   const std::filesystem::path& root() const { return root_; }

@@ -8,11 +8,11 @@ SimMainLoop::SimMainLoop(std::int64_t startUnixMillis, int utcOffsetSeconds)
     : startUnixMillis_(startUnixMillis), utcOffsetSeconds_(utcOffsetSeconds) {}
 
 platform::WallTime SimMainLoop::now() const {
-  return platform::WallTime(std::chrono::milliseconds(startUnixMillis_)) + now_;
+  return platform::WallTime(std::chrono::milliseconds(startUnixMillis_)) + now_.load();
 }
 
 Ticks SimMainLoop::monotonic() const {
-  return now_;
+  return now_.load();
 }
 
 platform::LocalTime SimMainLoop::localTime(platform::WallTime t) const {
@@ -34,12 +34,12 @@ platform::LocalTime SimMainLoop::localTime(platform::WallTime t) const {
 }
 
 void SimMainLoop::advance(Ticks d) {
-  const Ticks target = now_ + std::max(d, Ticks{0});
+  const Ticks target = now_.load() + std::max(d, Ticks{0});
   for (;;) {
     drainInbox();
     if (!runOneDue(target)) break;
   }
-  now_ = target;
+  now_.store(target);
 }
 
 void SimMainLoop::advanceSeconds(double seconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -46,13 +47,15 @@ class SimMainLoop : public platform::QueuedMainLoop, public platform::Clock {
                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
 
  protected:
-  Ticks currentTicks() const override { return now_; }
-  void willRun(Ticks due) override { now_ = std::max(now_, due); }
+  Ticks currentTicks() const override { return now_.load(); }
+  void willRun(Ticks due) override { now_.store(std::max(now_.load(), due)); }
 
  private:
   std::int64_t startUnixMillis_;
   int utcOffsetSeconds_;
-  Ticks now_{0};
+  // Moved only on the main thread, read from any: the services' worker threads stamp their
+  // work with this clock too.
+  std::atomic<Ticks> now_{Ticks{0}};
 };
 
 }  // namespace orvane::sim

@@ -122,6 +122,8 @@ TEST(ReportReply, MapsStatusBodyAndTransportErrors) {
       {response(403, ""), std::nullopt, "The server returned HTTP 403."},
       {response(404, " \n "), std::nullopt, "The server returned HTTP 404."},
       {response(302, "moved"), std::nullopt, "The server returned HTTP 302: moved"},
+      {response(502, std::string(300, 'z')), std::nullopt,  // a long answer is only quoted
+       "The server returned HTTP 502: " + std::string(200, 'z') + "\u2026"},
       {response(0, "SSH-2.0-OpenSSH"), std::nullopt,
        "The server returned HTTP 0: SSH-2.0-OpenSSH"},  // not HTTP
       {platform::HttpError{platform::HttpError::Kind::Timeout, "Timed out after 30000 ms"}, std::nullopt,
@@ -200,7 +202,10 @@ TEST_F(DebugReport, ServerRepliesAndTransportFailures) {
   EXPECT_EQ(failureText(upload(settings())), "The server returned HTTP 500: word");
   server.enqueue(ScriptedResponse::withStatus(403));
   EXPECT_EQ(failureText(upload(settings())), "The server returned HTTP 403.");
-  EXPECT_EQ(server.requestCount(), 3u);  // one request per report, no retry
+  // An answer past 1 MiB is not read into memory.
+  server.enqueue(ScriptedResponse::ok(std::string((1 << 20) + 1, 'r')));
+  EXPECT_EQ(failureText(upload(settings())), "The report server's answer was too large.");
+  EXPECT_EQ(server.requestCount(), 4u);  // one request per report, no retry
 }
 
 TEST_F(DebugReport, NotConfiguredOrNotSecureFailsWithoutSending) {

@@ -243,6 +243,55 @@ TEST_F(HttpClientTest, LargeUploadsGoOutInOneRoundTrip) {
   }
 }
 
+TEST_F(HttpClientTest, ResponseBodiesEndAtTheRequestsMaximum) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    std::string name;
+    std::size_t bodyBytes;
+    bool declaresLength;  // false: the body ends when the connection closes
+    std::optional<std::size_t> maximum;  // none: the default, 1 MiB
+    bool fits;
+  };
+  const Case cases[] = {
+      {"exactly the default", kMiB, true, std::nullopt, true},
+      {"one byte past, declared", kMiB + 1, true, std::nullopt, false},
+      {"one byte past, undeclared", kMiB + 1, false, std::nullopt, false},
+      {"far past, undeclared", 8 * kMiB, false, std::nullopt, false},
+      {"a larger maximum of its own", 3 * kMiB, false, 4 * kMiB, true},
+      {"a smaller maximum of its own", 11, true, 10, false},
+      {"no body at all", 1, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedResponse answer = ScriptedResponse::ok(std::string(c.bodyBytes, 'b'));
+    answer.addContentLength = c.declaresLength;
+    answer.closeConnection = true;
+    server.enqueue(answer);
+    HttpRequest request = get(server.url("/big"));
+    if (c.maximum) request.maxResponseBytes = *c.maximum;
+    const HttpResult result = sendAndWait(client, request);
+    if (c.fits) {
+      const HttpResponse* response = responseOf(result);
+      ASSERT_NE(response, nullptr);
+      EXPECT_EQ(response->body.size(), c.bodyBytes);
+    } else {
+      ASSERT_TRUE(isError(result, HttpError::Kind::ResponseTooLarge));
+      const auto limit = std::to_string(c.maximum.value_or(kMiB));
+      EXPECT_EQ(std::get<HttpError>(result).message, "Response body larger than " + limit + " bytes");
+    }
+  }
+  // A HEAD answer's length describes a body that never comes.
+  ScriptedResponse head = ScriptedResponse::ok();
+  head.header("Content-Length", std::to_string(100 * kMiB));
+  server.enqueue(head);
+  HttpRequest request = get(server.url("/big"));
+  request.method = "HEAD";
+  const HttpResult result = sendAndWait(client, request);
+  const HttpResponse* response = responseOf(result);
+  ASSERT_NE(response, nullptr);
+  EXPECT_EQ(response->status, 200);
+}
+
 TEST_F(HttpClientTest, TimeoutCompletesOnceWithTimeout) {
   server.enqueue(ScriptedResponse::ok("late").after(5s));
   HttpRequest request = get(server.url("/slow"));

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -238,6 +239,81 @@ TEST_F(JsonFilePreferencesTest, ConcurrentWritersInSeveralProcessesLoseNoUpdate)
   EXPECT_EQ(mailbox.integer("shared"), kChildren * kRounds);
 }
 
+// The one-line writer the README gives other programs, run for real by a shell in another process.
+const std::string kReadmeMailboxWriter =
+    R"(f="${XDG_CONFIG_HOME:-$HOME/.config}/orvane/com.orvane.shortcuts.json"; mkdir -p -m 700 "${f%/*}" && )"
+    R"(flock "$f.lock" sh -c 't=$(mktemp "$1.tmp.XXXXXX") && { cat "$1" 2>/dev/null; echo; } | )"
+    R"(jq -s "(.[0] // {}) + {\"orvane_state\": \"enable\"}" > "$t" && mv "$t" "$1" || { rm -f "$t"; exit 1; }' sh "$f")";
+
+// Runs a shell script in another process with XDG_CONFIG_HOME set; its exit status.
+int runShell(const std::string& script, const fs::path& configHome) {
+  return waitFor(spawn([&] {
+    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    return 127;
+  }));
+}
+
+TEST_F(JsonFilePreferencesTest, TheReadmesMailboxWriterAndThisProcessLoseNoUpdate) {
+  std::ifstream readme(ORVANE_SOURCE_DIR "/README.md");
+  const std::string text((std::istreambuf_iterator<char>(readme)), {});
+  ASSERT_NE(text.find("\n" + kReadmeMailboxWriter + "\n"), std::string::npos) << "the README shows this line";
+
+  JsonFilePreferencesSuites suites(folder_);
+  auto& mailbox = suites.suite(kMailbox);
+  ASSERT_TRUE(mailbox.trySet("mine", "kept"));
+  ASSERT_EQ(runShell(kReadmeMailboxWriter, root_ / "config"), 0);
+  EXPECT_EQ(mailbox.string("orvane_state"), "enable");
+  EXPECT_EQ(mailbox.string("mine"), "kept");
+
+  // The same line counting instead of writing "enable", while this process counts too.
+  constexpr int kRounds = 150;
+  std::string counting = kReadmeMailboxWriter;
+  const std::string setEnable = R"({\"orvane_state\": \"enable\"})";
+  ASSERT_NE(counting.find(setEnable), std::string::npos);
+  counting.replace(counting.find(setEnable), setEnable.size(), R"({\"count\": ((.[0].count // 0) + 1)})");
+  const pid_t other = spawn([&] {
+    const std::string loop = "i=0; while [ $i -lt " + std::to_string(kRounds) + " ]; do " + counting +
+                             " || exit 1; i=$((i+1)); done";
+    return runShell(loop, root_ / "config");
+  });
+  for (int i = 0; i < kRounds; ++i) ASSERT_TRUE(mailbox.update("count", increment)) << mailbox.lastError();
+  ASSERT_EQ(waitFor(other), 0);
+  EXPECT_EQ(mailbox.integer("count"), 2 * kRounds);
+  EXPECT_EQ(mailbox.string("mine"), "kept");
+  std::vector<fs::path> left(fs::directory_iterator(folder_), fs::directory_iterator{});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<fs::path>{folder_ / "com.orvane.shortcuts.json",
+                                         folder_ / "com.orvane.shortcuts.json.lock"}));
+}
+
+TEST_F(JsonFilePreferencesTest, TemporariesOfKilledWritersGoWhenTheSuiteIsFirstLoaded) {
+  fs::create_directories(folder_);
+  writeText(standardFile(), R"({"k": 1})");
+  writeText(folder_ / "com.quillmoss.orvane.json.lock", "");
+  const std::vector<std::string> leftovers = {"com.quillmoss.orvane.json.tmp.Ab12Cd", "com.quillmoss.orvane.json.tmp.zzzzzz"};
+  // Another suite's temporary, the lock, a kept copy and look-alikes stay.
+  const std::vector<std::string> others = {"com.orvane.shortcuts.json.tmp.Ab12Cd", "com.quillmoss.orvane.json.lock",
+                                           "com.quillmoss.orvane.json.corrupt", "com.quillmoss.orvane.json.tmp.x",
+                                           "com.quillmoss.orvane.json"};
+  for (const auto& name : leftovers) writeText(folder_ / name, "{\"half\":");
+  for (const auto& name : others) {
+    if (!fs::exists(folder_ / name)) writeText(folder_ / name, "keep");
+  }
+
+  // While another writer holds the lock its temporary may be a write going on: left alone.
+  const int held = ::open((folder_ / "com.quillmoss.orvane.json.lock").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_EQ(JsonFilePreferencesSuites(folder_).standard().integer("k"), 1);
+  for (const auto& name : leftovers) EXPECT_TRUE(fs::exists(folder_ / name)) << name;
+  ::close(held);
+
+  EXPECT_EQ(JsonFilePreferencesSuites(folder_).standard().integer("k"), 1);
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(folder_ / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(folder_ / name)) << name;
+}
+
 TEST_F(JsonFilePreferencesTest, ThreadsAndSeveralInstancesInOneProcessShareTheLock) {
   constexpr int kRounds = 100;
   JsonFilePreferencesSuites first(folder_);
@@ -276,8 +352,11 @@ TEST_F(JsonFilePreferencesTest, UpdateSeesTheStoredValueAndCanRemoveIt) {
 }
 
 TEST_F(JsonFilePreferencesTest, ADamagedFileReadsEmptyAndIsKeptAsACopyWhenReplaced) {
-  for (const std::string damaged : {"{\"k\": 1,", "[1, 2]", "\"text\"", "\xFF\xFE garbage"}) {
-    SCOPED_TRACE(damaged);
+  // Nesting past 64 levels counts as damage: writing such an entry back would overflow the stack.
+  const std::string deep = "{\"k\": 1, \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const std::string& damaged : {std::string("{\"k\": 1,"), std::string("[1, 2]"), std::string("\"text\""),
+                                     std::string("\xFF\xFE garbage"), deep}) {
+    SCOPED_TRACE(damaged.substr(0, 20));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     writeText(standardFile(), damaged);

@@ -34,6 +34,11 @@ TEST(SettingsFile, MissingOrDamagedFileHoldsNothing) {
   EXPECT_EQ(SettingsFile(folder.path()).text("reportEndpoint"), std::nullopt);
   std::ofstream(folder.path() / "settings.json") << "{ not json";
   EXPECT_EQ(SettingsFile(folder.path()).text("reportEndpoint"), std::nullopt);
+  // Nested past 64 levels: not read at all.
+  std::ofstream(folder.path() / "settings.json")
+      << R"({"reportEndpoint": "https://reports.example/", "x": )" << std::string(65, '[') << std::string(65, ']')
+      << "}";
+  EXPECT_EQ(SettingsFile(folder.path()).text("reportEndpoint"), std::nullopt);
 }
 
 }  // namespace

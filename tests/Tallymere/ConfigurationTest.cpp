@@ -78,16 +78,6 @@ TEST(TLMConfigurationTest, FullInitialiserClampsThreeFields) {
   EXPECT_FALSE(c.collectDeviceProperties);
 }
 
-TEST(TLMConfigurationTest, AssignmentAfterConstructionIsNotClamped) {
-  auto c = fullConfiguration(10, 10, 1000);
-  c.maxBatchSize = 0;
-  c.flushInterval = 0.1;
-  c.maxStoredEvents = -4;
-  EXPECT_EQ(c.maxBatchSize, 0);
-  EXPECT_EQ(c.flushInterval, 0.1);
-  EXPECT_EQ(c.maxStoredEvents, -4);
-}
-
 TEST(BaseURLTest, AcceptsHttpsAndLoopbackHttpOnly) {
   struct Case {
     const char* text;

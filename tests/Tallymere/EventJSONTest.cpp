@@ -129,6 +129,12 @@ TEST(EventEncodingTest, PropertyValuesOfEveryKind) {
       {std::numeric_limits<std::uint64_t>::max(), "1.8446744073709552e+19"},
   };
   for (const auto& k : cases) EXPECT_EQ(json::encodeValue(k.value).dump(), k.json);
+  // The writer would print a non-finite double as null by itself; the encoded value must
+  // already be null, so that no reader of it meets a number JSON cannot hold.
+  for (const double d : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+    EXPECT_TRUE(json::encodeValue(d).is_null()) << d;
+    EXPECT_TRUE(json::encodeValue(PropertyList{d}).at(0).is_null()) << d;
+  }
 
   TLMEvent poisoned(std::string("bad\xFE"), Properties{{"n", std::numeric_limits<double>::quiet_NaN()}},
                     kWhen);
@@ -207,8 +213,8 @@ TEST(EventDecodingTest, RoundTripKeepsEveryFieldAndTheMilliseconds) {
 
   const auto decoded = json::decodeEventList(json::encodeEventList({event}), WallTime(0ns));
   ASSERT_TRUE(decoded.ok()) << decoded.error().message;
-  ASSERT_EQ(decoded.value().size(), 1u);
-  const auto& back = decoded.value()[0];
+  ASSERT_EQ(decoded.value().events.size(), 1u);
+  const auto& back = decoded.value().events[0];
   EXPECT_EQ(back.timestamp(), kWhen);  // milliseconds kept, finer parts floored
   EXPECT_EQ(json::encodeEventText(back), json::encodeEventText(event));
   EXPECT_EQ(back.properties, event.properties);
@@ -232,6 +238,16 @@ TEST(EventDecodingTest, MalformedRecords) {
       {R"({"name":"Load","timestamp":"2025-03-01T24:00:00Z"})", true, now},
       {R"({"name":"Load","timestamp":"2025-03-01T14:07:09.Z"})", true, now},
       {R"({"name":"Load","timestamp":"2025-03-01T14:07:09.512"})", true, now},
+      // Outside the years the clock holds: not a date either.
+      {R"({"name":"Load","timestamp":"3025-03-01T14:07:09.512Z"})", true, now},
+      {R"({"name":"Load","timestamp":"0001-01-01T00:00:00.000Z"})", true, now},
+      {R"({"name":"Load","timestamp":"9999-12-31T23:59:59.999-23:59"})", true, now},
+      {R"({"name":"Load","timestamp":"2262-04-11T23:47:16.855Z"})", true, now},
+      {R"({"name":"Load","timestamp":"1677-09-21T00:12:43.145Z"})", true, now},
+      {R"({"name":"Load","timestamp":"2262-04-11T23:47:16.854Z"})", true,
+       WallTime(std::chrono::milliseconds(9223372036854))},
+      {R"({"name":"Load","timestamp":"1677-09-21T00:12:43.146Z"})", true,
+       WallTime(std::chrono::milliseconds(-9223372036854))},
       {R"({"name":"Load","timestamp":"2025-03-01T14:07:09.512Z","client_event_id":null,"user_id":null,"properties":null,"extra":[1]})",
        true, kWhen},
       {R"({"name":"Load"})", false, {}},
@@ -256,15 +272,55 @@ TEST(EventDecodingTest, MalformedRecords) {
   }
 }
 
-TEST(EventDecodingTest, OneBadEventFailsTheWholeList) {
-  const TLMEvent good("Load", std::nullopt, kWhen);
-  const auto list = "[" + json::encodeEventText(good) + R"(,{"timestamp":"2025-03-01T14:07:09.512Z"}])";
-  EXPECT_FALSE(json::decodeEventList(list, kWhen).ok());
-  EXPECT_FALSE(json::decodeEventList("{}", kWhen).ok());
-  EXPECT_FALSE(json::decodeEventList("[", kWhen).ok());
-  EXPECT_FALSE(json::decodeEventList("", kWhen).ok());
-  ASSERT_TRUE(json::decodeEventList("[]", kWhen).ok());
-  EXPECT_TRUE(json::decodeEventList("[]", kWhen).value().empty());
+TEST(EventDecodingTest, AListLosesOnlyTheRecordsThatAreNotEvents) {
+  const auto good = [](const char* name) { return json::encodeEventText(TLMEvent(name, std::nullopt, kWhen)); };
+  const std::string stamp = R"("timestamp":"2025-03-01T14:07:09.512Z")";
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;  // kept, in order
+    std::size_t dropped;
+  };
+  const Case cases[] = {
+      {"[]", {}, 0},
+      {" [ ] \n", {}, 0},
+      {"[" + good("A") + "," + good("B") + "]", {"A", "B"}, 0},
+      {"[" + good("A") + R"(,{)" + stamp + "}," + good("B") + "]", {"A", "B"}, 1},
+      {"[" + good("A") + R"(,{"name":"B",)" + stamp + "}}," + good("C") + "]", {"A", "C"}, 1},
+      {"[" + good("A") + ",," + good("B") + ",]", {"A", "B"}, 2},
+      {"[1, \"x\", null, [" + good("A") + "]]", {}, 4},
+      {"[" + good("A") + R"(,{"name":"],[}{",)" + stamp + "}]", {"A", "],[}{"}, 0},
+      // Nested 64 deep counting the list, the event and its properties, and one level deeper.
+      {R"([{"name":"A",)" + stamp + R"(,"properties":{"p":)" + std::string(61, '[') + std::string(61, ']') +
+           "}}]",
+       {"A"}, 0},
+      {R"([{"name":"A",)" + stamp + R"(,"properties":{"p":)" + std::string(62, '[') + std::string(62, ']') +
+           "}}," + good("B") + "]",
+       {"B"}, 1},
+  };
+  for (const auto& k : cases) {
+    const auto decoded = json::decodeEventList(k.text, kWhen);
+    ASSERT_TRUE(decoded.ok()) << k.text;
+    std::vector<std::string> names;
+    for (const auto& event : decoded.value().events) names.push_back(event.name());
+    EXPECT_EQ(names, k.names) << k.text;
+    EXPECT_EQ(decoded.value().dropped, k.dropped) << k.text;
+  }
+  // Not one array at all.
+  for (const std::string& text : std::vector<std::string>{"", "{}", "[", "[" + good("A"), "[" + good("A") + "]]", "[1] [2]", "x[]",
+                                 std::string(100000, '[')}) {
+    EXPECT_FALSE(json::decodeEventList(text, kWhen).ok()) << text.substr(0, 40);
+  }
+}
+
+TEST(EventDecodingTest, NestingTooDeepForAnyReaderCostsOnlyItsRecord) {
+  // 200 000 levels: enough to overflow a thread's stack in a recursive reader.
+  const std::string deep = R"({"name":"Deep","timestamp":"2025-03-01T14:07:09.512Z","properties":{"p":)" +
+                           std::string(200000, '[') + std::string(200000, ']') + "}}";
+  const auto good = json::encodeEventText(TLMEvent("Good", std::nullopt, kWhen));
+  const auto decoded = json::decodeEventList("[" + good + "," + deep + "," + good + "]", kWhen);
+  ASSERT_TRUE(decoded.ok());
+  EXPECT_EQ(decoded.value().events.size(), 2u);
+  EXPECT_EQ(decoded.value().dropped, 1u);
 }
 
 TEST(AnyCodableTest, EqualityFollowsKindAndValue) {

@@ -177,8 +177,8 @@ class FileEventStorageTest : public ::testing::Test {
   std::string fileText() const { return files->readAll(file).value_or("<no file>"); }
   std::vector<TLMEvent> fileEvents() const {
     auto decoded = json::decodeEventList(fileText(), clock->now());
-    EXPECT_TRUE(decoded.ok()) << fileText();
-    return decoded.ok() ? decoded.value() : std::vector<TLMEvent>{};
+    EXPECT_TRUE(decoded.ok() && decoded.value().dropped == 0) << fileText();
+    return decoded.ok() ? decoded.value().events : std::vector<TLMEvent>{};
   }
 
   TemporaryFolder folder;
@@ -230,7 +230,8 @@ TEST_F(FileEventStorageTest, ReadersNeverSeeAHalfWrittenFile) {
     while (!done || reads == 0) {
       if (auto text = realFiles.readAll(file)) {
         ++reads;
-        if (!json::decodeEventList(*text, clock->now()).ok()) ++damaged;
+        const auto decoded = json::decodeEventList(*text, clock->now());
+        if (!decoded.ok() || decoded.value().dropped > 0) ++damaged;
       }
     }
   });
@@ -279,23 +280,94 @@ TEST_F(FileEventStorageTest, AnEventWithoutADateIsStampedWithTheLoadTime) {
   EXPECT_EQ(loaded[0].timestamp(), clock->now());
 }
 
-TEST_F(FileEventStorageTest, ADamagedOrForeignFileStartsEmptyAndIsReplacedAtTheNextChange) {
-  const std::string damaged[] = {
-      R"([{"name":"E1","timestamp":"2025-03-01T14:07:09.512Z"},{"timestamp":"2025-03-01T14:07:09.512Z"}])",
+TEST_F(FileEventStorageTest, ARecordThatIsNotAnEventCostsOnlyItself) {
+  const auto good = [](const char* name) { return json::encodeEventText(event(name)); };
+  const std::string stamp = R"("timestamp":"2025-03-01T14:07:09.512Z")";
+  // A record without a name, one that is not JSON, one nested 100 000 deep, one from the year
+  // 3025 (kept, stamped now).
+  const std::string content = "[" + good("E1") + ",{" + stamp + "}," + good("E2") + ",{\"name\":}," +
+                              R"({"name":"Deep",)" + stamp + R"(,"properties":{"p":)" + std::string(100000, '[') +
+                              std::string(100000, ']') + "}}," + R"({"name":"E3","timestamp":"3025-01-01T00:00:00Z"})" +
+                              "]";
+  writeFile(file, content);
+  auto storage = make();
+  const auto loaded = storage->fetchEvents(10);
+  EXPECT_EQ(namesOf(loaded), names({1, 2, 3}));
+  EXPECT_EQ(loaded[2].timestamp(), clock->now());
+  EXPECT_EQ(fileText(), content) << "untouched until a change";
+  storage->store(event("E4"));
+  EXPECT_EQ(storage->eventCount(), 4);
+  EXPECT_EQ(namesOf(fileEvents()), names({1, 2, 3, 4}));
+  EXPECT_FALSE(fs::exists(fs::path(file) += ".corrupt"));
+}
+
+TEST_F(FileEventStorageTest, AFileThatIsNoQueueIsKeptAsideNeverOverwritten) {
+  const fs::path aside = fs::path(file) += ".corrupt";
+  const std::string unreadable[] = {
       R"({"events":[]})",
-      "[{\"name\":\"E1\",\"timestamp\":\"2025-03-01T14:07:09",
+      "[{\"name\":\"E1\",\"timestamp\":\"2025-03-01T14:07:09",  // cut short
       std::string("\x89PNG\r\n\x1a\n\0\0", 10),
-      "",
+      std::string(50000, '['),  // 25 000 deep, never closed
   };
-  for (const auto& content : damaged) {
+  for (const auto& content : unreadable) {
+    SCOPED_TRACE(content.substr(0, 20));
+    fs::remove(aside);
     writeFile(file, content);
     auto storage = make();
     EXPECT_EQ(storage->eventCount(), 0);
-    EXPECT_EQ(fileText(), content) << "untouched until a change";
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(files->readAll(aside), content);
     storage->store(event("New"));
     EXPECT_EQ(storage->eventCount(), 1);
     EXPECT_EQ(namesOf(fileEvents()), std::vector<std::string>{"New"});
+    EXPECT_EQ(files->readAll(aside), content);
   }
+
+  // Larger than any queue: set aside without being read. A second damaged file finds the
+  // first one's name taken.
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary).close();
+  fs::resize_file(file, FileEventStorage::kMaxFileBytes + 1);
+  EXPECT_EQ(make()->eventCount(), 0);
+  EXPECT_EQ(files->readAll(aside), unreadable[3]);
+  EXPECT_EQ(fs::file_size(fs::path(file) += ".corrupt-2"), FileEventStorage::kMaxFileBytes + 1);
+
+  // An empty file (what a power cut may leave) holds nothing to keep.
+  writeFile(file, "");
+  auto storage = make();
+  EXPECT_EQ(storage->eventCount(), 0);
+  storage->store(event("E1"));
+  EXPECT_EQ(storage->eventCount(), 1);
+  EXPECT_EQ(namesOf(fileEvents()), names({1}));
+  EXPECT_FALSE(fs::exists(fs::path(file) += ".corrupt-3"));
+}
+
+TEST_F(FileEventStorageTest, ADamagedFileThatCannotBeMovedIsNeitherReplacedNorDeleted) {
+  const std::string content = "not a queue";
+  writeFile(file, content);
+  files->failNth(FileOp::MoveAside);
+  auto storage = make();
+  storage->store(event("E1"));
+  EXPECT_EQ(namesOf(storage->fetchEvents(10)), names({1}));  // kept in memory
+  storage->clear();
+  storage->store(event("E2"));
+  EXPECT_EQ(storage->eventCount(), 1);
+  EXPECT_EQ(fileText(), content);
+}
+
+TEST_F(FileEventStorageTest, TemporariesOfInterruptedWritesGoAtTheLoad) {
+  const fs::path dir = file.parent_path();
+  const std::vector<std::string> leftovers = {".events.json.a1B2c3", ".events.json.ZZZZZZ"};
+  // Other files in the folder, and names that only look alike, stay.
+  const std::vector<std::string> others = {"events.json.corrupt", ".events.json.lock", ".events.json.a1B2c",
+                                           ".other.json.a1B2c3", "events.json.a1B2c3"};
+  writeFile(file, json::encodeEventList({event("E1")}));
+  for (const auto& name : leftovers) writeFile(dir / name, std::string(1000, 'x'));
+  for (const auto& name : others) writeFile(dir / name, "keep");
+  auto storage = make();
+  EXPECT_EQ(storage->eventCount(), 1);
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(dir / name)) << name;
 }
 
 TEST_F(FileEventStorageTest, PoisonValuesDoNotStopLaterWrites) {

@@ -239,14 +239,17 @@ TEST_F(Experiments, AStaleAnswerAfterIdentifyNeverOverwritesTheNewerOne) {
 
 TEST_F(Experiments, AFailedFetchResolvesTheWaitersAndKeepsWhatIsKnown) {
   auto client = start();
-  std::atomic<bool> returned{false};
+  // A waiter that the failure did not resume would return only at its 60 s time-out.
+  std::chrono::steady_clock::duration waited{};
   std::thread waiter([&] {
+    const auto begin = std::chrono::steady_clock::now();
     client->ready(60);
-    returned = true;
+    waited = std::chrono::steady_clock::now() - begin;
   });
+  std::this_thread::sleep_for(200ms);  // the waiter is waiting by now: it only registers itself
   service->answerAssignments(0, TLMError::serverError(503, "down"));
-  waiter.join();  // does not take the 60 s
-  EXPECT_TRUE(returned);
+  waiter.join();
+  EXPECT_LT(waited, 10s);
   EXPECT_TRUE(logged("Failed to fetch experiments: Server error (503): down"));
   EXPECT_EQ(client->variantForExperiment("Button", "control"), "control");
   EXPECT_FALSE(prefs->object("TLM_experimentsCache"));

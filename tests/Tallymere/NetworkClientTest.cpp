@@ -344,7 +344,7 @@ TEST(NetworkClientParseTest, RetryAfterAcceptsOneDecimalNumberOnly) {
 TEST(NetworkClientParseTest, ErrorMessageOfAnErrorBody) {
   struct Case {
     std::optional<std::string> body;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {std::nullopt, "Unknown error"},
@@ -354,6 +354,10 @@ TEST(NetworkClientParseTest, ErrorMessageOfAnErrorBody) {
       {"Service unavailable", "Service unavailable"},
       {"", ""},
       {std::string("\xC3\x28", 2), "Unknown error"},
+      // A long answer is quoted up to its 200th character.
+      {std::string(100, 'a') + std::string(150, 'b'), std::string(100, 'a') + std::string(100, 'b') + "\u2026"},
+      {R"({"error":")" + std::string(5000, 'e') + "\"}", std::string(200, 'e') + "\u2026"},
+      {std::string(200, 'c'), std::string(200, 'c')},
   };
   for (const auto& k : cases) EXPECT_EQ(NetworkClient::errorMessage(k.body), k.message);
 }
@@ -504,6 +508,28 @@ TEST_F(NetworkClientTest, TimeOutsAndTransportFailuresAreNetworkErrors) {
   // Nothing listens any more.
   server.stop();
   EXPECT_EQ(upload(*client, events(1)).error().kind(), TLMError::Kind::networkError);
+}
+
+TEST_F(NetworkClientTest, LongAnswersAreRefusedOrQuotedBriefly) {
+  auto client = makeClient();
+  // Past 1 MiB the answer is not read at all: the batch fails as a network error (kept).
+  server.enqueue(ScriptedResponse::withStatus(500, std::string((1 << 20) + 1, 'x')));
+  auto result = upload(*client, events(1));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().kind(), TLMError::Kind::networkError);
+  EXPECT_EQ(result.error().text(), "Response body larger than 1048576 bytes");
+
+  Assignments fetch;
+  server.enqueue(ScriptedResponse::ok(R"({"assigned_variants":{"a":")" + std::string(2 << 20, 'v') + "\"}}"));
+  client->fetchExperiments("u", std::nullopt, fetch.callback());
+  EXPECT_EQ(fetch.wait().error().kind(), TLMError::Kind::networkError);
+
+  // Within it, the error and every debug line quote only the beginning.
+  server.enqueue(ScriptedResponse::withStatus(400, std::string(1 << 20, 'y')));
+  result = upload(*client, events(1));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), TLMError::badRequest(std::string(200, 'y') + "\u2026"));
+  for (const auto& line : debugLines()) EXPECT_LT(line.size(), 400u) << line.substr(0, 80);
 }
 
 TEST_F(NetworkClientTest, AnswerAfterTheClientIsGoneIsDropped) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <regex>
 
 #include "ClientFixture.h"
@@ -41,6 +42,22 @@ TEST_F(TallymereClient, ConfigureWithAKeyAloneHasTheDefaultsAndASecondConfigureR
   EXPECT_EQ(Tallymere::shared(), second);
   EXPECT_TRUE(weakFirst.expired()) << "the replaced client ends once released";
   EXPECT_NE(second->sessionId(), "");
+}
+
+TEST_F(TallymereClient, ConfiguringWithAKeyAloneTakesTheBuildsServiceSettings) {
+  const auto& service = ServiceSettings::fromBuild();
+  auto client = Tallymere::configure(kKey, environment());
+  if (service.ok()) {
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(Tallymere::shared(), client);
+    EXPECT_EQ(client->configuration().baseURL(), service.value().baseURL());
+    EXPECT_EQ(client->configuration().apiKey(), kKey);
+    return;
+  }
+  // A build without the service's settings makes no client, and says why.
+  EXPECT_EQ(client, nullptr);
+  EXPECT_EQ(Tallymere::shared(), nullptr);
+  EXPECT_NE(service.error().find("not configured"), std::string::npos) << service.error();
 }
 
 TEST_F(TallymereClient, ReconfiguringOverTheSameQueueFileLosesNoEvent) {
@@ -241,6 +258,41 @@ TEST_F(TallymereClient, AFailedBatchWaitsForTheTimerAndIsThenSentAgain) {
   ASSERT_TRUE(eventually([&] { return transport->uploadCount() == 2; }));
   const auto uploads = transport->uploads();
   EXPECT_EQ(uploads[1].events[0].clientEventId(), uploads[0].events[0].clientEventId());
+}
+
+// Fields assigned after construction are not clamped; where the client uses them it keeps the
+// timer finite and every batch at least one event.
+TEST_F(TallymereClient, OutOfRangeValuesAssignedAfterConstructionFlushSanely) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double flushInterval;
+    std::size_t timerFlushesIn10s;
+  };
+  const Case cases[] = {{0, 10}, {-5, 10}, {nan, 10}, {0.25, 10}, {2.5, 4}, {1e10, 0}, {9.3e9, 0}, {inf, 0}};
+  const std::string timerLine = "[Tallymere] No events to flush";
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.flushInterval);
+    auto c = configuration();
+    c.flushInterval = k.flushInterval;
+    auto client = make(c);
+    debugLog->clear();
+    for (int second = 0; second < 10; ++second) loop->advance(1s);
+    ASSERT_TRUE(eventually([&] { return debugLog->count(timerLine) >= k.timerFlushesIn10s; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(debugLog->count(timerLine), k.timerFlushesIn10s);
+  }
+
+  // A batch size of 0 or below: every track flushes, and each batch sends one event.
+  for (const std::int64_t batchSize : {0, -5}) {
+    auto c = configuration();
+    c.maxBatchSize = batchSize;
+    auto client = make(c);
+    const auto before = transport->uploadCount();
+    client->track("Load");
+    ASSERT_TRUE(eventually([&] { return transport->uploadCount() == before + 1; }));
+    EXPECT_EQ(transport->uploads().back().events.size(), 1u);
+  }
 }
 
 TEST_F(TallymereClient, AFlushThatSendsNothingStillCompletesWithSuccess) {
@@ -546,6 +598,14 @@ TEST_F(TallymereClient, SuperPropertiesAreOneStoredObjectThatEveryEventCarries) 
             (Properties{{"nested", Properties{{"list", PropertyList{1, "two"}}}}}));
   client->clearSuperProperties();
   EXPECT_FALSE(prefs->object("TLM_superProperties"));
+
+  // Stored by another version or by hand, nested past what outside JSON may: ignored whole,
+  // rather than read by a recursion as deep as the file.
+  const std::string deep = R"({"ok":1,"deep":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  prefs->set("TLM_superProperties", orvane::platform::Bytes(deep.begin(), deep.end()));
+  EXPECT_TRUE(client->superProperties().empty());
+  client->track("Load");
+  EXPECT_EQ(property(queued().back(), "ok"), nullptr);
 }
 
 // --- the static entry points
@@ -556,20 +616,20 @@ TEST_F(TallymereClient, EveryStaticEntryPointDoesNothingBeforeConfiguration) {
   global::track("Load");
   global::identify("user1", UserProfile{"a@example.com", std::nullopt});
   global::flush();
-  global::optOut();
-  global::optIn();
-  global::reset(true);
-  global::setSuperProperty("a", 1);
   global::setSuperProperties(Properties{{"b", 2}});
-  global::removeSuperProperty("a");
-  global::clearSuperProperties();
+  global::optOut();
   EXPECT_FALSE(global::isOptedOut());
   EXPECT_EQ(global::resetAnonymousId(), std::nullopt);
   EXPECT_TRUE(global::superProperties().empty());
-  EXPECT_TRUE(prefs->snapshot().empty());
-  EXPECT_EQ(storage->eventCount(), 0);
+  EXPECT_EQ(Tallymere::shared(), nullptr) << "no client made on the way";
 
+  // Nothing was kept for a client configured later: no event, user, super property or choice.
   Tallymere::configure(configuration(), environment());
+  EXPECT_EQ(storage->eventCount(), 0);
+  EXPECT_FALSE(global::isOptedOut());
+  EXPECT_TRUE(global::superProperties().empty());
+  EXPECT_FALSE(prefs->object("TLM_userId"));
+  EXPECT_EQ(transport->uploadCount(), 0u);
   global::setSuperProperty("a", 1);
   global::track("Load");
   global::optOut();

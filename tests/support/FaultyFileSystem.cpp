@@ -127,9 +127,10 @@ std::unique_ptr<platform::File> FaultyFileSystem::openReadWrite(const std::files
   return std::make_unique<FaultyFile>(std::move(file), *this);
 }
 
-std::optional<std::string> FaultyFileSystem::readAll(const std::filesystem::path& path) const {
+std::optional<std::string> FaultyFileSystem::readAll(const std::filesystem::path& path,
+                                                     std::size_t maxBytes) const {
   if (shouldFail(FileOp::ReadAll)) return std::nullopt;
-  return inner_.readAll(path);
+  return inner_.readAll(path, maxBytes);
 }
 
 bool FaultyFileSystem::replaceAtomically(const std::filesystem::path& path, std::string_view content,
@@ -139,6 +140,16 @@ bool FaultyFileSystem::replaceAtomically(const std::filesystem::path& path, std:
 
 bool FaultyFileSystem::removeFile(const std::filesystem::path& path) {
   return !shouldFail(FileOp::RemoveFile) && inner_.removeFile(path);
+}
+
+std::optional<std::filesystem::path> FaultyFileSystem::moveAside(const std::filesystem::path& path,
+                                                                 std::string_view suffix) {
+  if (shouldFail(FileOp::MoveAside)) return std::nullopt;
+  return inner_.moveAside(path, suffix);
+}
+
+void FaultyFileSystem::removeLeftoverTemporaries(const std::filesystem::path& path) {
+  inner_.removeLeftoverTemporaries(path);
 }
 
 }  // namespace orvane::testing

@@ -23,6 +23,7 @@ enum class FileOp {
   ReadAll,
   ReplaceAtomically,
   RemoveFile,
+  MoveAside,
   SeekToEnd,
   Seek,
   ReadToEnd,
@@ -58,13 +59,18 @@ class FaultyFileSystem final : public platform::FileSystem {
   bool exists(const std::filesystem::path& path) const override;
   bool createEmptyFile(const std::filesystem::path& path) override;
   std::unique_ptr<platform::File> openReadWrite(const std::filesystem::path& path) override;
-  std::optional<std::string> readAll(const std::filesystem::path& path) const override;
+  std::optional<std::string> readAll(
+      const std::filesystem::path& path,
+      std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const override;
   bool replaceAtomically(const std::filesystem::path& path, std::string_view content,
                          std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::owner_write |
                                                        std::filesystem::perms::group_read |
                                                        std::filesystem::perms::others_read) override;
   bool removeFile(const std::filesystem::path& path) override;
+  std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                                 std::string_view suffix) override;
+  void removeLeftoverTemporaries(const std::filesystem::path& path) override;
 
   // Counts the call; when it is to fail, returns true and sets the bytes a failing write keeps.
   bool shouldFail(FileOp op, std::size_t* writtenBytes = nullptr) const;

@@ -153,6 +153,34 @@ TEST(PosixFileSystemTest, ReadAllReadsLargeFilesWhole) {
   EXPECT_EQ(files.readAll(folder.path() / "empty"), "");
   EXPECT_EQ(files.readAll(folder.path() / "missing"), std::nullopt);
   EXPECT_EQ(files.readAll(folder.path()), std::nullopt) << "a folder is not a file";
+
+  // A maximum: up to it the file is read, past it not at all. Files under /proc tell no size.
+  EXPECT_EQ(files.readAll(folder.path() / "big", big.size()), big);
+  EXPECT_EQ(files.readAll(folder.path() / "big", big.size() - 1), std::nullopt);
+  EXPECT_EQ(files.readAll(folder.path() / "empty", 0), "");
+  const auto version = files.readAll("/proc/version");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(files.readAll("/proc/version", version->size()), *version);
+  EXPECT_EQ(files.readAll("/proc/version", version->size() - 1), std::nullopt);
+}
+
+TEST(PosixFileSystemTest, MoveAsideNeverReplacesAnything) {
+  TemporaryFolder folder;
+  PosixFileSystem files;
+  const fs::path file = folder.path() / "queue.json";
+  std::vector<std::optional<fs::path>> moved;
+  for (int round = 1; round <= 3; ++round) {
+    writeFile(file, "round " + std::to_string(round));
+    moved.push_back(files.moveAside(file, ".old"));
+  }
+  EXPECT_EQ(moved, (std::vector<std::optional<fs::path>>{folder.path() / "queue.json.old",
+                                                         folder.path() / "queue.json.old-2",
+                                                         folder.path() / "queue.json.old-3"}));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(contentOf(folder.path() / "queue.json.old"), "round 1");
+  EXPECT_EQ(contentOf(folder.path() / "queue.json.old-2"), "round 2");
+  EXPECT_EQ(contentOf(folder.path() / "queue.json.old-3"), "round 3");
+  EXPECT_EQ(files.moveAside(file, ".old"), std::nullopt) << "nothing to move";
 }
 
 class ReplaceAtomicallyTest : public ::testing::TestWithParam<PosixFileSystem::Durability> {};
