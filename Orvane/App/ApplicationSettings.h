@@ -4,6 +4,8 @@
 
 #include "Orvane/App/TallymereSetup.h"
 #include "Orvane/Engine/DebugReport.h"
+#include "Orvane/Screens/AboutPane.h"
+#include "Orvane/Screens/SupportSettings.h"
 
 namespace orvane {
 
@@ -17,6 +19,11 @@ struct ApplicationSettings {
   ReportSettings report{};
   std::string hitCounterAddress{};
   TallymereSetup analytics{};
+  // The Support window's FAQ host and contact address ("supportHost", "supportAddress").
+  SupportSettings support{};
+  // The About pane's profiles ("productProfileUrl", "makerOneName", "makerOneProfileUrl",
+  // "makerTwoName", "makerTwoProfileUrl").
+  AboutSettings about{};
 
   // From the user's settings file; tokens and keys only when the file is private to its owner.
   static ApplicationSettings fromSettingsFile(const platform::host::SettingsFile& file);

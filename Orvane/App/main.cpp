@@ -71,6 +71,7 @@ orvane::ApplicationSettings readSettings() {
   std::fprintf(stderr, "Debug reports: %s (%s)\n", state(settings.report.isConfigured()), file.path().c_str());
   std::fprintf(stderr, "Install hit: %s\n", state(!settings.hitCounterAddress.empty()));
   std::fprintf(stderr, "Analytics: %s\n", state(!settings.analytics.projectKey.empty()));
+  std::fprintf(stderr, "Support FAQ: %s\n", state(settings.support.documentUrl().has_value()));
   return settings;
 }
 

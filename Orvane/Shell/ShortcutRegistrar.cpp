@@ -81,7 +81,9 @@ void ShortcutRegistrar::follow(Entry& entry) {
   entry.followed = true;
   entry.registration.reset();
   entry.active = next;
-  if (next) entry.registration = input_.registerHotKey(next->carbonKeyCode, next->carbonModifiers, entry.id);
+  if (next && recordings_ == 0) {
+    entry.registration = input_.registerHotKey(next->carbonKeyCode, next->carbonModifiers, entry.id);
+  }
   if (first) return;
   // Copies: a handler may stop observing or change a shortcut.
   const auto handlers = changeHandlers_;
@@ -116,8 +118,24 @@ void ShortcutRegistrar::reload() {
   for (auto& entry : entries_) follow(*entry);
 }
 
+void ShortcutRegistrar::setRecording(bool recording) {
+  if (recording) {
+    if (recordings_++ > 0) return;
+    for (auto& entry : entries_) entry->registration.reset();
+    return;
+  }
+  if (recordings_ == 0 || --recordings_ > 0) return;
+  for (auto& entry : entries_) {
+    if (entry->active) {
+      entry->registration =
+          input_.registerHotKey(entry->active->carbonKeyCode, entry->active->carbonModifiers, entry->id);
+    }
+  }
+}
+
 void ShortcutRegistrar::onKeyUp(std::string_view name, std::function<void()> handler) {
-  if (Entry* entry = find(name)) entry->keyUpHandlers.push_back(std::make_shared<std::function<void()>>(std::move(handler)));
+  if (Entry* entry = find(name))
+    entry->keyUpHandlers.push_back(std::make_shared<std::function<void()>>(std::move(handler)));
 }
 
 std::optional<platform::KeyEquivalent> ShortcutRegistrar::keyEquivalent(std::string_view name) const {

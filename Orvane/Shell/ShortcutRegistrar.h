@@ -46,7 +46,9 @@ class ShortcutRegistrar {
   ShortcutRegistrar(const ShortcutRegistrar&) = delete;
   ShortcutRegistrar& operator=(const ShortcutRegistrar&) = delete;
 
-  static std::string preferenceKey(std::string_view name) { return std::string(kKeyPrefix) + std::string(name); }
+  static std::string preferenceKey(std::string_view name) {
+    return std::string(kKeyPrefix) + std::string(name);
+  }
 
   // The shortcut in effect: the stored one, none when cleared, else the default.
   std::optional<Shortcut> shortcut(std::string_view name) const;
@@ -60,6 +62,12 @@ class ShortcutRegistrar {
   void reset(std::string_view name);
   // Reads the stored values again (another writer may have changed them) and follows them.
   void reload();
+
+  // While a recorder records, the hot keys are let go, so that the chord being recorded reaches
+  // the recorder instead of firing; they are registered again when the last recording ends.
+  // Every true needs its false.
+  void setRecording(bool recording);
+  bool isRecording() const { return recordings_ > 0; }
 
   // Runs when the name's shortcut is released. Handlers stay for the registrar's life.
   void onKeyUp(std::string_view name, std::function<void()> handler);
@@ -91,6 +99,7 @@ class ShortcutRegistrar {
   std::vector<std::unique_ptr<Entry>> entries_;
   std::map<std::uint64_t, std::function<void(std::string_view)>> changeHandlers_;
   std::uint64_t nextHandler_ = 1;
+  int recordings_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   platform::Observation pressedHandler_;
   platform::Observation releasedHandler_;

@@ -160,5 +160,25 @@ TEST_F(ShortcutRegistrarTest, RefusedHotKeyIsSilent) {
   EXPECT_EQ(toggles, 0);
 }
 
+TEST_F(ShortcutRegistrarTest, RecordingLetsGoOfTheHotKeysUntilTheLastRecordingEnds) {
+  registrar().setRecording(true);
+  registrar().setRecording(true);
+  EXPECT_FALSE(registrar().isRegistered(shortcut_names::toggleOrvane));
+  EXPECT_FALSE(registrar().isRegistered(shortcut_names::toggleEclipse));
+  type(kKeyCodeV, kControlOptionCommand);
+  EXPECT_EQ(toggles, 0);
+  // A shortcut recorded meanwhile is stored at once and registered when recording ends.
+  registrar().setShortcut(shortcut_names::toggleOrvane, Shortcut{35, kCommandShift});
+  EXPECT_FALSE(mac->input().isRegistered(35, kCommandShift));
+  registrar().setRecording(false);
+  EXPECT_FALSE(registrar().isRegistered(shortcut_names::toggleEclipse));
+  registrar().setRecording(false);
+  registrar().setRecording(false);  // one too many: nothing
+  EXPECT_TRUE(mac->input().isRegistered(35, kCommandShift));
+  EXPECT_TRUE(mac->input().isRegistered(kKeyCodeD, kControlOptionCommand));
+  type(35, kCommandShift);
+  EXPECT_EQ(toggles, 1);
+}
+
 }  // namespace
 }  // namespace orvane::testing

@@ -1,0 +1,116 @@
+#include "Orvane/Screens/StyledText.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace orvane {
+namespace {
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+// No spaces or control characters anywhere: an opener would read them differently.
+bool hasSpaceOrControl(std::string_view address) {
+  return std::any_of(address.begin(), address.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7F;
+  });
+}
+
+void appendEscaped(std::string& out, std::string_view text, bool lineBreaks) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      case '\r':
+        if (lineBreaks) {
+          if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+          out += "<br>";
+        } else {
+          out += "&#13;";
+        }
+        break;
+      case '\n':
+        out += lineBreaks ? "<br>" : "&#10;";
+        break;
+      default:
+        out += c;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string plainText(const StyledText& text) {
+  std::string out;
+  for (const auto& run : text) out += run.text;
+  return out;
+}
+
+bool isOpenableLink(std::string_view address) {
+  if (startsWithNoCase(address, "mailto:")) return address.size() > 7 && !hasSpaceOrControl(address);
+  return isWebLink(address);
+}
+
+bool isWebLink(std::string_view address) {
+  if (hasSpaceOrControl(address)) return false;
+  std::string_view rest;
+  if (startsWithNoCase(address, "https://")) {
+    rest = address.substr(8);
+  } else if (startsWithNoCase(address, "http://")) {
+    rest = address.substr(7);
+  } else {
+    return false;
+  }
+  // The authority must name a host.
+  const std::size_t end = std::min(rest.find_first_of("/?#"), rest.size());
+  std::string_view authority = rest.substr(0, end);
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  return !authority.empty() && authority.front() != ':';
+}
+
+std::string toSafeHtml(const StyledText& text) {
+  std::string out = "<span style=\"white-space: pre-wrap\">";
+  for (const auto& run : text) {
+    const bool link = run.link && isOpenableLink(*run.link);
+    if (link) {
+      out += "<a href=\"";
+      appendEscaped(out, *run.link, false);
+      out += "\">";
+    }
+    if (run.strong) out += "<b>";
+    if (run.emphasis) out += "<i>";
+    if (run.strikethrough) out += "<s>";
+    if (run.code) out += "<code>";
+    appendEscaped(out, run.text, true);
+    if (run.code) out += "</code>";
+    if (run.strikethrough) out += "</s>";
+    if (run.emphasis) out += "</i>";
+    if (run.strong) out += "</b>";
+    if (link) out += "</a>";
+  }
+  out += "</span>";
+  return out;
+}
+
+}  // namespace orvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// One run of text with its inline styles.
+struct StyledRun {
+  std::string text;
+  bool strong = false;
+  bool emphasis = false;
+  bool code = false;
+  bool strikethrough = false;
+  // Only an address that may be opened (see isOpenableLink); other links are plain text.
+  std::optional<std::string> link;
+  friend bool operator==(const StyledRun&, const StyledRun&) = default;
+};
+
+// Text as styled runs: neighbouring runs always differ in style.
+using StyledText = std::vector<StyledRun>;
+
+// The text of every run joined, styles dropped.
+std::string plainText(const StyledText& text);
+
+// True for an absolute http or https address with a host, or a mailto address; false for
+// every other scheme (file:, javascript:, custom schemes) and for relative addresses. Texts
+// from the network become clickable only through this check.
+bool isOpenableLink(std::string_view address);
+// The http and https part of that rule.
+bool isWebLink(std::string_view address);
+
+// The runs as the small HTML subset a rich-text label shows: every character of text and of
+// addresses escaped, line breaks as <br>, spaces kept (white-space: pre-wrap), <b>, <i>,
+// <code>, <s> and <a href> for openable links only. Nothing in it can load a resource.
+std::string toSafeHtml(const StyledText& text);
+
+}  // namespace orvane
