@@ -5,6 +5,7 @@
 #include <QSurfaceFormat>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
@@ -28,23 +29,35 @@ class DesktopWindow::Surface final : public QRasterWindow {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const auto& props = owner_.props_;
-    painter.setOpacity(std::clamp(props.alphaValue, 0.0, 1.0));
-    const auto& bg = props.backgroundColor;
-    painter.fillRect(QRect(QPoint(0, 0), size()),
-                     QColor::fromRgbF(static_cast<float>(std::clamp(bg.red, 0.0, 1.0)),
-                                      static_cast<float>(std::clamp(bg.green, 0.0, 1.0)),
-                                      static_cast<float>(std::clamp(bg.blue, 0.0, 1.0)),
-                                      static_cast<float>(std::clamp(props.opaque ? 1.0 : bg.alpha, 0.0, 1.0))));
-    if (owner_.content_) owner_.content_->paint(painter, owner_.frame_.height);
+    owner_.paintContent(painter, size(), false);
   }
 
  private:
   DesktopWindow& owner_;
 };
+
+void DesktopWindow::paintContent(QPainter& painter, const QSize& size, bool withNative) const {
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(QRect(QPoint(0, 0), size), Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setOpacity(std::clamp(props_.alphaValue, 0.0, 1.0));
+  const auto& bg = props_.backgroundColor;
+  painter.fillRect(QRect(QPoint(0, 0), size),
+                   QColor::fromRgbF(static_cast<float>(std::clamp(bg.red, 0.0, 1.0)),
+                                    static_cast<float>(std::clamp(bg.green, 0.0, 1.0)),
+                                    static_cast<float>(std::clamp(bg.blue, 0.0, 1.0)),
+                                    static_cast<float>(std::clamp(props_.opaque ? 1.0 : bg.alpha, 0.0, 1.0))));
+  if (content_) content_->paint(painter, frame_.height, withNative);
+}
+
+QImage DesktopWindow::snapshot() const {
+  const QSize size(static_cast<int>(std::ceil(frame_.width)), static_cast<int>(std::ceil(frame_.height)));
+  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  paintContent(painter, size, true);
+  return image;
+}
 
 DesktopWindow::DesktopWindow(std::shared_ptr<DesktopWindowsHub> hub, const WindowInit& init, Rect frame)
     : hub_(std::move(hub)), init_(init), frame_(frame) {
@@ -138,6 +151,7 @@ void DesktopWindow::apply() {
   if (!title.empty()) surface_->setTitle(QString::fromStdString(title));
   const QRect geometry = ScreenSpace::current().toDesktopPixels(frame_);
   if (surface_->geometry() != geometry) surface_->setGeometry(geometry);
+  if (content_) content_->placeNativeContent();
   surface_->update();
 }
 
@@ -149,10 +163,10 @@ void DesktopWindow::close() {
   if (closed_) return;
   closed_ = true;
   wanted_ = false;
-  surface_.reset();
   // The content view leaves the window: whatever it runs for the window (a render timer)
-  // hears that it moved to no window.
+  // hears that it moved to no window. Native content leaves the X11 window before it goes.
   if (auto view = std::move(content_)) view->setWindow(nullptr);
+  surface_.reset();
   if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
 }
 

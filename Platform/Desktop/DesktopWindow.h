@@ -3,8 +3,12 @@
 #include <memory>
 #include <string>
 
+#include <QImage>
+
 #include "Platform/Windows.h"
 
+class QPainter;
+class QSize;
 class QWindow;
 
 namespace orvane::platform::desktop {
@@ -57,10 +61,13 @@ class DesktopWindow final : public Window {
   void repaint() const;
   // Shows the window as it was wanted (e.g. once a compositor is there).
   void refresh();
+  // A picture of the window's content as it stands, native content (screens) included.
+  QImage snapshot() const;
 
  private:
   class Surface;
   void show(bool activate);
+  void paintContent(QPainter& painter, const QSize& size, bool withNative) const;
   void apply();
 
   std::shared_ptr<DesktopWindowsHub> hub_;
