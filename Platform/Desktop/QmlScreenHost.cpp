@@ -19,6 +19,27 @@ QmlScreenHost::QmlScreenHost(DesktopWindows& windows, std::filesystem::path qmlF
 
 QmlScreenHost::~QmlScreenHost() = default;
 
+void QmlScreenHost::setAnimationsEnabled(bool enabled) {
+  animationsEnabled_ = enabled;
+  applyTheme();
+}
+
+void QmlScreenHost::applyTheme() {
+  if (!engine_ || !std::filesystem::exists(folder_ / "Theme.qml")) return;
+  // The screens' folder's Theme singleton, reached as any screen of the folder reaches it.
+  QQmlComponent probe(engine_.get());
+  const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(folder_.string()) + QLatin1Char('/'));
+  probe.setData("import QtQuick\nimport \"" + folder.toString().toUtf8() + "\"\nQtObject { property QtObject theme: Theme }",
+                folder.resolved(QUrl(QStringLiteral("ThemeProbe.qml"))));
+  std::unique_ptr<QObject> holder(probe.create());
+  if (!holder) {
+    SystemLog::notice("the screens' Theme did not load: " + probe.errorString().toStdString());
+    return;
+  }
+  if (auto* theme = holder->property("theme").value<QObject*>())
+    theme->setProperty("animationsEnabled", animationsEnabled_);
+}
+
 std::shared_ptr<DesktopView> QmlScreenHost::makeView(std::string_view name, std::shared_ptr<ViewModel> model,
                                                      Size size) {
   const auto file = folder_ / (std::string(name) + ".qml");
@@ -28,7 +49,10 @@ std::shared_ptr<DesktopView> QmlScreenHost::makeView(std::string_view name, std:
     SystemLog::notice("no screen named \"" + std::string(name) + "\" in " + folder_.string());
     return nullptr;
   }
-  if (!engine_) engine_ = std::make_shared<QQmlEngine>();
+  if (!engine_) {
+    engine_ = std::make_shared<QQmlEngine>();
+    if (!animationsEnabled_) applyTheme();
+  }
 
   auto adaptor = std::make_unique<QmlViewModel>(*model);
   auto context = std::make_unique<QQmlContext>(engine_->rootContext());

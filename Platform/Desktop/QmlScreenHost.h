@@ -31,6 +31,8 @@ class QmlScreenHost {
   // the file is missing or does not load (the errors go to the system log).
   std::shared_ptr<DesktopView> makeView(std::string_view name, std::shared_ptr<ViewModel> model, Size size);
   bool hasEngine() const { return engine_ != nullptr; }
+  // The Theme's animation switch, for every screen (off for pictures taken in a settled state).
+  void setAnimationsEnabled(bool enabled);
   const std::filesystem::path& folder() const { return folder_; }
 
   // The screen a view shows; null for any other view.
@@ -39,7 +41,10 @@ class QmlScreenHost {
  private:
   DesktopWindows& windows_;
   std::filesystem::path folder_;
+  void applyTheme();
+
   std::shared_ptr<QQmlEngine> engine_;
+  bool animationsEnabled_ = true;
 };
 
 }  // namespace orvane::platform::desktop

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Orvane/App/DesktopScreenViews.h"
+#include "Platform/Desktop/DesktopScreens.h"
+#include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/QtMainLoop.h"
+#include "Platform/Desktop/XConnection.h"
+
+namespace orvane::testing {
+
+// What a picture of a window shows.
+struct Screenshot {
+  QImage image;
+  // The visible texts of the window's screens, in item order.
+  QStringList texts;
+  std::filesystem::path file;
+
+  // Every pixel has one colour (nothing was drawn).
+  bool isBlank() const;
+  QColor at(int x, int y) const { return image.pixelColor(x, y); }
+  bool shows(const QString& text) const { return texts.contains(text); }
+  // How many pixels of the rectangle differ from its first one by more than the tolerance.
+  int inkIn(const QRect& area, int tolerance = 40) const;
+};
+
+// Whether each channel of the two colours is within the tolerance.
+bool colorsNear(const QColor& a, const QColor& b, int tolerance = 24);
+
+// The screens drawn for real for pictures: the desktop's windows on the test program's X server
+// (Xvfb with Mesa's software OpenGL), the screens' QML of the build's resources with the
+// Theme's animations off, and each picture written to the build's pictures folder.
+class ScreenshotHarness {
+ public:
+  ScreenshotHarness();
+  ~ScreenshotHarness();
+
+  platform::desktop::QtMainLoop& loop() { return loop_; }
+  platform::desktop::DesktopWindows& windows() { return windows_; }
+  DesktopScreenViews& screenViews() { return screenViews_; }
+
+  // A titled window at the top-left of the screen showing the view, sized to the view's
+  // content (else to `fallback`).
+  platform::WindowRef showInWindow(const platform::ViewRef& view, const std::string& title,
+                                   platform::Size fallback);
+  // Waits until the window's screens are on screen, then renders the window as it stands and
+  // writes "<name>.png" to the pictures folder.
+  Screenshot capture(platform::Window& window, std::string_view name);
+
+  // <build>/screenshots
+  static std::filesystem::path folder();
+
+ private:
+  platform::desktop::QtMainLoop loop_;
+  platform::desktop::XConnection x_;
+  platform::desktop::DesktopScreens screens_{loop_, x_};
+  platform::desktop::DesktopWindows windows_;
+  DesktopScreenViews screenViews_;
+  std::vector<platform::WindowRef> shown_;
+};
+
+}  // namespace orvane::testing
