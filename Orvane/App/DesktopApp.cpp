@@ -74,7 +74,7 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
   QApplication::setWindowIcon(QIcon(QString::fromStdString((resources / "images" / "orvane.svg").string())));
   settings.analytics.host = TallymereSetup::Host::linux;
   // The screens' QML ships with the resources; the views outlive the application that shows them.
-  DesktopScreenViews screenViews(desktop.windows(), resources / "qml");
+  DesktopScreenViews screenViews(desktop.windows(), desktop.screenHost());
   OrvaneApplication application(platform, std::move(settings), {.screenHost = &screenViews});
   instance.onAnotherStart([] { SystemLog::notice("Orvane was started again; this one keeps running"); });
   application.launch();

@@ -1,5 +1,6 @@
 #include "Orvane/App/DesktopScreenViews.h"
 
+#include <filesystem>
 #include <string>
 
 #include "Orvane/Screens/ViewModelTable.h"
@@ -22,8 +23,9 @@ class PlaceholderModel final : public ViewModelTable {
 
 }  // namespace
 
-DesktopScreenViews::DesktopScreenViews(platform::desktop::DesktopWindows& windows, std::filesystem::path qmlFolder)
-    : windows_(windows), host_(windows, std::move(qmlFolder)) {}
+DesktopScreenViews::DesktopScreenViews(platform::desktop::DesktopWindows& windows,
+                                       platform::desktop::QmlScreenHost& host)
+    : windows_(windows), host_(host) {}
 
 platform::ViewRef DesktopScreenViews::hostScreen(ScreenKind kind, std::shared_ptr<platform::ViewModel> model,
                                                  platform::Size size) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <filesystem>
-
 #include "Orvane/App/ScreenModels.h"
 #include "Platform/Desktop/QmlScreenHost.h"
 
@@ -16,7 +14,7 @@ namespace orvane {
 // "Placeholder.qml" with the screen's name, and a plain view of its size when even that fails.
 class DesktopScreenViews final : public ScreenViewHost {
  public:
-  DesktopScreenViews(platform::desktop::DesktopWindows& windows, std::filesystem::path qmlFolder);
+  DesktopScreenViews(platform::desktop::DesktopWindows& windows, platform::desktop::QmlScreenHost& host);
   platform::ViewRef hostScreen(ScreenKind kind, std::shared_ptr<platform::ViewModel> model,
                                platform::Size size) override;
 
@@ -24,7 +22,7 @@ class DesktopScreenViews final : public ScreenViewHost {
 
  private:
   platform::desktop::DesktopWindows& windows_;
-  platform::desktop::QmlScreenHost host_;
+  platform::desktop::QmlScreenHost& host_;
 };
 
 }  // namespace orvane

@@ -49,7 +49,7 @@ OrvaneApplication::OrvaneApplication(const platform::Platform& platform, Applica
         platform_, settings_,
         ScreenModels::Services{.loginItem = *loginSwitch_,
                                .activation = *activation_,
-                               .shortcuts = [this]() -> ShortcutRegistrar& { return delegate_->shortcutRegistrar(); },
+                               .shortcuts = [this]() -> ShortcutRegistrar* { return delegate_ ? &delegate_->shortcutRegistrar() : nullptr; },
                                .coin = [] {
                                  static std::mt19937 engine{std::random_device{}()};
                                  return std::bernoulli_distribution(0.5)(engine);

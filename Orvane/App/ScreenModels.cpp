@@ -22,9 +22,12 @@ std::shared_ptr<platform::ViewModel> ScreenModels::make(ScreenKind kind,
     case ScreenKind::generalPane:
       return std::make_shared<GeneralView>(standard, platform_.center, platform_.main, services_.loginItem,
                                            services_.activation);
-    case ScreenKind::shortcutsPane:
-      if (!shortcutRegistry_) shortcutRegistry_ = std::make_unique<ShellShortcutRegistry>(services_.shortcuts());
+    case ScreenKind::shortcutsPane: {
+      ShortcutRegistrar* registrar = services_.shortcuts ? services_.shortcuts() : nullptr;
+      if (registrar == nullptr) return nullptr;
+      if (!shortcutRegistry_) shortcutRegistry_ = std::make_unique<ShellShortcutRegistry>(*registrar);
       return std::make_shared<ShortcutsPane>(*shortcutRegistry_, GeneralView::kContentWidth);
+    }
     case ScreenKind::automationsPane:
       return std::make_shared<AutomationsPane>(standard, batteryProbeFactory(platform_));
     case ScreenKind::aboutPane:

@@ -21,8 +21,9 @@ class ScreenModels {
   struct Services {
     LoginItemSwitch& loginItem;
     ApplicationActivation& activation;
-    // The shell's registrar, which exists once the delegate does.
-    std::function<ShortcutRegistrar&()> shortcuts;
+    // The shell's registrar, which exists once the delegate does; without it (null, or no
+    // function) the Shortcuts pane has no model.
+    std::function<ShortcutRegistrar*()> shortcuts;
     // A fair coin for the About pane's makers.
     std::function<bool()> coin;
   };

@@ -46,6 +46,19 @@ QtObject {
     readonly property color labelColor: Qt.rgba(0, 0, 0, 0.85)
     readonly property color secondaryLabelColor: Qt.rgba(0, 0, 0, 0.5)
     readonly property color tertiaryLabelColor: Qt.rgba(0, 0, 0, 0.26)
+    readonly property color controlBorder: Qt.rgba(0, 0, 0, 0.2)
+    readonly property color accentColor: systemBlue
+    readonly property color selectedToolbarItem: Qt.rgba(0, 0, 0, 0.09)
+    // Controls that cannot be used now are drawn faded.
+    readonly property real disabledOpacity: 0.45
+
+    // Our own symbol artwork (the resources' images/symbols), by symbol name.
+    function symbol(name) {
+        return Qt.resolvedUrl("../images/symbols/" + name + ".svg")
+    }
+    function image(name) {
+        return Qt.resolvedUrl("../images/" + name + ".svg")
+    }
 
     // The default animation (ease in and out); off for pictures taken in a settled state.
     property bool animationsEnabled: true

@@ -69,14 +69,24 @@ int Screenshot::inkIn(const QRect& area, int tolerance) const {
   return count;
 }
 
+int Screenshot::pixelsNear(const QColor& color, int tolerance) const {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (colorsNear(image.pixelColor(x, y), color, tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
 bool colorsNear(const QColor& a, const QColor& b, int tolerance) {
   return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
          std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
 
 ScreenshotHarness::ScreenshotHarness()
-    : windows_(screens_, x_, ORVANE_TEST_RESOURCES), screenViews_(windows_, std::string(ORVANE_TEST_RESOURCES) + "/qml") {
-  screenViews_.host().setAnimationsEnabled(false);
+    : windows_(screens_, x_, ORVANE_TEST_RESOURCES), qml_(windows_, std::string(ORVANE_TEST_RESOURCES) + "/qml") {
+  qml_.setAnimationsEnabled(false);
 }
 
 ScreenshotHarness::~ScreenshotHarness() {
@@ -108,7 +118,11 @@ platform::WindowRef ScreenshotHarness::showInWindow(const platform::ViewRef& vie
 }
 
 Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view name) {
-  const auto screens = screensOf(window);
+  auto screens = screensOf(window);
+  auto& desktop = static_cast<platform::desktop::DesktopWindow&>(window);
+  if (const auto& toolbar = desktop.toolbar()) {
+    if (auto* screen = dynamic_cast<QmlScreenView*>(toolbar->nativeContent())) screens.insert(screens.begin(), screen);
+  }
   // On screen first, as a user would see it; the picture itself renders each screen anew.
   spinUntil(
       [&] {
@@ -120,7 +134,7 @@ Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view
       5000);
   for (auto* screen : screens) screen->layout();
   Screenshot shot;
-  shot.image = static_cast<platform::desktop::DesktopWindow&>(window).snapshot();
+  shot.image = desktop.snapshot();
   for (auto* screen : screens) shot.texts += screen->visibleTexts();
   std::filesystem::create_directories(folder());
   shot.file = folder() / (std::string(name) + ".png");

@@ -11,7 +11,9 @@
 
 #include "Orvane/App/DesktopScreenViews.h"
 #include "Platform/Desktop/DesktopScreens.h"
+#include "Platform/Desktop/DesktopSettingsWindows.h"
 #include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/QmlScreenHost.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/XConnection.h"
 
@@ -30,6 +32,8 @@ struct Screenshot {
   bool shows(const QString& text) const { return texts.contains(text); }
   // How many pixels of the rectangle differ from its first one by more than the tolerance.
   int inkIn(const QRect& area, int tolerance = 40) const;
+  // How many pixels of the picture are near the colour.
+  int pixelsNear(const QColor& color, int tolerance = 24) const;
 };
 
 // Whether each channel of the two colours is within the tolerance.
@@ -45,7 +49,9 @@ class ScreenshotHarness {
 
   platform::desktop::QtMainLoop& loop() { return loop_; }
   platform::desktop::DesktopWindows& windows() { return windows_; }
+  platform::desktop::QmlScreenHost& qml() { return qml_; }
   DesktopScreenViews& screenViews() { return screenViews_; }
+  platform::desktop::DesktopSettingsWindows& settingsWindows() { return settingsWindows_; }
 
   // A titled window at the top-left of the screen showing the view, sized to the view's
   // content (else to `fallback`).
@@ -63,7 +69,9 @@ class ScreenshotHarness {
   platform::desktop::XConnection x_;
   platform::desktop::DesktopScreens screens_{loop_, x_};
   platform::desktop::DesktopWindows windows_;
-  DesktopScreenViews screenViews_;
+  platform::desktop::QmlScreenHost qml_;
+  DesktopScreenViews screenViews_{windows_, qml_};
+  platform::desktop::DesktopSettingsWindows settingsWindows_{windows_, &qml_, loop_};
   std::vector<platform::WindowRef> shown_;
 };
 
