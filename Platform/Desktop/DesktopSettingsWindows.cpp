@@ -36,6 +36,12 @@ std::shared_ptr<SettingsWindow> DesktopSettingsWindows::makeSettingsWindow(
     std::vector<SettingsToolbarItem> items, std::function<void(std::string_view identifier)> itemClicked) {
   WindowInit init;
   init.contentRect = {0, 0, 450, 300};
+  // Centred across the main screen, near its top: the window grows downwards as panes ask.
+  if (auto screen = windows_.screenFor(init.contentRect)) {
+    const Rect visible = screen->visibleFrame();
+    init.contentRect.x = visible.x + (visible.width - init.contentRect.width) / 2;
+    init.contentRect.y = visible.maxY() - visible.height * 0.12 - init.contentRect.height - kToolbarHeight;
+  }
   init.styleMask = kStyleMaskTitled | kStyleMaskClosable | kStyleMaskMiniaturizable;
   auto window = windows_.createWindow(init);
   auto props = window->props();

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <cstdlib>
 #include <functional>
@@ -27,8 +28,18 @@ void screensIn(DesktopView& view, std::vector<QmlScreenView*>& out) {
 
 std::vector<QmlScreenView*> screensOf(platform::Window& window) {
   std::vector<QmlScreenView*> out;
+  if (const auto& toolbar = static_cast<platform::desktop::DesktopWindow&>(window).toolbar()) screensIn(*toolbar, out);
   if (auto content = std::dynamic_pointer_cast<DesktopView>(window.contentView())) screensIn(*content, out);
   return out;
+}
+
+QQuickItem* itemShowing(QQuickItem* item, const QString& text) {
+  if (item == nullptr || !item->isVisible()) return nullptr;
+  if (item->property("text").toString() == text) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = itemShowing(child, text)) return found;
+  }
+  return nullptr;
 }
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -118,11 +129,8 @@ platform::WindowRef ScreenshotHarness::showInWindow(const platform::ViewRef& vie
 }
 
 Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view name) {
-  auto screens = screensOf(window);
+  const auto screens = screensOf(window);
   auto& desktop = static_cast<platform::desktop::DesktopWindow&>(window);
-  if (const auto& toolbar = desktop.toolbar()) {
-    if (auto* screen = dynamic_cast<QmlScreenView*>(toolbar->nativeContent())) screens.insert(screens.begin(), screen);
-  }
   // On screen first, as a user would see it; the picture itself renders each screen anew.
   spinUntil(
       [&] {
@@ -140,6 +148,17 @@ Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view
   shot.file = folder() / (std::string(name) + ".png");
   shot.image.save(QString::fromStdString(shot.file.string()));
   return shot;
+}
+
+bool ScreenshotHarness::click(platform::Window& window, const QString& text) {
+  for (auto* screen : screensOf(window)) {
+    QQuickItem* item = itemShowing(screen->rootItem(), text);
+    if (item == nullptr) continue;
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(screen->quickWindow(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    return true;
+  }
+  return false;
 }
 
 }  // namespace orvane::testing

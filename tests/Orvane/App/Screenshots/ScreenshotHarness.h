@@ -61,6 +61,10 @@ class ScreenshotHarness {
   // writes "<name>.png" to the pictures folder.
   Screenshot capture(platform::Window& window, std::string_view name);
 
+  // Clicks the middle of the first visible item of the window's screens (toolbar included)
+  // that shows `text`, as the pointer would; false when none shows it.
+  bool click(platform::Window& window, const QString& text);
+
   // <build>/screenshots
   static std::filesystem::path folder();
 

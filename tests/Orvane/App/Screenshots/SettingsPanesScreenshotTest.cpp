@@ -21,7 +21,7 @@ class SettingsPanesScreenshotTest : public ::testing::Test, public ScreenFixture
 
   Screenshot shoot(ScreenKind kind, const std::string& name) {
     auto view = views.makeView(kind, std::make_shared<HostWindowRef>());
-    auto window = harness.showInWindow(view, name, PlaceholderScreenViews::defaultSize(kind));
+    window = harness.showInWindow(view, name, PlaceholderScreenViews::defaultSize(kind));
     Screenshot shot = harness.capture(*window, name);
     EXPECT_EQ(shot.image.width(), 450);
     EXPECT_FALSE(shot.isBlank());
@@ -35,6 +35,8 @@ class SettingsPanesScreenshotTest : public ::testing::Test, public ScreenFixture
   }
 
   platform::Preferences& standard() { return mac.preferences().standard(); }
+
+  platform::WindowRef window;
 };
 
 TEST_F(SettingsPanesScreenshotTest, General) {
@@ -51,6 +53,10 @@ TEST_F(SettingsPanesScreenshotTest, General) {
   EXPECT_GT(shot.image.height(), 300);
   // Showing the pane loaded what is stored and re-registered the login item.
   EXPECT_EQ(loginItem.calls, std::vector<bool>{true});
+
+  // A click on a check box reaches the preferences through the model.
+  ASSERT_TRUE(harness.click(*window, "Sync Brightness"));
+  EXPECT_EQ(standard().object("syncBrightness"), std::optional<platform::PrefValue>(false));
 }
 
 TEST_F(SettingsPanesScreenshotTest, Automations) {
@@ -62,6 +68,10 @@ TEST_F(SettingsPanesScreenshotTest, Automations) {
                      "Turn Orvane off after time", "Turn off after:", "20 minutes", "Low Power Mode:",
                      "Disable on Low Power Mode"});
   EXPECT_GT(shot.pixelsNear(QColor("#007AFF"), 30), 2 * 100);
+
+  // The timer rule switched on: its picker can be used.
+  ASSERT_TRUE(harness.click(*window, "Turn Orvane off after time"));
+  EXPECT_EQ(standard().object("autoTurnOffEnabled"), std::optional<platform::PrefValue>(true));
 }
 
 TEST_F(SettingsPanesScreenshotTest, About) {
@@ -73,6 +83,12 @@ TEST_F(SettingsPanesScreenshotTest, About) {
   // The icon's blue and the makers' names in the credits blue.
   EXPECT_GT(shot.pixelsNear(QColor("#2F5282"), 40), 1000);
   EXPECT_GT(shot.pixelsNear(QColor("#3F97F6"), 70), 15);
+
+  // The makers' and the product's links go to the desktop's URL opener.
+  ASSERT_TRUE(harness.click(*window, "Ada Quill"));
+  ASSERT_TRUE(harness.click(*window, "Orvane on Twitter"));
+  EXPECT_EQ(mac.workspace().openedUrls(),
+            (std::vector<std::string>{"https://social.example/ada", "https://social.example/orvane"}));
 }
 
 }  // namespace

@@ -23,10 +23,9 @@ class SettingsWindowScreenshotTest : public ::testing::Test, public ScreenFixtur
     auto& window = static_cast<platform::desktop::DesktopWindow&>(*controller.window());
     return static_cast<platform::desktop::QmlScreenView&>(*window.toolbar()->nativeContent());
   }
-  // A click on a toolbar item, as the toolbar's view makes it; the window hears of it on the
-  // main loop.
-  void click(const std::string& identifier) {
-    toolbar().model().invoke("click", {identifier});
+  // A click on a toolbar item; the window hears of it on the main loop.
+  void click(const QString& title, const std::string& identifier) {
+    ASSERT_TRUE(harness.click(*controller.window(), title));
     QElapsedTimer elapsed;
     elapsed.start();
     while (controller.selectedPane() != identifier && elapsed.elapsed() < 3000)
@@ -48,7 +47,7 @@ TEST_F(SettingsWindowScreenshotTest, TheToolbarSwitchesPanesAndTheWindowKeepsThe
   EXPECT_GT(general.inkIn({0, 0, 450, static_cast<int>(toolbarHeight) - 2}), 200);
   EXPECT_EQ(window->props().title, "General");
 
-  click("about");
+  click("About", "about");
   EXPECT_EQ(controller.selectedPane(), "about");
   EXPECT_EQ(window->props().title, "About");
   const Screenshot about = harness.capture(*window, "settings-window-about");
@@ -63,7 +62,7 @@ TEST_F(SettingsWindowScreenshotTest, TheToolbarSwitchesPanesAndTheWindowKeepsThe
   EXPECT_TRUE(harness.capture(*window, "settings-window-again").shows("Orvane on Twitter"));
 
   // The Shortcuts pane stands in until its view is built.
-  click("shortcuts");
+  click("Shortcuts", "shortcuts");
   const Screenshot shortcuts = harness.capture(*window, "settings-window-shortcuts");
   EXPECT_FALSE(shortcuts.isBlank());
 }
