@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QVariant>
+#include <QtTest/QTest>
 
 #include <map>
 
@@ -139,6 +140,11 @@ TEST_F(QmlScreenHostTest, TheScreenShowsInsideItsViewsWindowAndLeavesItWhenTheWi
   EXPECT_EQ(screen->rootItem()->height(), 100);
   ASSERT_TRUE(spinUntil([&] { return screen->quickWindow()->isExposed(); }, 5s));
   EXPECT_TRUE(screen->visibleTexts().contains("Hello"));
+
+  // A click gives the screen the keyboard.
+  window->makeKeyAndOrderFront();
+  QTest::mouseClick(screen->quickWindow(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_TRUE(spinUntil([&] { return screen->quickWindow()->isActive(); }, 3s));
 
   // A picture of the window holds the screen's pixels.
   const QImage picture = desktop.snapshot();
