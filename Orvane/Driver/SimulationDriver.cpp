@@ -9,7 +9,6 @@
 
 #include "Orvane/Driver/LogEchoFiles.h"
 #include "Orvane/Driver/ScriptLine.h"
-#include "Orvane/Driver/SimulatedScreenViews.h"
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/AppDelegate.h"
 

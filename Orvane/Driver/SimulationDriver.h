@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "Orvane/App/OrvaneApplication.h"
+#include "Orvane/App/SimScreenViews.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/TechnicalLog.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
-#include "Platform/Sim/SimMac.h"
 #include "Platform/ViewModel.h"
+#include "Platform/Sim/SimMac.h"
 
 namespace orvane {
 class AppDelegate;
@@ -24,7 +25,6 @@ class AppDelegate;
 namespace orvane::driver {
 
 class LogEchoFiles;
-class SimulatedScreenViews;
 
 // Runs the whole application on a simulated Mac and drives it with text commands, one per line,
 // printing everything that happens as it happens, each line prefixed with the virtual time:
@@ -100,10 +100,9 @@ class SimulationDriver {
   bool tracedApplication(const std::string& entry);
 
   // ---- The onboarding and what's-new screens (SimulationDriverScreens.cpp) ----
-  std::unique_ptr<SimulatedScreenViews> makeScreenViews();
-  // Notes that a screen may show something else...
-  void reportScreen(ScreenKind kind, const std::shared_ptr<platform::ViewModel>& model);
-  // ...and prints what each shows now, when that changed.
+  // The model of the screen in the delegate's window of that kind while the window is open.
+  std::shared_ptr<platform::ViewModel> openScreen(ScreenKind kind);
+  // Prints what each onboarding screen shows now, when that changed (and when it ended).
   void pollScreens();
   // Runs one of the screens' commands; false when the command is none of them.
   bool executeScreenCommand(std::string_view command, const std::vector<std::string_view>& args,
@@ -141,14 +140,14 @@ class SimulationDriver {
   // The driver posts a request itself (and has printed it).
   bool driverPosting_ = false;
 
-  // The screens in the shell's windows, and what each showed last.
-  std::unique_ptr<SimulatedScreenViews> screenViews_;
+  // The screens' views (each holds its model), then the application, once launched.
+  std::unique_ptr<SimScreenViews> screenViews_;
+  // The onboarding screens seen open, and what each showed last.
   struct ShownScreen {
     ScreenKind kind = ScreenKind::onboarding;
     std::string shown;
   };
   std::map<std::weak_ptr<platform::ViewModel>, ShownScreen, std::owner_less<>> shownScreens_;
-  // The application, once launched.
   std::unique_ptr<OrvaneApplication> app_;
   std::istream* script_ = nullptr;
   sim::SimMenuSession* session_ = nullptr;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Orvane/Driver/ScriptLine.h"
-#include "Orvane/Driver/SimulatedScreenViews.h"
 #include "Orvane/Driver/SimulationDriver.h"
 #include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Shell/AppDelegate.h"
@@ -30,18 +29,17 @@ void SimulationDriver::launch(bool atLogin) {
   mac_->system().setBootTime(booted);
   print(atLogin ? "> launch at login (the Mac booted 30 s ago)" : "> launch (the Mac booted an hour ago)");
   startShell();
-  screenViews_ = makeScreenViews();
+  screenViews_ = std::make_unique<SimScreenViews>(mac_->windows());
   app_ = std::make_unique<OrvaneApplication>(
       wrappedPlatform(), ApplicationSettings{},
-      OrvaneApplication::Options{.analytics = usageEvents(), .screenViews = screenViews_.get()});
+      OrvaneApplication::Options{.analytics = usageEvents(), .screenHost = screenViews_.get()});
   engine_ = app_->engine();
   lastState_ = engine_->orvaneState();
   app_->launch();
   settle();
 }
 
-bool SimulationDriver::executeLifeCommand(std::string_view command,
-                                          const std::vector<std::string_view>& args) {
+bool SimulationDriver::executeLifeCommand(std::string_view command, const std::vector<std::string_view>& args) {
   const std::size_t argc = args.size() - 1;
   auto usage = [&](std::string_view form) { error("usage: " + std::string(form)); };
   auto& standard = mac_->preferences().standard();

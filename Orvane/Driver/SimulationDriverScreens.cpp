@@ -5,13 +5,10 @@
 #include <variant>
 
 #include "Orvane/Driver/ScriptLine.h"
-#include "Orvane/Driver/SimulatedScreenViews.h"
 #include "Orvane/Driver/SimulationDriver.h"
-#include "Orvane/Screens/EngineRequests.h"
-#include "Orvane/Screens/HostingWindow.h"
-#include "Orvane/Screens/NewVersionState.h"
-#include "Orvane/Screens/OnboardingViewModel.h"
 #include "Orvane/Screens/ViewModelTable.h"
+#include "Orvane/Shell/AppDelegate.h"
+#include "Platform/Sim/SimWindows.h"
 
 namespace orvane::driver {
 
@@ -111,41 +108,31 @@ std::string_view screenName(ScreenKind kind) {
 
 }  // namespace
 
-std::unique_ptr<SimulatedScreenViews> SimulationDriver::makeScreenViews() {
-  return std::make_unique<SimulatedScreenViews>(
-      mac_->windows(),
-      [this](ScreenKind kind,
-             const std::shared_ptr<HostWindowRef>& windowRef) -> std::shared_ptr<platform::ViewModel> {
-        HostingWindow hosting([windowRef] { return windowRef->window(); });
-        auto engine = std::make_shared<OrvaneMainRequests>(engine_);
-        if (kind == ScreenKind::onboarding) {
-          return std::make_shared<OnboardingViewModel>(wrappedPlatform(), std::move(engine),
-                                                       std::move(hosting));
-        }
-        if (kind == ScreenKind::whatsNew) {
-          return std::make_shared<NewVersionState>(wrappedPlatform(), std::move(engine), std::move(hosting));
-        }
-        return nullptr;
-      },
-      [this](ScreenKind kind, const std::shared_ptr<platform::ViewModel>& model) {
-        reportScreen(kind, model);
-      });
-}
-
-void SimulationDriver::reportScreen(ScreenKind kind, const std::shared_ptr<platform::ViewModel>& model) {
-  shownScreens_[model].kind = kind;
+std::shared_ptr<platform::ViewModel> SimulationDriver::openScreen(ScreenKind kind) {
+  if (!hasLaunched()) return nullptr;
+  const auto fitted =
+      kind == ScreenKind::whatsNew ? delegate().windowRef_V2Onboarding() : delegate().windowRef_Onboarding();
+  const platform::WindowRef window = fitted ? fitted->window() : nullptr;
+  if (!window || window->isClosed()) return nullptr;
+  const auto view = std::dynamic_pointer_cast<sim::SimView>(window->contentView());
+  return view ? view->hostedModel() : nullptr;
 }
 
 void SimulationDriver::pollScreens() {
-  std::erase_if(shownScreens_, [](const auto& entry) { return entry.first.expired(); });
-  for (auto& [weak, screen] : shownScreens_) {
-    const auto model = weak.lock();
-    const std::string shown = !flag(*model, "live")                 ? std::string("ended")
+  for (const ScreenKind kind : {ScreenKind::onboarding, ScreenKind::whatsNew}) {
+    if (auto model = openScreen(kind)) shownScreens_.try_emplace(model, ShownScreen{kind, {}});
+  }
+  for (auto it = shownScreens_.begin(); it != shownScreens_.end();) {
+    const auto model = it->first.lock();
+    ShownScreen& screen = it->second;
+    const std::string shown = !model || !flag(*model, "live")   ? std::string("ended")
                               : screen.kind == ScreenKind::whatsNew ? describeWhatsNew(*model)
                                                                     : describeOnboarding(*model);
-    if (shown == screen.shown) continue;
-    screen.shown = shown;
-    print(std::string(screenName(screen.kind)) + " screen " + (shown == "ended" ? "ended" : "shows " + shown));
+    if (shown != screen.shown) {
+      screen.shown = shown;
+      print(std::string(screenName(screen.kind)) + " screen " + (shown == "ended" ? "ended" : "shows " + shown));
+    }
+    it = shown == "ended" ? shownScreens_.erase(it) : std::next(it);
   }
 }
 
@@ -159,8 +146,9 @@ bool SimulationDriver::executeScreenCommand(std::string_view command,
   }
   const std::string title(unquoted(restOfLine(line, args, 1)));
   for (const ScreenKind kind : {ScreenKind::onboarding, ScreenKind::whatsNew}) {
-    platform::ViewModel* model = screenViews_ ? screenViews_->openScreen(kind) : nullptr;
-    if (model == nullptr) continue;
+    // Held while its action runs: a button may close the window that holds the view.
+    const auto model = openScreen(kind);
+    if (!model) continue;
     for (const auto& button : shownButtons(kind, *model)) {
       if (title != button.title) continue;
       print("> button " + inQuotes(title) + " of the " + std::string(screenName(kind)) + " window");

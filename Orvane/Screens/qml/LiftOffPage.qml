@@ -31,7 +31,7 @@ Item {
             PillButton {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Go Bright!"
-                pixelSize: Theme.largeTitle
+                pixelSize: Theme.largeTitleSize
                 verticalInset: 24
                 horizontalInset: 36
                 radius: 30

@@ -22,7 +22,7 @@ Item {
             Image {
                 id: xmark
                 anchors.fill: parent
-                source: "images/xmark.circle.fill.svg"
+                source: Theme.symbol("xmark.circle.fill")
                 sourceSize: Qt.size(width * 2, height * 2)
                 visible: false
             }

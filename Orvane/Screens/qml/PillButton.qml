@@ -7,7 +7,7 @@ import "."
 Item {
     id: button
     property alias text: label.text
-    property int pixelSize: Theme.title2
+    property int pixelSize: Theme.title2Size
     property real horizontalInset: Theme.defaultInset + 8
     property real verticalInset: Theme.defaultInset
     property real radius: 25

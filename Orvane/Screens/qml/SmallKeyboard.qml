@@ -11,7 +11,7 @@ Item {
     property bool downTapped: false
     property bool animateKeyboard: false
 
-    readonly property string picture: "images/smallKeyboard.svg"
+    readonly property url picture: Theme.image("smallKeyboard")
     implicitWidth: base.implicitWidth
     implicitHeight: base.implicitHeight
 
