@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,7 @@ void DesktopWindow::apply() {
     flags |= Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
              Qt::WindowTransparentForInput | Qt::WindowStaysOnTopHint | Qt::Tool;
   } else {
+    if ((props_.styleMask & kStyleMaskTitled) == 0) flags |= Qt::FramelessWindowHint;
     if (props_.level > 0) flags |= Qt::WindowStaysOnTopHint;
     if (props_.ignoresMouseEvents) flags |= Qt::WindowTransparentForInput;
   }
@@ -197,9 +199,18 @@ void DesktopWindow::close() {
   wanted_ = false;
   // The content view leaves the window: whatever it runs for the window (a render timer)
   // hears that it moved to no window. Native content leaves the X11 window before it goes.
-  if (auto view = std::move(content_)) view->setWindow(nullptr);
+  closedContent_ = std::move(content_);
+  if (closedContent_) closedContent_->setWindow(nullptr);
   if (toolbar_) toolbar_->setWindow(nullptr);
-  surface_.reset();
+  closedSurface_ = std::move(surface_);
+  if (closedSurface_) closedSurface_->hide();
+  // A screen's button that closed its window is still inside its click: the screen and the X11
+  // window go once it is over.
+  if (!releaser_) releaser_ = std::make_unique<QObject>();
+  QTimer::singleShot(0, releaser_.get(), [this] {
+    closedSurface_.reset();
+    closedContent_.reset();
+  });
   if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
 }
 
@@ -228,6 +239,8 @@ ViewRef DesktopWindow::contentView() const {
 
 void DesktopWindow::setContentView(ViewRef view) {
   auto next = std::dynamic_pointer_cast<DesktopView>(view);
+  // The view a close let go of, given back: this window holds it again, as its content.
+  if (next && next == closedContent_) closedContent_.reset();
   if (next == content_) return;
   if (auto old = std::move(content_)) old->setWindow(nullptr);
   if (next) {

@@ -77,12 +77,19 @@ TEST_F(ScreenViewsTest, TheModalWindowsHoldTheirModelsAndAScreenWithoutOneIsAPla
   auto whatsNew = simView(whatsNewWindow->contentView());
   ASSERT_TRUE(whatsNew);
   EXPECT_EQ(whatsNew->hostedScreenName(), "OnboardingV2Screen");
-  const auto model = whatsNew->hostedModel();
-  ASSERT_TRUE(model);
+  ASSERT_TRUE(whatsNew->hostedModel());
+  std::weak_ptr<platform::ViewModel> alive = whatsNew->hostedModel();
+  platform::ViewModel* model = whatsNew->hostedModel().get();
+  whatsNew.reset();
   EXPECT_EQ(model->property("title"), platform::ViewValue(std::string("Orvane 2.0")));
+  // "Continue" closes the window from inside its own call: the view and its model stay until
+  // the main loop turns.
   EXPECT_TRUE(model->invoke("finish", {}));
   EXPECT_TRUE(whatsNewWindow->isClosed());
   EXPECT_EQ(mac->preferences().standard().exactBool("seenV2Onboarding"), true);
+  EXPECT_FALSE(alive.expired());
+  mac->runReady();
+  EXPECT_TRUE(alive.expired());
 
   // A screen without a model is a placeholder with its name.
   auto placeholder = simView(views.hostScreen(ScreenKind::onboarding, nullptr, {800, 600}));
