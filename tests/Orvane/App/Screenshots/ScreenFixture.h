@@ -26,7 +26,10 @@ class ScreenFixture {
   explicit ScreenFixture(ApplicationSettings settings = {})
       : settings_(std::move(settings)),
         models(mac.platform(), settings_,
-               {.loginItem = loginItem, .activation = activation, .shortcuts = {}, .coin = [this] { return coin; }}),
+               {.loginItem = loginItem,
+                .activation = activation,
+                .shortcuts = {},
+                .coin = [this] { return coin; }}),
         views(models, harness.screenViews()) {}
 
   // The simulated Mac first: the screens' models, kept by the harness's windows, use it to the end.
