@@ -33,7 +33,8 @@ platform::ViewRef DesktopScreenViews::hostScreen(ScreenKind kind, std::shared_pt
   if (model && std::filesystem::exists(host_.folder() / (name + ".qml"))) {
     if (auto view = host_.makeView(name, std::move(model), size)) return view;
   }
-  if (auto view = host_.makeView("Placeholder", std::make_shared<PlaceholderModel>(name, size), size)) return view;
+  if (auto view = host_.makeView("Placeholder", std::make_shared<PlaceholderModel>(name, size), size))
+    return view;
   return windows_.makeView({0, 0, size.width, size.height});
 }
 

@@ -34,9 +34,11 @@ std::shared_ptr<platform::ViewModel> ScreenModels::make(ScreenKind kind,
     case ScreenKind::automationsPane:
       return std::make_shared<AutomationsPane>(standard, batteryProbeFactory(platform_));
     case ScreenKind::aboutPane:
-      return std::make_shared<AboutPane>(platform_.bundle, platform_.workspace, settings_.about, services_.coin);
+      return std::make_shared<AboutPane>(platform_.bundle, platform_.workspace, settings_.about,
+                                         services_.coin);
     case ScreenKind::support:
-      return std::make_shared<SupportScreen>(platform_.main, platform_.http, platform_.workspace, settings_.support);
+      return std::make_shared<SupportScreen>(platform_.main, platform_.http, platform_.workspace,
+                                             settings_.support);
     case ScreenKind::onboarding:
     case ScreenKind::whatsNew: {
       // Their own buttons close the window they are shown in, once it exists.
@@ -67,7 +69,8 @@ std::string_view ScreenModels::shownAction(ScreenKind kind) {
   return {};
 }
 
-platform::ViewRef ApplicationScreenViews::makeView(ScreenKind kind, std::shared_ptr<HostWindowRef> windowRef) {
+platform::ViewRef ApplicationScreenViews::makeView(ScreenKind kind,
+                                                   std::shared_ptr<HostWindowRef> windowRef) {
   auto model = models_.make(kind, windowRef);
   std::weak_ptr<platform::ViewModel> weakModel = model;
   auto view = host_.hostScreen(kind, std::move(model), PlaceholderScreenViews::defaultSize(kind));

@@ -24,8 +24,9 @@ class DesktopSettingsWindows final : public SettingsWindows {
   // `screens`: null for windows without a toolbar.
   DesktopSettingsWindows(DesktopWindows& windows, QmlScreenHost* screens, MainLoop& main)
       : windows_(windows), screens_(screens), main_(main) {}
-  std::shared_ptr<SettingsWindow> makeSettingsWindow(std::vector<SettingsToolbarItem> items,
-                                                     std::function<void(std::string_view identifier)> itemClicked) override;
+  std::shared_ptr<SettingsWindow> makeSettingsWindow(
+      std::vector<SettingsToolbarItem> items,
+      std::function<void(std::string_view identifier)> itemClicked) override;
 
  private:
   DesktopWindows& windows_;

@@ -29,7 +29,8 @@ void QmlScreenHost::applyTheme() {
   // The screens' folder's Theme singleton, reached as any screen of the folder reaches it.
   QQmlComponent probe(engine_.get());
   const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(folder_.string()) + QLatin1Char('/'));
-  probe.setData("import QtQuick\nimport \"" + folder.toString().toUtf8() + "\"\nQtObject { property QtObject theme: Theme }",
+  probe.setData("import QtQuick\nimport \"" + folder.toString().toUtf8() +
+                    "\"\nQtObject { property QtObject theme: Theme }",
                 folder.resolved(QUrl(QStringLiteral("ThemeProbe.qml"))));
   std::unique_ptr<QObject> holder(probe.create());
   if (!holder) {
@@ -61,13 +62,14 @@ std::shared_ptr<DesktopView> QmlScreenHost::makeView(std::string_view name, std:
   QObject* root = component.create(context.get());
   auto* item = qobject_cast<QQuickItem*>(root);
   if (item == nullptr) {
-    SystemLog::notice("the screen \"" + std::string(name) + "\" did not load: " + component.errorString().toStdString());
+    SystemLog::notice("the screen \"" + std::string(name) +
+                      "\" did not load: " + component.errorString().toStdString());
     delete root;
     return nullptr;
   }
   auto view = std::dynamic_pointer_cast<DesktopView>(windows_.makeView({0, 0, size.width, size.height}));
-  view->setNativeContent(
-      std::make_shared<QmlScreenView>(engine_, std::move(model), std::move(adaptor), std::move(context), item));
+  view->setNativeContent(std::make_shared<QmlScreenView>(engine_, std::move(model), std::move(adaptor),
+                                                         std::move(context), item));
   return view;
 }
 

@@ -24,7 +24,8 @@ class QmlScreenView final : public NativeContent {
  public:
   // `root`: made in `context`, which binds the adaptor as "model"; this takes all of them.
   QmlScreenView(std::shared_ptr<QQmlEngine> engine, std::shared_ptr<ViewModel> model,
-                std::unique_ptr<QmlViewModel> adaptor, std::unique_ptr<QQmlContext> context, QQuickItem* root);
+                std::unique_ptr<QmlViewModel> adaptor, std::unique_ptr<QQmlContext> context,
+                QQuickItem* root);
   ~QmlScreenView() override;
   QmlScreenView(const QmlScreenView&) = delete;
   QmlScreenView& operator=(const QmlScreenView&) = delete;

@@ -40,8 +40,8 @@ ViewValue SettingsToolbarModel::property(std::string_view name) const {
 bool SettingsToolbarModel::invoke(std::string_view action, const std::vector<ViewScalar>& arguments) {
   if (action != "click") return false;
   const auto* identifier = arguments.empty() ? nullptr : std::get_if<std::string>(&arguments.front());
-  if (identifier == nullptr ||
-      std::none_of(items_.begin(), items_.end(), [&](const auto& item) { return item.identifier == *identifier; }))
+  if (identifier == nullptr || std::none_of(items_.begin(), items_.end(),
+                                            [&](const auto& item) { return item.identifier == *identifier; }))
     return true;
   // The owner hears of the click after the view's event, as a main-loop task.
   std::weak_ptr<bool> alive = alive_;

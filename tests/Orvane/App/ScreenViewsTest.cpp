@@ -43,9 +43,10 @@ TEST_F(ScreenViewsTest, EachPaneHoldsItsModelAtItsSizeAndLoadsItWhenShown) {
   auto* controller = app->delegate().preferencesWindowController();
   ASSERT_NE(controller, nullptr);
 
-  const std::pair<const char*, const char*> panes[] = {
-      {"general", "GeneralView"}, {"shortcuts", "ShortcutsPane"},
-      {"automations", "AutomationsPane"}, {"about", "AboutPane"}};
+  const std::pair<const char*, const char*> panes[] = {{"general", "GeneralView"},
+                                                       {"shortcuts", "ShortcutsPane"},
+                                                       {"automations", "AutomationsPane"},
+                                                       {"about", "AboutPane"}};
   for (const auto& [identifier, screen] : panes) {
     SCOPED_TRACE(identifier);
     auto view = simView(controller->paneView(identifier));

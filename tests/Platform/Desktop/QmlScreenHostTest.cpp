@@ -171,8 +171,10 @@ TEST_F(QmlScreenHostTest, TheScreenShowsInsideItsViewsWindowAndLeavesItWhenTheWi
 }
 
 TEST(QmlViewModel, ValuesCrossBetweenCppAndQmlUnchanged) {
-  const ViewValue values[] = {std::monostate{}, true, std::int64_t{-3}, 2.5, std::string("text"),
-                              ViewRecords{{{"a", std::int64_t{1}}, {"b", std::string("x")}}}};
+  const ViewValue values[] = {
+      std::monostate{},    true,
+      std::int64_t{-3},    2.5,
+      std::string("text"), ViewRecords{{{"a", std::int64_t{1}}, {"b", std::string("x")}}}};
   for (const auto& v : values) EXPECT_EQ(QmlViewModel::fromVariant(QmlViewModel::toVariant(v)), v);
 }
 

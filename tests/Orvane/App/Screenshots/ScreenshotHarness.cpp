@@ -28,7 +28,8 @@ void screensIn(DesktopView& view, std::vector<QmlScreenView*>& out) {
 
 std::vector<QmlScreenView*> screensOf(platform::Window& window) {
   std::vector<QmlScreenView*> out;
-  if (const auto& toolbar = static_cast<platform::desktop::DesktopWindow&>(window).toolbar()) screensIn(*toolbar, out);
+  if (const auto& toolbar = static_cast<platform::desktop::DesktopWindow&>(window).toolbar())
+    screensIn(*toolbar, out);
   if (auto content = std::dynamic_pointer_cast<DesktopView>(window.contentView())) screensIn(*content, out);
   return out;
 }
@@ -96,7 +97,8 @@ bool colorsNear(const QColor& a, const QColor& b, int tolerance) {
 }
 
 ScreenshotHarness::ScreenshotHarness()
-    : windows_(screens_, x_, ORVANE_TEST_RESOURCES), qml_(windows_, std::string(ORVANE_TEST_RESOURCES) + "/qml") {
+    : windows_(screens_, x_, ORVANE_TEST_RESOURCES),
+      qml_(windows_, std::string(ORVANE_TEST_RESOURCES) + "/qml") {
   qml_.setAnimationsEnabled(false);
 }
 

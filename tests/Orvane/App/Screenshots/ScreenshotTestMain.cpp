@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <optional>
 
@@ -13,6 +15,9 @@
 
 int main(int argc, char** argv) {
   orvane::testing::relaunchWithoutStrictStringChecks(argv);
+  // Mesa's software driver stays loaded to the end, so that the leak checker can name (and
+  // ignore) its process-lifetime allocations instead of finding them in an unloaded module.
+  ::dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 

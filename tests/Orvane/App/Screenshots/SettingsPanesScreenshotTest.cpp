@@ -15,7 +15,8 @@ class SettingsPanesScreenshotTest : public ::testing::Test, public ScreenFixture
   static ApplicationSettings aboutSettings() {
     ApplicationSettings settings;
     settings.about.productProfileUrl = "https://social.example/orvane";
-    settings.about.makers = {{{"Ada Quill", "https://social.example/ada"}, {"Lin Moss", "https://social.example/lin"}}};
+    settings.about.makers = {
+        {{"Ada Quill", "https://social.example/ada"}, {"Lin Moss", "https://social.example/lin"}}};
     return settings;
   }
 
@@ -31,7 +32,8 @@ class SettingsPanesScreenshotTest : public ::testing::Test, public ScreenFixture
   }
 
   void expectShows(const Screenshot& shot, std::initializer_list<const char*> texts) {
-    for (const char* text : texts) EXPECT_TRUE(shot.shows(text)) << text << " in " << shot.texts.join(" | ").toStdString();
+    for (const char* text : texts)
+      EXPECT_TRUE(shot.shows(text)) << text << " in " << shot.texts.join(" | ").toStdString();
   }
 
   platform::Preferences& standard() { return mac.preferences().standard(); }
@@ -64,9 +66,9 @@ TEST_F(SettingsPanesScreenshotTest, Automations) {
   standard().set("turnOffBelowBattery", true);
   standard().set("turnOffBelowBatteryPercentage", std::int64_t{25});
   const Screenshot shot = shoot(ScreenKind::automationsPane, "settings-automations");
-  expectShows(shot, {"Battery:", "Turn off Orvane below battery percentage", "Turn off below:", "25%", "Time:",
-                     "Turn Orvane off after time", "Turn off after:", "20 minutes", "Low Power Mode:",
-                     "Disable on Low Power Mode"});
+  expectShows(shot, {"Battery:", "Turn off Orvane below battery percentage", "Turn off below:", "25%",
+                     "Time:", "Turn Orvane off after time", "Turn off after:", "20 minutes",
+                     "Low Power Mode:", "Disable on Low Power Mode"});
   EXPECT_GT(shot.pixelsNear(QColor("#007AFF"), 30), 2 * 100);
 
   // The timer rule switched on: its picker can be used.

@@ -38,11 +38,13 @@ TEST_F(SettingsWindowScreenshotTest, TheToolbarSwitchesPanesAndTheWindowKeepsThe
   ASSERT_EQ(controller.selectedPane(), "general");
   auto window = controller.window();
   const Screenshot general = harness.capture(*window, "settings-window");
-  for (const char* title : {"General", "Shortcuts", "Automations", "About"}) EXPECT_TRUE(general.shows(title)) << title;
+  for (const char* title : {"General", "Shortcuts", "Automations", "About"})
+    EXPECT_TRUE(general.shows(title)) << title;
   EXPECT_TRUE(general.shows("Launch at Login:"));
   EXPECT_EQ(general.image.width(), 450);
   // The toolbar over the pane: its symbols' grey, its bottom line, then the pane.
-  const double toolbarHeight = window->frame().height - window->contentRectForFrameRect(window->frame()).height;
+  const double toolbarHeight =
+      window->frame().height - window->contentRectForFrameRect(window->frame()).height;
   EXPECT_GT(toolbarHeight, 40);
   EXPECT_GT(general.inkIn({0, 0, 450, static_cast<int>(toolbarHeight) - 2}), 200);
   EXPECT_EQ(window->props().title, "General");
