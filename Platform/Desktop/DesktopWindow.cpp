@@ -1,5 +1,6 @@
 #include "Platform/Desktop/DesktopWindow.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QSurfaceFormat>
@@ -28,6 +29,10 @@ class DesktopWindow::Surface final : public QRasterWindow {
   explicit Surface(DesktopWindow& owner) : owner_(owner) {}
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) owner_.backgroundPressed();
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     owner_.paintContent(painter, size(), false);
@@ -43,11 +48,12 @@ void DesktopWindow::paintContent(QPainter& painter, const QSize& size, bool with
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setOpacity(std::clamp(props_.alphaValue, 0.0, 1.0));
   const auto& bg = props_.backgroundColor;
-  painter.fillRect(QRect(QPoint(0, 0), size),
-                   QColor::fromRgbF(static_cast<float>(std::clamp(bg.red, 0.0, 1.0)),
-                                    static_cast<float>(std::clamp(bg.green, 0.0, 1.0)),
-                                    static_cast<float>(std::clamp(bg.blue, 0.0, 1.0)),
-                                    static_cast<float>(std::clamp(props_.opaque ? 1.0 : bg.alpha, 0.0, 1.0))));
+  painter.fillRect(
+      QRect(QPoint(0, 0), size),
+      QColor::fromRgbF(static_cast<float>(std::clamp(bg.red, 0.0, 1.0)),
+                       static_cast<float>(std::clamp(bg.green, 0.0, 1.0)),
+                       static_cast<float>(std::clamp(bg.blue, 0.0, 1.0)),
+                       static_cast<float>(std::clamp(props_.opaque ? 1.0 : bg.alpha, 0.0, 1.0))));
   if (content_) content_->paint(painter, frame_.height, withNative);
   if (toolbar_) toolbar_->paint(painter, frame_.height, withNative);
 }
@@ -187,6 +193,12 @@ void DesktopWindow::apply() {
   if (content_) content_->placeNativeContent();
   if (toolbar_) toolbar_->placeNativeContent();
   surface_->update();
+}
+
+void DesktopWindow::backgroundPressed() {
+  if (!props_.movableByWindowBackground || isOverlay() || !surface_) return;
+  ++backgroundMoves_;
+  surface_->startSystemMove();
 }
 
 void DesktopWindow::repaint() const {

@@ -71,6 +71,11 @@ class DesktopWindow final : public Window {
   // window's toolbar); null: none. The content area keeps its size.
   void setToolbar(std::shared_ptr<DesktopView> toolbar, double height);
   const std::shared_ptr<DesktopView>& toolbar() const { return toolbar_; }
+  // A left press on the window's background (nothing of its content took it): a window that
+  // moves by its background starts a move, which the window manager carries out.
+  void backgroundPressed();
+  // How many moves a press on the background started.
+  int backgroundMoves() const { return backgroundMoves_; }
 
  private:
   class Surface;
@@ -91,6 +96,7 @@ class DesktopWindow final : public Window {
   std::shared_ptr<DesktopView> toolbar_;
   double toolbarHeight_ = 0;
   std::unique_ptr<Surface> surface_;
+  int backgroundMoves_ = 0;
   // What a close let go of, until the event loop turns; the releaser cancels that with the window.
   std::unique_ptr<Surface> closedSurface_;
   std::shared_ptr<DesktopView> closedContent_;

@@ -11,6 +11,7 @@
 
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/ModalWindowPresenter.h"
+#include "Platform/Desktop/DesktopWindow.h"
 #include "Platform/Desktop/QmlScreenView.h"
 #include "ScreenFixture.h"
 
@@ -136,10 +137,19 @@ TEST_F(OnboardingScreenshotTest, TheWhatsNewPageAndItsContinue) {
   EXPECT_EQ(mac.preferences().standard().exactBool("seenV2Onboarding"), true);
 }
 
-// The user closes either window with the close button of its top row, on any page.
-TEST_F(OnboardingScreenshotTest, TheCloseButtonClosesTheWindow) {
+// Without a title bar, the window moves by its background; the user closes it with the close
+// button of its top row.
+TEST_F(OnboardingScreenshotTest, MovedByItsBackgroundAndClosedByItsCloseButton) {
   open(ScreenKind::onboarding, ModalWindowKind::onboarding());
   harness.capture(*fitted->window(), "onboarding-before-close");
+  auto& desktop = static_cast<platform::desktop::DesktopWindow&>(*fitted->window());
+  EXPECT_TRUE(desktop.qwindow()->flags().testFlag(Qt::FramelessWindowHint));
+  ASSERT_TRUE(harness.clickAt(desktop, {400, 430}));
+  EXPECT_EQ(desktop.backgroundMoves(), 1);
+  // A press that a button takes moves nothing.
+  ASSERT_TRUE(harness.click(desktop, "Get Started"));
+  EXPECT_EQ(desktop.backgroundMoves(), 1);
+
   ASSERT_TRUE(harness.clickAt(*fitted->window(), {46, 54}));
   settle();
   EXPECT_TRUE(fitted->window()->isClosed());
