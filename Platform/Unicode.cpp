@@ -1,6 +1,7 @@
 #include "Platform/Unicode.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
@@ -304,6 +305,29 @@ std::string capitalizedWords(std::string_view utf8) {
     out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(n));
   }
   return out;
+}
+
+std::string uppercased(std::string_view utf8) {
+  const std::string text = repairUtf8(utf8);
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status),
+                                                                  &ucasemap_close);
+  if (U_FAILURE(status)) return text;
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::string out(text.size(), '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = U_ZERO_ERROR;
+    const std::int32_t needed =
+        ucasemap_utf8ToUpper(map.get(), out.data(), static_cast<std::int32_t>(out.size()), text.data(), length, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(needed), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return text;
+    out.resize(static_cast<std::size_t>(needed));
+    return out;
+  }
+  return text;
 }
 
 }  // namespace orvane::platform

@@ -53,7 +53,8 @@ OrvaneApplication::OrvaneApplication(const platform::Platform& platform, Applica
                                .coin = [] {
                                  static std::mt19937 engine{std::random_device{}()};
                                  return std::bernoulli_distribution(0.5)(engine);
-                               }});
+                               },
+                               .engine = [this] { return engine_; }});
     screenViews_ = std::make_unique<ApplicationScreenViews>(*screenModels_, *options_.screenHost);
   }
   delegate_ = std::make_unique<AppDelegate>(platform_, AppDelegate::OrvaneMainFactory(makeEngine),

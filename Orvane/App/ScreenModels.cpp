@@ -3,6 +3,10 @@
 #include "Orvane/App/ScreenServices.h"
 #include "Orvane/Screens/AboutPane.h"
 #include "Orvane/Screens/AutomationsPane.h"
+#include "Orvane/Screens/EngineRequests.h"
+#include "Orvane/Screens/HostingWindow.h"
+#include "Orvane/Screens/NewVersionState.h"
+#include "Orvane/Screens/OnboardingViewModel.h"
 #include "Orvane/Screens/ShortcutsPane.h"
 #include "Orvane/Screens/SupportScreen.h"
 
@@ -16,7 +20,6 @@ ScreenModels::~ScreenModels() = default;
 
 std::shared_ptr<platform::ViewModel> ScreenModels::make(ScreenKind kind,
                                                         const std::shared_ptr<HostWindowRef>& windowRef) {
-  (void)windowRef;
   auto& standard = platform_.preferences.standard();
   switch (kind) {
     case ScreenKind::generalPane:
@@ -37,8 +40,15 @@ std::shared_ptr<platform::ViewModel> ScreenModels::make(ScreenKind kind,
       return std::make_shared<SupportScreen>(platform_.main, platform_.http, platform_.workspace,
                                              settings_.support);
     case ScreenKind::onboarding:
-    case ScreenKind::whatsNew:
-      break;
+    case ScreenKind::whatsNew: {
+      // Their own buttons close the window they are shown in, once it exists.
+      HostingWindow hosting([windowRef] { return windowRef ? windowRef->window() : nullptr; });
+      auto engine = std::make_shared<OrvaneMainRequests>(services_.engine ? services_.engine() : nullptr);
+      if (kind == ScreenKind::onboarding) {
+        return std::make_shared<OnboardingViewModel>(platform_, std::move(engine), std::move(hosting));
+      }
+      return std::make_shared<NewVersionState>(platform_, std::move(engine), std::move(hosting));
+    }
   }
   return nullptr;
 }

@@ -12,6 +12,7 @@
 
 namespace orvane {
 
+class OrvaneMain;
 class ShortcutRegistrar;
 class ShellShortcutRegistry;
 
@@ -26,6 +27,9 @@ class ScreenModels {
     std::function<ShortcutRegistrar*()> shortcuts;
     // A fair coin for the About pane's makers.
     std::function<bool()> coin;
+    // The engine, which exists once the delegate's start-up made it; the onboarding screens ask
+    // it for the first enable. Without it their requests do nothing.
+    std::function<std::shared_ptr<OrvaneMain>()> engine;
   };
 
   ScreenModels(const platform::Platform& platform, const ApplicationSettings& settings, Services services);

@@ -181,6 +181,7 @@ SimulationDriver::~SimulationDriver() {
   mac_->center().removeObserver(this);
   engine_.reset();
   app_.reset();
+  screenViews_.reset();
   logEnvironment_.reset();
 }
 
@@ -239,6 +240,8 @@ const char* SimulationDriver::commandHelp() {
          "  open support|onboarding|whats-new|settings   opens the window as its menu item does\n"
          "  pane general|shortcuts|automations|about     clicks a pane of the settings window\n"
          "  close WINDOW             the user closes one of those windows\n"
+         "  button TITLE             presses a button of the open onboarding or what's-new window\n"
+         "                           (Get Started, Go Bright!, Close Window, Continue; xmark closes)\n"
          "The engine and the machine:\n"
          "  enable                   the user wants the boost on\n"
          "  disable                  the user turns the boost off\n"
@@ -383,6 +386,7 @@ void SimulationDriver::settle() {
   noteStateChange(false);
   pollIndicators();
   pollShell();
+  pollScreens();
   // The menu's Quit, or a move that relaunches the copy, ended the program.
   if (hasLaunched() && mac_->application().hasTerminated()) quit_ = true;
 }
@@ -536,6 +540,8 @@ bool SimulationDriver::execute(std::string_view line) {
   } else if (executeLifeCommand(command, args)) {
   } else if (executeShellCommand(command, args, line)) {
     // The shell's commands (SimulationDriverShell.cpp).
+  } else if (executeScreenCommand(command, args, line)) {
+    // The screens' buttons (SimulationDriverScreens.cpp).
   } else {
     error("unknown command '" + std::string(command) + "'");
   }
@@ -553,11 +559,13 @@ void SimulationDriver::advance(platform::Ticks duration) {
     noteStateChange(false);
     pollIndicators();
     pollShell();
+    pollScreens();
   }
   loop.advance(target - loop.monotonic());
   noteStateChange(false);
   pollIndicators();
   pollShell();
+  pollScreens();
 }
 
 void SimulationDriver::pollIndicators() {

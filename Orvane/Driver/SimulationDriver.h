@@ -14,6 +14,8 @@
 #include "Orvane/App/SimScreenViews.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/TechnicalLog.h"
+#include "Orvane/Shell/ScreenViewFactory.h"
+#include "Platform/ViewModel.h"
 #include "Platform/Sim/SimMac.h"
 
 namespace orvane {
@@ -97,6 +99,15 @@ class SimulationDriver {
   // Reports an entry of the application's own (the Dock icon, logs, termination...).
   bool tracedApplication(const std::string& entry);
 
+  // ---- The onboarding and what's-new screens (SimulationDriverScreens.cpp) ----
+  // The model of the screen in the delegate's window of that kind while the window is open.
+  std::shared_ptr<platform::ViewModel> openScreen(ScreenKind kind);
+  // Prints what each onboarding screen shows now, when that changed (and when it ended).
+  void pollScreens();
+  // Runs one of the screens' commands; false when the command is none of them.
+  bool executeScreenCommand(std::string_view command, const std::vector<std::string_view>& args,
+                            std::string_view line);
+
   // ---- The shell: status item and menus, keys, mailbox, ring light (SimulationDriverShell.cpp) ----
   // What the driver hooks into the launched shell: the open menus run the script.
   void startShell();
@@ -131,6 +142,12 @@ class SimulationDriver {
 
   // The screens' views (each holds its model), then the application, once launched.
   std::unique_ptr<SimScreenViews> screenViews_;
+  // The onboarding screens seen open, and what each showed last.
+  struct ShownScreen {
+    ScreenKind kind = ScreenKind::onboarding;
+    std::string shown;
+  };
+  std::map<std::weak_ptr<platform::ViewModel>, ShownScreen, std::owner_less<>> shownScreens_;
   std::unique_ptr<OrvaneApplication> app_;
   std::istream* script_ = nullptr;
   sim::SimMenuSession* session_ = nullptr;

@@ -69,10 +69,13 @@ inline constexpr PreferenceKey<double> ringLightThickness{"ringLightThickness", 
 inline constexpr PreferenceKey<double> ringLightTone{"ringLightTone", 0.0};
 // Nothing in the application writes it; when true the status menu shows two more separators.
 inline constexpr PreferenceKey<bool> showExperimentsInMenuBar{"experiment-showExperimentsInMenuBar", false};
-// The first onboarding was closed; the Debug menu's reset writes false.
+
+// The onboarding windows. Both "seen" flags are stored by every way out of either window and
+// read by the shell at launch (the Debug menu's reset writes false to the first); "inOnboarding"
+// is stored each time the first window is shown and read by nothing.
 inline constexpr PreferenceKey<bool> seenOnboarding{"seenOnboarding", false};
-// The what's-new window was closed.
 inline constexpr PreferenceKey<bool> seenV2Onboarding{"seenV2Onboarding", false};
+inline constexpr PreferenceKey<bool> inOnboarding{"inOnboarding", false};
 // The older form of "showDockIcon": migrated to its negation at launch, then removed.
 inline constexpr PreferenceKey<bool> dockIconHidden{"dockIconHidden", false};
 

@@ -77,7 +77,14 @@ void DesktopView::setContentSizeRequestHandler(std::function<void(Size)> handler
 void DesktopView::setNativeContent(std::shared_ptr<NativeContent> content) {
   if (native_) native_->place(nullptr, {}, {});
   native_ = std::move(content);
-  if (native_) native_->setSizeRequestHandler(sizeRequestHandler_);
+  if (native_) {
+    native_->setSizeRequestHandler(sizeRequestHandler_);
+    std::weak_ptr<DesktopView> weak = weak_from_this();
+    native_->setBackgroundPressHandler([weak] {
+      const auto view = weak.lock();
+      if (view && view->window_ != nullptr) view->window_->backgroundPressed();
+    });
+  }
   placeNativeContent();
 }
 

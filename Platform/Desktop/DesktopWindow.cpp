@@ -1,8 +1,10 @@
 #include "Platform/Desktop/DesktopWindow.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,10 @@ class DesktopWindow::Surface final : public QRasterWindow {
   explicit Surface(DesktopWindow& owner) : owner_(owner) {}
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) owner_.backgroundPressed();
+  }
+
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     owner_.paintContent(painter, size(), false);
@@ -42,11 +48,12 @@ void DesktopWindow::paintContent(QPainter& painter, const QSize& size, bool with
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setOpacity(std::clamp(props_.alphaValue, 0.0, 1.0));
   const auto& bg = props_.backgroundColor;
-  painter.fillRect(QRect(QPoint(0, 0), size),
-                   QColor::fromRgbF(static_cast<float>(std::clamp(bg.red, 0.0, 1.0)),
-                                    static_cast<float>(std::clamp(bg.green, 0.0, 1.0)),
-                                    static_cast<float>(std::clamp(bg.blue, 0.0, 1.0)),
-                                    static_cast<float>(std::clamp(props_.opaque ? 1.0 : bg.alpha, 0.0, 1.0))));
+  painter.fillRect(
+      QRect(QPoint(0, 0), size),
+      QColor::fromRgbF(static_cast<float>(std::clamp(bg.red, 0.0, 1.0)),
+                       static_cast<float>(std::clamp(bg.green, 0.0, 1.0)),
+                       static_cast<float>(std::clamp(bg.blue, 0.0, 1.0)),
+                       static_cast<float>(std::clamp(props_.opaque ? 1.0 : bg.alpha, 0.0, 1.0))));
   if (content_) content_->paint(painter, frame_.height, withNative);
   if (toolbar_) toolbar_->paint(painter, frame_.height, withNative);
 }
@@ -174,6 +181,7 @@ void DesktopWindow::apply() {
     flags |= Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
              Qt::WindowTransparentForInput | Qt::WindowStaysOnTopHint | Qt::Tool;
   } else {
+    if ((props_.styleMask & kStyleMaskTitled) == 0) flags |= Qt::FramelessWindowHint;
     if (props_.level > 0) flags |= Qt::WindowStaysOnTopHint;
     if (props_.ignoresMouseEvents) flags |= Qt::WindowTransparentForInput;
   }
@@ -187,6 +195,12 @@ void DesktopWindow::apply() {
   surface_->update();
 }
 
+void DesktopWindow::backgroundPressed() {
+  if (!props_.movableByWindowBackground || isOverlay() || !surface_) return;
+  ++backgroundMoves_;
+  surface_->startSystemMove();
+}
+
 void DesktopWindow::repaint() const {
   if (surface_ && surface_->isVisible()) surface_->update();
 }
@@ -197,9 +211,18 @@ void DesktopWindow::close() {
   wanted_ = false;
   // The content view leaves the window: whatever it runs for the window (a render timer)
   // hears that it moved to no window. Native content leaves the X11 window before it goes.
-  if (auto view = std::move(content_)) view->setWindow(nullptr);
+  closedContent_ = std::move(content_);
+  if (closedContent_) closedContent_->setWindow(nullptr);
   if (toolbar_) toolbar_->setWindow(nullptr);
-  surface_.reset();
+  closedSurface_ = std::move(surface_);
+  if (closedSurface_) closedSurface_->hide();
+  // A screen's button that closed its window is still inside its click: the screen and the X11
+  // window go once it is over.
+  if (!releaser_) releaser_ = std::make_unique<QObject>();
+  QTimer::singleShot(0, releaser_.get(), [this] {
+    closedSurface_.reset();
+    closedContent_.reset();
+  });
   if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
 }
 
@@ -228,6 +251,8 @@ ViewRef DesktopWindow::contentView() const {
 
 void DesktopWindow::setContentView(ViewRef view) {
   auto next = std::dynamic_pointer_cast<DesktopView>(view);
+  // The view a close let go of, given back: this window holds it again, as its content.
+  if (next && next == closedContent_) closedContent_.reset();
   if (next == content_) return;
   if (auto old = std::move(content_)) old->setWindow(nullptr);
   if (next) {

@@ -7,6 +7,7 @@
 
 #include "Platform/Windows.h"
 
+class QObject;
 class QPainter;
 class QSize;
 class QWindow;
@@ -19,10 +20,12 @@ struct DesktopWindowsHub;
 // A platform window as an X11 top-level. A borderless window is an overlay (the indicator,
 // Eclipse's shades, the trigger windows, an alert's host): frameless, on every desktop, above
 // the others, never focused, input passing through, and shown only while a compositing
-// manager runs (without one its translucency would be drawn opaque black). Any other window (a
-// titled one, or a closable one without a title bar such as the onboarding) is an ordinary one
-// with the window manager's frame, so that it can always be closed. The X11 window is made at
-// the first show and dropped at close.
+// manager runs (without one its translucency would be drawn opaque black). Any other window is
+// an ordinary one the window manager keeps (focus, the task bar, its close key): a titled one
+// with the window manager's frame, a closable one without a title bar (the onboarding, which
+// draws its own close button) without any frame. The X11 window is made at the first show and
+// dropped at close; a screen's own button may close the window inside its click, so what the
+// window drew with goes at the next turn of the event loop.
 class DesktopWindow final : public Window {
  public:
   DesktopWindow(std::shared_ptr<DesktopWindowsHub> hub, const WindowInit& init, Rect frame);
@@ -68,6 +71,11 @@ class DesktopWindow final : public Window {
   // window's toolbar); null: none. The content area keeps its size.
   void setToolbar(std::shared_ptr<DesktopView> toolbar, double height);
   const std::shared_ptr<DesktopView>& toolbar() const { return toolbar_; }
+  // A left press on the window's background (nothing of its content took it): a window that
+  // moves by its background starts a move, which the window manager carries out.
+  void backgroundPressed();
+  // How many moves a press on the background started.
+  int backgroundMoves() const { return backgroundMoves_; }
 
  private:
   class Surface;
@@ -88,6 +96,11 @@ class DesktopWindow final : public Window {
   std::shared_ptr<DesktopView> toolbar_;
   double toolbarHeight_ = 0;
   std::unique_ptr<Surface> surface_;
+  int backgroundMoves_ = 0;
+  // What a close let go of, until the event loop turns; the releaser cancels that with the window.
+  std::unique_ptr<Surface> closedSurface_;
+  std::shared_ptr<DesktopView> closedContent_;
+  std::unique_ptr<QObject> releaser_;
 };
 
 }  // namespace orvane::platform::desktop

@@ -29,6 +29,8 @@ class NativeContent {
   virtual Size fittingSize() const = 0;
   // Called when the content's own size changes.
   virtual void setSizeRequestHandler(std::function<void(Size)> handler) = 0;
+  // Called for a left press that nothing in the content takes (a press on its background).
+  virtual void setBackgroundPressHandler(std::function<void()> handler) { (void)handler; }
   // Draws the content as it stands over `area` (pictures of the window).
   virtual void render(QPainter& painter, const QRectF& area) = 0;
 };

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/QmlScreenView.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -29,6 +30,33 @@ void collectTexts(const QQuickItem* item, QStringList& out) {
   for (const QQuickItem* child : item->childItems()) collectTexts(child, out);
 }
 
+// The screen's Qt Quick window: a left press that no item of the screen takes is a press on its
+// background, which the window around may answer (a frameless onboarding moves by it).
+class ScreenQuickWindow final : public QQuickWindow {
+ public:
+  explicit ScreenQuickWindow(std::shared_ptr<std::function<void()>> backgroundPress)
+      : backgroundPress_(std::move(backgroundPress)) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QQuickWindow::event(event);
+    if (event->type() != QEvent::MouseButtonPress) return handled;
+    // After delivery: an item that took the press grabbed its point.
+    auto* press = static_cast<QMouseEvent*>(event);
+    const QEventPoint& point = press->point(0);
+    const bool taken = press->isAccepted() || press->exclusiveGrabber(point) != nullptr ||
+                       !press->passiveGrabbers(point).isEmpty();
+    if (!taken && press->button() == Qt::LeftButton && *backgroundPress_) {
+      const auto handler = *backgroundPress_;
+      handler();
+    }
+    return handled;
+  }
+
+ private:
+  std::shared_ptr<std::function<void()>> backgroundPress_;
+};
+
 }  // namespace
 
 QmlScreenView::QmlScreenView(std::shared_ptr<QQmlEngine> engine, std::shared_ptr<ViewModel> model,
@@ -38,8 +66,10 @@ QmlScreenView::QmlScreenView(std::shared_ptr<QQmlEngine> engine, std::shared_ptr
       model_(std::move(model)),
       adaptor_(std::move(adaptor)),
       context_(std::move(context)),
-      window_(new QQuickWindow()),
-      root_(root) {
+      window_(nullptr),
+      root_(root),
+      backgroundPress_(std::make_shared<std::function<void()>>()) {
+  window_ = new ScreenQuickWindow(backgroundPress_);
   QSurfaceFormat format = window_->format();
   format.setAlphaBufferSize(8);
   window_->setFormat(format);
@@ -89,6 +119,10 @@ void QmlScreenView::setSizeRequestHandler(std::function<void(Size)> handler) {
   };
   QObject::connect(root_, &QQuickItem::implicitWidthChanged, root_, request);
   QObject::connect(root_, &QQuickItem::implicitHeightChanged, root_, request);
+}
+
+void QmlScreenView::setBackgroundPressHandler(std::function<void()> handler) {
+  *backgroundPress_ = std::move(handler);
 }
 
 QImage QmlScreenView::grab() {

@@ -34,6 +34,7 @@ class QmlScreenView final : public NativeContent {
   void layout() override;
   Size fittingSize() const override;
   void setSizeRequestHandler(std::function<void(Size)> handler) override;
+  void setBackgroundPressHandler(std::function<void()> handler) override;
   void render(QPainter& painter, const QRectF& area) override;
 
   QQuickItem* rootItem() const { return root_; }
@@ -53,6 +54,7 @@ class QmlScreenView final : public NativeContent {
   QPointer<QQuickWindow> window_;
   QPointer<QQuickItem> root_;
   std::function<void(Size)> sizeRequest_;
+  std::shared_ptr<std::function<void()>> backgroundPress_;
 };
 
 }  // namespace orvane::platform::desktop

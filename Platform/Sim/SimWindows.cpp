@@ -252,8 +252,12 @@ void SimWindow::close() {
   closed_ = true;
   visible_ = false;
   // The content view leaves the window: whatever it runs for the window (a render timer)
-  // hears that it moved to no window.
-  if (auto view = std::move(content_)) view->setWindow(nullptr);
+  // hears that it moved to no window. A screen's button that closed its window is still inside
+  // its click: the view (with the screen's model) goes at the next turn of the main loop.
+  if (auto view = std::move(content_)) {
+    view->setWindow(nullptr);
+    if (hub_->owner != nullptr) hub_->owner->loop_.post([view] {});
+  }
   changed();
 }
 

@@ -186,7 +186,7 @@ TEST(SimulationDriver, EdrRampsAndTheFallbackVideosStatus) {
 }
 
 TEST(SimulationDriver, TheDemonstrationScriptsRunWithoutAnErrorToTheProgramsEnd) {
-  for (const char* name : {"demo.orvane", "shell.orvane"}) {
+  for (const char* name : {"demo.orvane", "shell.orvane", "onboarding.orvane"}) {
     SCOPED_TRACE(name);
     std::ifstream script(std::string(ORVANE_SCRIPTS_DIR) + "/" + name);
     ASSERT_TRUE(script.good());

@@ -22,6 +22,8 @@ QtObject {
     readonly property string roundedFamily: firstInstalled(["Quicksand", "Comfortaa"], "sans-serif")
     readonly property string systemFamily: firstInstalled(["Inter", "DejaVu Sans"], "sans-serif")
     readonly property string emojiFamily: firstInstalled(["Noto Color Emoji"], systemFamily)
+    // The rounded face's medium cut is a family of its own; its bold cut also stands for heavy.
+    readonly property string roundedMediumFamily: firstInstalled(["Quicksand Medium"], roundedFamily)
 
     // Text styles.
     readonly property int largeTitleSize: 26
@@ -30,6 +32,8 @@ QtObject {
     readonly property int title3Size: 15
     readonly property int bodySize: 13
     readonly property int descriptionSize: 11
+    // The padding a control has around its label by default.
+    readonly property int defaultInset: 16
 
     // The palette (the same hexadecimal texts the view models' palette is made from).
     readonly property color onboardingGradientStart: "#416390"

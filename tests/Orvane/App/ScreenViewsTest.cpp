@@ -63,7 +63,7 @@ TEST_F(ScreenViewsTest, EachPaneHoldsItsModelAtItsSizeAndLoadsItWhenShown) {
   EXPECT_EQ(controller->window()->frame().width, 450);
 }
 
-TEST_F(ScreenViewsTest, SupportHoldsItsModelAndAScreenWithoutOneIsAPlaceholder) {
+TEST_F(ScreenViewsTest, TheModalWindowsHoldTheirModelsAndAScreenWithoutOneIsAPlaceholder) {
   app->delegate().showSupport();
   auto support = simView(app->delegate().windowRef_Support()->window()->contentView());
   ASSERT_TRUE(support);
@@ -71,11 +71,32 @@ TEST_F(ScreenViewsTest, SupportHoldsItsModelAndAScreenWithoutOneIsAPlaceholder) 
   EXPECT_TRUE(support->hostedModel());
   EXPECT_EQ(app->delegate().windowRef_Support()->window()->frame().width, 900);
 
+  // The onboarding windows hold theirs too, told when the window opened; their own buttons
+  // close the window they are in.
   app->delegate().showV2Onboarding();
-  auto whatsNew = simView(app->delegate().windowRef_V2Onboarding()->window()->contentView());
+  const auto whatsNewWindow = app->delegate().windowRef_V2Onboarding()->window();
+  auto whatsNew = simView(whatsNewWindow->contentView());
   ASSERT_TRUE(whatsNew);
-  EXPECT_FALSE(whatsNew->hostedModel());
-  EXPECT_EQ(whatsNew->placeholderText(), "OnboardingV2Screen");
+  EXPECT_EQ(whatsNew->hostedScreenName(), "OnboardingV2Screen");
+  ASSERT_TRUE(whatsNew->hostedModel());
+  std::weak_ptr<platform::ViewModel> alive = whatsNew->hostedModel();
+  platform::ViewModel* model = whatsNew->hostedModel().get();
+  whatsNew.reset();
+  EXPECT_EQ(model->property("title"), platform::ViewValue(std::string("Orvane 2.0")));
+  // "Continue" closes the window from inside its own call: the view and its model stay until
+  // the main loop turns.
+  EXPECT_TRUE(model->invoke("finish", {}));
+  EXPECT_TRUE(whatsNewWindow->isClosed());
+  EXPECT_EQ(mac->preferences().standard().exactBool("seenV2Onboarding"), true);
+  EXPECT_FALSE(alive.expired());
+  mac->runReady();
+  EXPECT_TRUE(alive.expired());
+
+  // A screen without a model is a placeholder with its name.
+  auto placeholder = simView(views.hostScreen(ScreenKind::onboarding, nullptr, {800, 600}));
+  ASSERT_TRUE(placeholder);
+  EXPECT_FALSE(placeholder->hostedModel());
+  EXPECT_EQ(placeholder->placeholderText(), "OnboardingScreen");
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ class ScreenFixture {
                {.loginItem = loginItem,
                 .activation = activation,
                 .shortcuts = {},
-                .coin = [this] { return coin; }}),
+                .coin = [this] { return coin; },
+                .engine = {}}),
         views(models, harness.screenViews()) {}
 
   // The simulated Mac first: the screens' models, kept by the harness's windows, use it to the end.

@@ -163,4 +163,15 @@ bool ScreenshotHarness::click(platform::Window& window, const QString& text) {
   return false;
 }
 
+bool ScreenshotHarness::clickAt(platform::Window& window, QPoint point) {
+  for (auto* screen : screensOf(window)) {
+    QQuickWindow* quick = screen->quickWindow();
+    const QPoint inScreen = point - quick->position();
+    if (!QRect(QPoint(0, 0), quick->size()).contains(inScreen)) continue;
+    QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, inScreen);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace orvane::testing

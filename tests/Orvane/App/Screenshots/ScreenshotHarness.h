@@ -49,6 +49,7 @@ class ScreenshotHarness {
 
   platform::desktop::QtMainLoop& loop() { return loop_; }
   platform::desktop::DesktopWindows& windows() { return windows_; }
+  platform::desktop::DesktopScreens& screens() { return screens_; }
   platform::desktop::QmlScreenHost& qml() { return qml_; }
   DesktopScreenViews& screenViews() { return screenViews_; }
   platform::desktop::DesktopSettingsWindows& settingsWindows() { return settingsWindows_; }
@@ -64,6 +65,9 @@ class ScreenshotHarness {
   // Clicks the middle of the first visible item of the window's screens (toolbar included)
   // that shows `text`, as the pointer would; false when none shows it.
   bool click(platform::Window& window, const QString& text);
+  // Clicks the window's screens at a point of the window (pixels from its top-left corner);
+  // false when no screen lies there.
+  bool clickAt(platform::Window& window, QPoint point);
 
   // <build>/screenshots
   static std::filesystem::path folder();
