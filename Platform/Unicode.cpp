@@ -280,8 +280,11 @@ std::string_view trimmedWhitespace(std::string_view utf8) {
   return utf8.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
-std::string capitalizedWords(std::string_view utf8) {
-  const std::string text = repairUtf8(utf8);
+namespace {
+
+// Maps each code point of valid UTF-8; `map` sees whether the code point starts a word.
+template <class Map>
+std::string mappedCodePoints(const std::string& text, Map map) {
   const auto* bytes = bytesOf(text);
   const auto length = static_cast<std::int32_t>(text.size());
   std::string out;
@@ -293,8 +296,7 @@ std::string capitalizedWords(std::string_view utf8) {
     U8_NEXT(bytes, i, length, c);
     const bool separator = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C ||
                            c == 0x85 || c == 0x2028 || c == 0x2029;
-    UChar32 mapped = c;
-    if (!separator) mapped = atWordStart ? u_totitle(c) : u_tolower(c);
+    const UChar32 mapped = separator ? c : map(c, atWordStart);
     atWordStart = separator;
     std::array<std::uint8_t, U8_MAX_LENGTH> encoded{};
     std::int32_t n = 0;
@@ -304,6 +306,17 @@ std::string capitalizedWords(std::string_view utf8) {
     out.append(reinterpret_cast<const char*>(encoded.data()), static_cast<std::size_t>(n));
   }
   return out;
+}
+
+}  // namespace
+
+std::string capitalizedWords(std::string_view utf8) {
+  return mappedCodePoints(repairUtf8(utf8),
+                          [](UChar32 c, bool atWordStart) { return atWordStart ? u_totitle(c) : u_tolower(c); });
+}
+
+std::string upperCased(std::string_view utf8) {
+  return mappedCodePoints(repairUtf8(utf8), [](UChar32 c, bool) { return u_toupper(c); });
 }
 
 }  // namespace orvane::platform

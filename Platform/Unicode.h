@@ -40,4 +40,8 @@ std::string quotedPrefix(std::string_view utf8, std::size_t count);
 // UTF-8 is repaired first.
 std::string capitalizedWords(std::string_view utf8);
 
+// Every letter in upper case, code point by code point ("ä" gives "Ä"); ill-formed UTF-8 is
+// repaired first.
+std::string upperCased(std::string_view utf8);
+
 }  // namespace orvane::platform

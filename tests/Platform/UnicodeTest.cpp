@@ -157,5 +157,10 @@ TEST(UnicodeTest, CapitalizesEveryWord) {
   EXPECT_EQ(capitalizedWords(""), "");
 }
 
+TEST(UnicodeTest, UpperCasesEveryLetter) {
+  EXPECT_EQ(upperCased("v ä я ß,"), "V Ä Я ß,");  // one code point each: ß stays
+  EXPECT_EQ(upperCased("a\xff"), "A\xef\xbf\xbd");
+}
+
 }  // namespace
 }  // namespace orvane::platform

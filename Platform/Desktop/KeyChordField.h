@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QQuickItem>
+
+#include <cstdint>
+#include <optional>
+
+class QKeyEvent;
+
+namespace orvane::platform::desktop {
+
+// The key catcher of the shortcut recorder, for QML ("import Orvane.Desktop"): while it has
+// the focus, each key pressed comes out as a chord the way the global shortcuts are kept and
+// grabbed: the key by its position (the native scan code through the Carbon key table, so that
+// the shortcut later fires on the key it was recorded on, whatever the layout) and the
+// modifiers as the grabs read them (command = Super, option = Alt, control = Control, shift).
+// Keys outside the table, the modifier keys among them, come out as nothing.
+class KeyChordField : public QQuickItem {
+  Q_OBJECT
+
+ public:
+  explicit KeyChordField(QQuickItem* parent = nullptr);
+
+  // "Orvane.Desktop" 1.0, once per process.
+  static void registerQmlType();
+
+  struct Chord {
+    std::uint32_t carbonKeyCode;
+    std::uint32_t carbonModifiers;
+  };
+  // A key event as a chord; nullopt for a key outside the table.
+  static std::optional<Chord> chordOf(const QKeyEvent& event);
+
+ Q_SIGNALS:
+  void chordPressed(int carbonKeyCode, int carbonModifiers);
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+}  // namespace orvane::platform::desktop
