@@ -127,7 +127,7 @@ std::string describeKeyEquivalent(const KeyEquivalent& key) {
   if (key.modifiers & kModifierShift) out += "⇧";
   if (key.modifiers & kModifierCommand) out += "⌘";
   // A character key shows in upper case, as on the key cap; named keys ("Space") as named.
-  if (isValidUtf8(key.key) && characterCount(key.key) == 1) return out + upperCased(key.key);
+  if (isValidUtf8(key.key) && characterCount(key.key) == 1) return out + uppercased(key.key);
   return out + key.key;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/Unicode.h"
 
 #include <unicode/ubrk.h>
+#include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
@@ -280,11 +281,8 @@ std::string_view trimmedWhitespace(std::string_view utf8) {
   return utf8.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
 }
 
-namespace {
-
-// Maps each code point of valid UTF-8; `map` sees whether the code point starts a word.
-template <class Map>
-std::string mappedCodePoints(const std::string& text, Map map) {
+std::string capitalizedWords(std::string_view utf8) {
+  const std::string text = repairUtf8(utf8);
   const auto* bytes = bytesOf(text);
   const auto length = static_cast<std::int32_t>(text.size());
   std::string out;
@@ -296,7 +294,8 @@ std::string mappedCodePoints(const std::string& text, Map map) {
     U8_NEXT(bytes, i, length, c);
     const bool separator = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x0B || c == 0x0C ||
                            c == 0x85 || c == 0x2028 || c == 0x2029;
-    const UChar32 mapped = separator ? c : map(c, atWordStart);
+    UChar32 mapped = c;
+    if (!separator) mapped = atWordStart ? u_totitle(c) : u_tolower(c);
     atWordStart = separator;
     std::array<std::uint8_t, U8_MAX_LENGTH> encoded{};
     std::int32_t n = 0;
@@ -308,15 +307,27 @@ std::string mappedCodePoints(const std::string& text, Map map) {
   return out;
 }
 
-}  // namespace
-
-std::string capitalizedWords(std::string_view utf8) {
-  return mappedCodePoints(repairUtf8(utf8),
-                          [](UChar32 c, bool atWordStart) { return atWordStart ? u_totitle(c) : u_tolower(c); });
-}
-
-std::string upperCased(std::string_view utf8) {
-  return mappedCodePoints(repairUtf8(utf8), [](UChar32 c, bool) { return u_toupper(c); });
+std::string uppercased(std::string_view utf8) {
+  const std::string text = repairUtf8(utf8);
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status),
+                                                                  &ucasemap_close);
+  if (U_FAILURE(status)) return text;
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::string out(text.size(), '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = U_ZERO_ERROR;
+    const std::int32_t needed =
+        ucasemap_utf8ToUpper(map.get(), out.data(), static_cast<std::int32_t>(out.size()), text.data(), length, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(needed), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return text;
+    out.resize(static_cast<std::size_t>(needed));
+    return out;
+  }
+  return text;
 }
 
 }  // namespace orvane::platform

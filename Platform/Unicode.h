@@ -40,8 +40,8 @@ std::string quotedPrefix(std::string_view utf8, std::size_t count);
 // UTF-8 is repaired first.
 std::string capitalizedWords(std::string_view utf8);
 
-// Every letter in upper case, code point by code point ("ä" gives "Ä"); ill-formed UTF-8 is
-// repaired first.
-std::string upperCased(std::string_view utf8);
+// Upper case by Unicode's full case mapping, independent of any locale ("ß" gives "SS").
+// Ill-formed UTF-8 is repaired first.
+std::string uppercased(std::string_view utf8);
 
 }  // namespace orvane::platform

@@ -157,9 +157,18 @@ TEST(UnicodeTest, CapitalizesEveryWord) {
   EXPECT_EQ(capitalizedWords(""), "");
 }
 
-TEST(UnicodeTest, UpperCasesEveryLetter) {
-  EXPECT_EQ(upperCased("v ä я ß,"), "V Ä Я ß,");  // one code point each: ß stays
-  EXPECT_EQ(upperCased("a\xff"), "A\xef\xbf\xbd");
+TEST(UnicodeTest, UppercasesByFullCaseMapping) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : std::vector<Case>{{"Clarity Mode update", "CLARITY MODE UPDATE"},
+                                         {"straße", "STRASSE"},  // grows
+                                         {"istanbul", "ISTANBUL"},  // no Turkish dotted I
+                                         {"🔆 ok", "🔆 OK"},
+                                         {"", ""},
+                                         {std::string("a\xFF") + "b", std::string("A\xEF\xBF\xBD") + "B"}}) {
+    EXPECT_EQ(uppercased(c.in), c.out) << c.in;
+  }
 }
 
 }  // namespace
