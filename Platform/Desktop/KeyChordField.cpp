@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QQuickWindow>
 #include <QtQml/qqml.h>
 
 #include "Platform/Desktop/CarbonKeyMap.h"
@@ -63,6 +64,14 @@ bool KeyChordField::event(QEvent* event) {
     return true;
   }
   return QQuickItem::event(event);
+}
+
+void KeyChordField::itemChange(ItemChange change, const ItemChangeData& value) {
+  // Focus within the screen is not yet the keyboard: the screen's window (inside the window
+  // the shell shows) must be the one the keys go to.
+  if (change == ItemActiveFocusHasChanged && value.boolValue && window() != nullptr && !window()->isActive())
+    window()->requestActivate();
+  QQuickItem::itemChange(change, value);
 }
 
 void KeyChordField::keyPressEvent(QKeyEvent* event) {

@@ -36,6 +36,7 @@ class KeyChordField : public QQuickItem {
 
  protected:
   bool event(QEvent* event) override;
+  void itemChange(ItemChange change, const ItemChangeData& value) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 };
