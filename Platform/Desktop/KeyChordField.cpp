@@ -57,9 +57,27 @@ std::optional<KeyChordField::Chord> KeyChordField::chordOf(const QKeyEvent& even
   return Chord{*keyCode, modifiers};
 }
 
+void KeyChordField::setCapturing(bool capturing) {
+  if (capturing == capturing_) return;
+  capturing_ = capturing;
+  if (capturing_) {
+    takeKeyboard();
+  } else {
+    setFocus(false);
+  }
+  Q_EMIT capturingChanged();
+}
+
+void KeyChordField::takeKeyboard() {
+  forceActiveFocus(Qt::OtherFocusReason);
+  // Focus within the screen is not yet the keyboard: the screen's window (inside the window
+  // the shell shows) must be the one the keys go to.
+  if (window() != nullptr && QGuiApplication::focusWindow() != window()) window()->requestActivate();
+}
+
 bool KeyChordField::event(QEvent* event) {
   // A chord being recorded never fires one of the window's own shortcuts.
-  if (event->type() == QEvent::ShortcutOverride) {
+  if (capturing_ && event->type() == QEvent::ShortcutOverride) {
     event->accept();
     return true;
   }
@@ -67,14 +85,16 @@ bool KeyChordField::event(QEvent* event) {
 }
 
 void KeyChordField::itemChange(ItemChange change, const ItemChangeData& value) {
-  // Focus within the screen is not yet the keyboard: the screen's window (inside the window
-  // the shell shows) must be the one the keys go to.
-  if (change == ItemActiveFocusHasChanged && value.boolValue && window() != nullptr && !window()->isActive())
-    window()->requestActivate();
+  if (change == ItemSceneChange && value.window != nullptr && capturing_) takeKeyboard();
+  if (change == ItemActiveFocusHasChanged && !value.boolValue && capturing_) Q_EMIT focusLost();
   QQuickItem::itemChange(change, value);
 }
 
 void KeyChordField::keyPressEvent(QKeyEvent* event) {
+  if (!capturing_) {
+    event->ignore();
+    return;
+  }
   // Every key is the recorder's while it records: none goes on to the window's shortcuts or
   // focus chain.
   event->accept();
@@ -84,7 +104,11 @@ void KeyChordField::keyPressEvent(QKeyEvent* event) {
 }
 
 void KeyChordField::keyReleaseEvent(QKeyEvent* event) {
-  event->accept();
+  if (capturing_) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }
 
 }  // namespace orvane::platform::desktop

@@ -67,16 +67,9 @@ Item {
     // Takes the keys while recording: each by position, with the modifiers as the grabs read
     // them.
     KeyChordField {
-        id: catcher
         anchors.fill: parent
+        capturing: recorder.recording
         onChordPressed: (keyCode, modifiers) => recorder.chordPressed(keyCode, modifiers)
-        onActiveFocusChanged: if (!activeFocus && recorder.recording) recorder.stopRecording()
-    }
-
-    onRecordingChanged: {
-        if (recording)
-            catcher.forceActiveFocus()
-        else
-            catcher.focus = false
+        onFocusLost: recorder.stopRecording()
     }
 }

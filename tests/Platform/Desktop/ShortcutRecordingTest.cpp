@@ -60,9 +60,10 @@ class ShortcutRecordingTest : public ::testing::Test {
       if (auto* recorder = pane_->recorder("toggleOrvane"))
         recorder->keyDown(static_cast<std::uint32_t>(keyCode), static_cast<std::uint32_t>(modifiers));
     });
+    // The pane's own QML binds this to the recorder's state; here it catches throughout.
+    field_->setCapturing(true);
     window_->show();
     window_->requestActivate();
-    field_->forceActiveFocus();
     ASSERT_TRUE(spinUntil([&] { return window_->isExposed() && window_->isActive(); }));
     spinFor(50ms);
   }
