@@ -112,6 +112,11 @@ bool QueuedMainLoop::isMainThread() const {
 }
 
 void QueuedMainLoop::drainInbox() {
+  {
+    // Most turns find it empty: no deque is built (and allocated) for nothing.
+    std::lock_guard lock(inboxMutex_);
+    if (inbox_.empty()) return;
+  }
   std::deque<Task> arrived;
   {
     std::lock_guard lock(inboxMutex_);

@@ -3,12 +3,14 @@
 
 Under a private Xvfb with a tray host (trayer) and a compositor (xcompmgr), each program starts
 in a fresh home folder, is left 10 s to settle, then is measured for DURATION seconds: the CPU
-ticks it used (user + system, in clock ticks of 1/100 s) and its resident set at the end. Rows:
-orvane with the boost off (the real displays: Linux reports no EDR headroom), orvane
---simulated-displays with the boost on, and two Qt tray utilities from Debian for comparison
-(copyq, flameshot) when they are installed.
+ticks it used (user + system, in clock ticks of 1/100 s), its resident set at the end (VmRSS)
+and its peak resident set (VmHWM, start-up included). Rows: orvane with the boost off (the real
+displays: Linux reports no EDR headroom), orvane --simulated-displays with the boost on, and two
+Qt tray utilities from Debian for comparison (copyq, flameshot) when they are installed.
 
-    bench/desktop_footprint.py [ORVANE_BINARY] [DURATION]
+    bench/desktop_footprint.py [--displays FIRST-LAST] [ORVANE_BINARY] [DURATION]
+
+The Xvfb display is the first free number in FIRST-LAST (default 180-239).
 """
 
 import os
@@ -21,8 +23,8 @@ import time
 SETTLE = 10
 
 
-def start_xvfb(work):
-    for n in range(180, 240):
+def start_xvfb(work, displays):
+    for n in displays:
         if os.path.exists(f"/tmp/.X{n}-lock"):
             continue
         ready = os.path.join(work, f"ready{n}")
@@ -47,10 +49,10 @@ def ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime, stime
 
 
-def rss_kib(pid):
+def status_kib(pid, field):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
 
@@ -71,12 +73,14 @@ def measure(name, argv, env, duration, ready=None):
         if ready is not None:
             note = " (boost on)" if ready(home) else " (boost NOT on)"
         if process.poll() is not None:
-            print(f"{name:40s} ended early with status {process.returncode}")
+            print(f"{name:40s} ended early with status {process.returncode}", flush=True)
             return
         start = ticks(process.pid)
         time.sleep(duration)
         used = ticks(process.pid) - start
-        print(f"{name + note:40s} {rss_kib(process.pid) / 1024:7.1f} MB resident  {used:4d} CPU ticks in {duration} s")
+        rss, peak = status_kib(process.pid, "VmRSS") / 1024, status_kib(process.pid, "VmHWM") / 1024
+        print(f"{name + note:40s} {rss:7.1f} MB resident ({peak:5.1f} MB peak)  {used:4d} CPU ticks in {duration} s"
+              f" ({used * 10 / duration:.1f} per 10 s)", flush=True)
     finally:
         process.terminate()
         try:
@@ -98,12 +102,17 @@ def boosted(home):
 
 def main():
     args = sys.argv[1:]
+    displays = range(180, 240)
+    if len(args) >= 2 and args[0] == "--displays":
+        first, _, last = args[1].partition("-")
+        displays = range(int(first), int(last or first) + 1)
+        del args[:2]
     binary = args.pop(0) if args and not args[0].isdigit() else "build/release/Orvane/orvane"
     duration = int(args[0]) if args else 60
     if not os.access(binary, os.X_OK):
         sys.exit(f"desktop_footprint: no program at {binary}")
     with tempfile.TemporaryDirectory() as work:
-        xvfb, display = start_xvfb(work)
+        xvfb, display = start_xvfb(work, displays)
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
         env["DISPLAY"] = display
         helpers = [subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
@@ -112,7 +121,8 @@ def main():
                    subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
         try:
             time.sleep(1)
-            print(f"idle footprint under Xvfb {display} with trayer and xcompmgr, {duration} s after {SETTLE} s")
+            print(f"idle footprint under Xvfb {display} with trayer and xcompmgr, {duration} s after {SETTLE} s",
+                  flush=True)
             measure("orvane (boost off)", [binary], env, duration)
             measure("orvane --simulated-displays", [binary, "--simulated-displays"], env, duration, boosted)
             for other in ("copyq", "flameshot"):
@@ -120,7 +130,7 @@ def main():
                 if path:
                     measure(other, [path], env, duration)
                 else:
-                    print(f"{other:40s} not installed")
+                    print(f"{other:40s} not installed", flush=True)
         finally:
             for helper in helpers:
                 helper.terminate()

@@ -44,7 +44,9 @@ def main():
     for hours in hours_list:
         peak, code, elapsed, transcript = peak_kib(binary, hours)
         boosted = "state on (orvaneStatusUpdated posted)" in transcript
-        ended = transcript.rstrip().endswith("state off (orvaneStatusUpdated posted)")
+        # The last state the run reports (the transcript goes on with the program's end).
+        states = [line for line in transcript.splitlines() if "] state " in line]
+        ended = bool(states) and states[-1].endswith("state off (orvaneStatusUpdated posted)")
         note = "" if code == 0 and boosted and ended else "  (the run did not boost and end as expected)"
         if note:
             status = 1

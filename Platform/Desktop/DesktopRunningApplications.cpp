@@ -51,9 +51,15 @@ Observation DesktopRunningApplications::observeRunningApplications(
 }
 
 void DesktopRunningApplications::startWatching() {
-  // The sources watch (and the process list polls) only once someone listens.
-  if (windows_ && !windowsWatch_.active())
-    windowsWatch_ = windows_->observeChanges([this](const X11ClientListChange&) { observers_.notify({}); });
+  // The sources watch only once someone listens.
+  if (windows_) {
+    if (!windowsWatch_.active()) {
+      windowsWatch_ = windows_->observeChanges([this](const X11ClientListChange& change) {
+        if (change.applicationsCameOrWent) observers_.notify({});
+      });
+    }
+    return;
+  }
   if (!processesWatch_.active())
     processesWatch_ = processes_.observeRunningApplications([this](const RunningApplicationsChange&) {
       observers_.notify({});

@@ -18,6 +18,14 @@ class X11ClientList;
 // The running applications of an X11 desktop: first the applications with windows, in the
 // window manager's order, named by their window class; then the user's other processes from
 // the process list. A process with windows is listed once, by its windows.
+//
+// Launches and quits are announced from the window manager's client list (property changes
+// of the root window): an application that opens its first window or closes its last one.
+// The process list is read afresh whenever the list is asked for, but it is not watched: the
+// kernel announces no process starts to an ordinary user, and rescanning /proc every few
+// seconds would be the program's main cost while idle. So a process without windows that
+// starts or ends shows in the next list anyone reads (at the next client-list change, for
+// the observers). Without an X display, the process list is polled instead.
 class DesktopRunningApplications {
  public:
   // windows may be null (no X display): the process list alone.
@@ -29,7 +37,8 @@ class DesktopRunningApplications {
   std::vector<RunningApplication> runningApplications() const;
   // The application that owns the active window.
   std::optional<RunningApplication> frontmostApplication() const;
-  // After an application launched or quit.
+  // After an application launched or quit (see above for which ones are announced). A change
+  // of the active window alone is not one.
   Observation observeRunningApplications(std::function<void(const RunningApplicationsChange&)> handler);
 
  private:

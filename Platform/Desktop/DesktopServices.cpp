@@ -25,10 +25,15 @@ DesktopServices::DesktopServices(MainLoop& main, Options options) {
   workspace_ = std::make_unique<DesktopWorkspace>(main, *applications_);
   screenLock_ = std::make_unique<ScreenLockMonitor>(main, options.systemBus, options.sessionBus);
   powerProfiles_ = std::make_unique<PowerProfilesMonitor>(main, options.systemBus);
-  powerSupplies_ = std::make_unique<host::LinuxPowerSupplies>(main, options.root);
-  // The kernel's events make a change known at once; the host's slow poll covers firmware that
-  // sends none for the charge.
-  powerSupplyEvents_ = std::make_unique<UdevMonitor>("power_supply", [this] { powerSupplies_->poll(); });
+  // The kernel's events make a change known at once; the slow poll covers firmware that sends
+  // none for the charge, which moves a percent in minutes. Without the events, the host's
+  // quicker poll is all there is.
+  powerSupplyEvents_ = std::make_unique<UdevMonitor>("power_supply", [this] {
+    if (powerSupplies_) powerSupplies_->poll();
+  });
+  powerSupplies_ = std::make_unique<host::LinuxPowerSupplies>(
+      main, options.root,
+      powerSupplyEvents_->available() ? kPowerSupplyPollInterval : host::LinuxPowerSupplies::kDefaultPollInterval);
   backlight_ = std::make_unique<BacklightMonitor>(main, options.root / "sys");
   if (!backlight_->read()) backlight_.reset();
 }

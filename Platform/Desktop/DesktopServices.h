@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -39,6 +40,9 @@ class DesktopServices {
     QDBusConnection sessionBus = QDBusConnection::sessionBus();
     std::filesystem::path root = "/";  // where /proc and /sys are found
   };
+
+  // With the kernel's udev events for power supplies, the poll is only the fallback.
+  static constexpr Ticks kPowerSupplyPollInterval = std::chrono::seconds(60);
 
   DesktopServices(MainLoop& main, Options options);
   ~DesktopServices();

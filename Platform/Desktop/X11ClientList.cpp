@@ -28,6 +28,13 @@ std::vector<unsigned long> cardinals(Display* display, Window window, Atom prope
   return values;
 }
 
+// The same applications, whichever is active or minimised.
+bool sameApplications(const std::vector<X11Application>& a, const std::vector<X11Application>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const X11Application& x, const X11Application& y) {
+    return x.processId == y.processId && x.className == y.className && x.instanceName == y.instanceName;
+  });
+}
+
 }  // namespace
 
 X11ClientList::X11ClientList(std::shared_ptr<X11Connection> connection, MainLoop& main)
@@ -101,8 +108,9 @@ void X11ClientList::handleEvent(XEvent& event) {
   if (event.xproperty.atom != clientListAtom_ && event.xproperty.atom != activeWindowAtom_) return;
   auto now = applications();
   if (now == last_) return;  // a window more for an application already listed
+  const bool cameOrWent = !sameApplications(now, last_);
   last_ = std::move(now);
-  observers_.notify({});
+  observers_.notify({.applicationsCameOrWent = cameOrWent});
 }
 
 }  // namespace orvane::platform::desktop

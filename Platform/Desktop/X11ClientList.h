@@ -22,7 +22,11 @@ struct X11Application {
   friend bool operator==(const X11Application&, const X11Application&) = default;
 };
 
-struct X11ClientListChange {};
+struct X11ClientListChange {
+  // An application got its first window or closed its last one (not only a change of which one
+  // is active or minimised).
+  bool applicationsCameOrWent = false;
+};
 
 // The applications that have top-level windows, from the window manager's client list on the
 // root window: one entry per process (or per class for clients that give no process id), in the

@@ -28,7 +28,7 @@ X11Connection::X11Connection(std::unique_ptr<XConnection> x)
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, context_.get(), [this] { dispatchPending(); });
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
     QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context_.get(),
-                     [this] { dispatchPending(); });
+                     [this] { dispatchQueued(); });
   }
 }
 
@@ -65,7 +65,16 @@ void X11Connection::dispatchPending() {
     if (cookie) XFreeEventData(display(), &event.xcookie);
   }
   XFlush(display());
+  settledRequest_ = NextRequest(display());
   dispatching_ = false;
+}
+
+void X11Connection::dispatchQueued() {
+  // Events can wait unseen in Xlib's queue only after a request went out since the last
+  // dispatch (a reply's wait reads whatever the socket holds); otherwise the socket's notifier
+  // tells of new ones. So an idle loop turn costs no system call here.
+  if (NextRequest(display()) == settledRequest_ && XEventsQueued(display(), QueuedAlready) == 0) return;
+  dispatchPending();
 }
 
 }  // namespace orvane::platform::desktop

@@ -40,12 +40,15 @@ class X11Connection {
   void removeListener(std::uint64_t id);
 
   // Hands out the events Xlib holds already and sends what is buffered. Called when the
-  // socket is readable and whenever the event loop is about to sleep, since every round
-  // trip can leave events in Xlib's queue without the socket becoming readable again.
+  // socket is readable and whenever the event loop is about to sleep after requests went out,
+  // since every round trip can leave events in Xlib's queue without the socket becoming
+  // readable again.
   void dispatchPending();
 
  private:
   explicit X11Connection(std::unique_ptr<XConnection> x);
+  // dispatchPending() when requests went out or events are queued since the last one.
+  void dispatchQueued();
 
   std::unique_ptr<XConnection> x_;
   unsigned long root_;
@@ -54,6 +57,7 @@ class X11Connection {
   std::uint64_t nextId_ = 1;
   std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
   bool dispatching_ = false;
+  unsigned long settledRequest_ = 0;  // the next request's number after the last dispatch
 };
 
 }  // namespace orvane::platform::desktop

@@ -19,9 +19,10 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kMaxRedirects = 10;
-// The worker wakes at least this often even when curl has nothing due; send() and the
-// destructor wake it at once anyway.
+// While transfers run, the worker wakes at least this often even when curl has nothing due.
+// With none, it sleeps until send() or the destructor wakes it: an idle client costs nothing.
 constexpr int kPollCapMs = 1000;
+constexpr int kIdleWaitMs = std::numeric_limits<int>::max();
 
 char asciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -217,7 +218,8 @@ class CurlHttpClient::Worker {
     }
     for (auto [easy, code] : done) hopDone(easy, code);
 
-    curl_multi_poll(multi_, nullptr, 0, kPollCapMs, nullptr);
+    // A wake-up that came before this call is kept by curl and ends the wait at once.
+    curl_multi_poll(multi_, nullptr, 0, active_.empty() ? kIdleWaitMs : kPollCapMs, nullptr);
   }
 
   void cancelAll() {
@@ -467,7 +469,21 @@ class CurlHttpClient::Worker {
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
 };
 
-CurlHttpClient::CurlHttpClient() {
+CurlHttpClient::CurlHttpClient() = default;
+
+CurlHttpClient::~CurlHttpClient() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  if (!thread_.joinable()) return;  // never sent anything
+  queued_.notify_one();
+  worker_->wake();
+  thread_.join();
+  worker_.reset();
+}
+
+void CurlHttpClient::start() {
   static std::once_flag globalInit;
   // Process-wide and never undone: other parts of the process may use curl too.
   std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -475,18 +491,8 @@ CurlHttpClient::CurlHttpClient() {
   thread_ = std::thread([this] { run(); });
 }
 
-CurlHttpClient::~CurlHttpClient() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  queued_.notify_one();
-  worker_->wake();
-  thread_.join();
-  worker_.reset();
-}
-
 void CurlHttpClient::send(HttpRequest request, HttpCompletion completion) {
+  std::call_once(started_, [this] { start(); });
   {
     std::lock_guard lock(mutex_);
     pending_.push_back(Pending{std::move(request), std::move(completion)});

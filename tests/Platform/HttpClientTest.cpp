@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -500,6 +501,29 @@ TEST_F(HttpClientTest, CompletionRunsOffTheCallingThreadAndMaySendAgain) {
   ASSERT_NE(responseOf(second.wait()), nullptr);
   EXPECT_NE(firstThread.load(), std::this_thread::get_id());
   EXPECT_NE(second.thread(), std::this_thread::get_id());
+}
+
+std::size_t threadsOfThisProcess() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// curl, its TLS library and the worker thread start with the first request, so a client that
+// never sends (no reports or analytics configured) costs nothing.
+TEST(HttpClientShutdownTest, TheWorkerStartsWithTheFirstRequest) {
+  const std::size_t before = threadsOfThisProcess();
+  {
+    CurlHttpClient idle;
+    EXPECT_EQ(threadsOfThisProcess(), before);
+  }
+  LoopbackHttpServer server;
+  CurlHttpClient client;
+  for (int i = 0; i < 2; ++i) {  // the second after the worker went idle
+    Probe probe;
+    client.send(get(server.url("/")), probe.callback());
+    ASSERT_NE(responseOf(probe.wait()), nullptr);
+  }
 }
 
 TEST(HttpClientShutdownTest, DestroyingTheClientCancelsWhatIsInFlight) {

@@ -62,6 +62,35 @@ TEST(BacklightMonitorTest, ReportsEachChangeOnce) {
   EXPECT_EQ(seen, (std::vector<long>{60, 70}));
 }
 
+// Nothing is watched while nobody observes: a change before the first observer is not one it
+// hears of, and the watch starts again with the next observer after the last went.
+TEST(BacklightMonitorTest, WatchesOnlyWhileObserved) {
+  testing::TemporaryFolder sys;
+  platform::desktop::QtMainLoop loop;
+  addDevice(sys.path(), "panel", "raw", 50, 100);
+  const auto level = sys.path() / "class" / "backlight" / "panel" / "actual_brightness";
+  BacklightMonitor backlight(loop, sys.path(), 50ms);
+  writeFixtureFile(level, "60\n");
+  orvane::testing::spinFor(150ms);
+
+  std::vector<long> seen;
+  auto observation = backlight.observeChanges([&](const BacklightLevel& l) { seen.push_back(l.brightness); });
+  orvane::testing::spinFor(150ms);
+  EXPECT_TRUE(seen.empty());
+  writeFixtureFile(level, "70\n");
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return !seen.empty(); }));
+
+  observation = {};
+  orvane::testing::spinFor(150ms);  // the poll ends
+  writeFixtureFile(level, "80\n");
+  orvane::testing::spinFor(150ms);
+  observation = backlight.observeChanges([&](const BacklightLevel& l) { seen.push_back(l.brightness); });
+  writeFixtureFile(level, "90\n");
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return seen.size() >= 2; }));
+  orvane::testing::spinFor(150ms);
+  EXPECT_EQ(seen, (std::vector<long>{70, 90}));
+}
+
 TEST(BacklightMonitorTest, NoBacklightIsNotAvailableAndSaidOnce) {
   testing::TemporaryFolder sys;
   platform::desktop::QtMainLoop loop;

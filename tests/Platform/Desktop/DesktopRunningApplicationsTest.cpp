@@ -4,10 +4,12 @@
 
 #include <QProcess>
 #include <algorithm>
+#include <filesystem>
 
 #include "Platform/Desktop/X11ClientList.h"
 #include "Platform/Host/ProcRunningApplications.h"
 #include "XvfbTest.h"
+#include "support/TemporaryFolder.h"
 
 namespace orvane::platform::desktop {
 namespace {
@@ -70,6 +72,43 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   list = apps.runningApplications();
   EXPECT_EQ(count(list, "Sleeper"), 0);
   EXPECT_EQ(count(list, "sleep"), sleepsBefore - 1);
+}
+
+// Launches and quits come from the client list; the process list is read when asked for, never
+// polled (its poll would be the program's main cost while idle), and focus changes are no launch.
+TEST_F(DesktopRunningApplicationsTest, OnlyApplicationsThatComeOrGoAreAnnounced) {
+  host::ProcRunningApplications processes(loop_, "/", host::ProcRunningApplications::currentUser(), 20ms);
+  X11ClientList windows(connection_, loop_);
+  DesktopRunningApplications apps(loop_, &windows, processes);
+  addWindow("Editor", 4242);
+  orvane::testing::spinFor(100ms);
+  int changes = 0;
+  auto observation = apps.observeRunningApplications([&](const RunningApplicationsChange&) { ++changes; });
+
+  // A process without windows starts (under a name of its own): listed at the next read,
+  // announced by nobody.
+  orvane::testing::TemporaryFolder folder;
+  const auto program = folder.path() / "quietprobe";
+  std::filesystem::create_symlink("/bin/sleep", program);
+  EXPECT_EQ(count(apps.runningApplications(), "quietprobe"), 0);
+  QProcess sleeper;
+  sleeper.start(QString::fromStdString(program.string()), {"30"});
+  ASSERT_TRUE(sleeper.waitForStarted());
+  orvane::testing::spinFor(200ms);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(count(apps.runningApplications(), "quietprobe"), 1);
+
+  // The active window changes: no application came or went.
+  setRootWindows("_NET_ACTIVE_WINDOW", {windows_.back()});
+  orvane::testing::spinFor(200ms);
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(apps.frontmostApplication()->localizedName, "Editor");
+
+  // An application opens its first window.
+  addWindow("Lunar", 4343);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes == 1; }));
+  sleeper.kill();
+  sleeper.waitForFinished();
 }
 
 TEST_F(DesktopRunningApplicationsTest, WithoutADisplayTheProcessListServesAlone) {

@@ -18,7 +18,11 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   X11ClientList list(connection_, loop_);
   EXPECT_TRUE(list.applications().empty());  // no window manager yet
   int changes = 0;
-  auto observation = list.observeChanges([&](const X11ClientListChange&) { ++changes; });
+  std::vector<bool> cameOrWent;
+  auto observation = list.observeChanges([&](const X11ClientListChange& change) {
+    ++changes;
+    cameOrWent.push_back(change.applicationsCameOrWent);
+  });
 
   const long self = getpid();
   const unsigned long editor1 = topLevel("editor", "Editor", self);
@@ -37,8 +41,17 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   };
   EXPECT_EQ(list.applications(), expected);
 
+  EXPECT_TRUE(cameOrWent.front());
+
+  // Another window becomes active: a change, but no application came or went.
+  int before = changes;
+  setRootWindows("_NET_ACTIVE_WINDOW", {viewer});
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes > before; }));
+  EXPECT_FALSE(cameOrWent.back());
+  EXPECT_TRUE(list.applications()[1].isActive);
+
   // A second window of a listed application changes nothing the observers care about.
-  const int before = changes;
+  before = changes;
   const unsigned long viewer2 = topLevel("viewer", "Lunar", 4242, true);
   setRootWindows("_NET_CLIENT_LIST", {editor1, viewer, editor2, legacy, viewer2});
   orvane::testing::spinFor(150ms);
@@ -50,6 +63,7 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   XDestroyWindow(client_, viewer2);
   setRootWindows("_NET_CLIENT_LIST", {editor1, editor2, legacy, viewer2});
   ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes > before; }));
+  EXPECT_TRUE(cameOrWent.back());
   const auto apps = list.applications();
   ASSERT_EQ(apps.size(), 2u);
   EXPECT_EQ(apps[0].className, "Editor");
