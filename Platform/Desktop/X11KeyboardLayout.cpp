@@ -16,26 +16,6 @@ namespace orvane::platform::desktop {
 
 namespace {
 
-std::string utf8Of(std::uint32_t codePoint) {
-  std::string out;
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return out;
-}
-
 bool visible(std::uint32_t codePoint) {
   return codePoint > 0x20 && codePoint != 0x7F && !(codePoint >= 0x80 && codePoint <= 0xA0) &&
          !(codePoint >= 0xD800 && codePoint < 0xE000) && codePoint <= 0x10FFFF;
@@ -45,14 +25,14 @@ bool visible(std::uint32_t codePoint) {
 
 std::optional<std::string> X11KeyboardLayout::characterOf(unsigned long keysym) const {
   // Latin-1 key symbols are their code points; Unicode ones carry theirs above 0x1000000.
-  if (keysym < 0x100) {
-    if (!visible(static_cast<std::uint32_t>(keysym))) return std::nullopt;
-    return utf8Of(static_cast<std::uint32_t>(keysym));
-  }
-  if (keysym >= 0x1000000 && keysym <= 0x110FFFF) {
-    const auto codePoint = static_cast<std::uint32_t>(keysym - 0x1000000);
-    if (!visible(codePoint)) return std::nullopt;
-    return utf8Of(codePoint);
+  std::optional<std::uint32_t> codePoint;
+  if (keysym < 0x100) codePoint = static_cast<std::uint32_t>(keysym);
+  if (keysym >= 0x1000000 && keysym <= 0x110FFFF) codePoint = static_cast<std::uint32_t>(keysym - 0x1000000);
+  if (codePoint) {
+    if (!visible(*codePoint)) return std::nullopt;
+    std::string text;
+    platform::appendUtf8(text, *codePoint);
+    return text;
   }
   // From 0xFF00 on: function, editing, cursor, keypad and modifier keys.
   if (keysym >= 0xFF00) return std::nullopt;
