@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Orvane/App/DesktopScreenViews.h"
 #include "Orvane/App/OrvaneApplication.h"
 #include "Orvane/App/SimulatedDisplays.h"
 #include "Orvane/Engine/TechnicalLog.h"
@@ -72,7 +73,9 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
 
   QApplication::setWindowIcon(QIcon(QString::fromStdString((resources / "images" / "orvane.svg").string())));
   settings.analytics.host = TallymereSetup::Host::linux;
-  OrvaneApplication application(platform, std::move(settings), {});
+  // The screens' QML ships with the resources; the views outlive the application that shows them.
+  DesktopScreenViews screenViews(desktop.windows(), desktop.screenHost());
+  OrvaneApplication application(platform, std::move(settings), {.screenHost = &screenViews});
   instance.onAnotherStart([] { SystemLog::notice("Orvane was started again; this one keeps running"); });
   application.launch();
 

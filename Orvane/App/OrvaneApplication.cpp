@@ -1,7 +1,10 @@
 #include "Orvane/App/OrvaneApplication.h"
 
+#include <random>
 #include <utility>
 
+#include "Orvane/App/ScreenModels.h"
+#include "Orvane/App/ScreenServices.h"
 #include "Orvane/App/TallymereAnalytics.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/OrvaneMetalView.h"
@@ -39,11 +42,25 @@ OrvaneApplication::OrvaneApplication(const platform::Platform& platform, Applica
     configuredTallymere_ = client != nullptr;
     return client;
   };
+  if (options_.screenHost != nullptr) {
+    loginSwitch_ = std::make_unique<LaunchAtLoginSwitch>(launchAtLogin_);
+    activation_ = std::make_unique<PlatformActivation>(platform_.application);
+    screenModels_ = std::make_unique<ScreenModels>(
+        platform_, settings_,
+        ScreenModels::Services{.loginItem = *loginSwitch_,
+                               .activation = *activation_,
+                               .shortcuts = [this]() -> ShortcutRegistrar* { return delegate_ ? &delegate_->shortcutRegistrar() : nullptr; },
+                               .coin = [] {
+                                 static std::mt19937 engine{std::random_device{}()};
+                                 return std::bernoulli_distribution(0.5)(engine);
+                               }});
+    screenViews_ = std::make_unique<ApplicationScreenViews>(*screenModels_, *options_.screenHost);
+  }
   delegate_ = std::make_unique<AppDelegate>(platform_, AppDelegate::OrvaneMainFactory(makeEngine),
                                             ShellSeams{.orvaneMetalView = metal_.get(),
                                                        .configureAnalytics = configureAnalytics,
                                                        .hitCounterAddress = settings_.hitCounterAddress,
-                                                       .screenViews = options_.screenViews});
+                                                       .screenViews = screenViews_.get()});
 }
 
 OrvaneApplication::~OrvaneApplication() {

@@ -14,7 +14,11 @@ class AppDelegate;
 class CustomNSApplication;
 class OrvaneMain;
 class OrvaneMetalView;
-class ScreenViewFactory;
+class ApplicationScreenViews;
+class PlatformActivation;
+class ScreenModels;
+class ScreenViewHost;
+class LaunchAtLoginSwitch;
 
 // The whole application over one platform: what the process entry builds. The principal
 // application object first (it watches the system-defined events), then the delegate, whose
@@ -27,8 +31,8 @@ class OrvaneApplication {
     // Receives every usage event instead of the analytics client (the simulation prints them);
     // null: the analytics client as the settings configure it.
     Analytics* analytics = nullptr;
-    // Makes the screens' views; null: placeholders.
-    ScreenViewFactory* screenViews = nullptr;
+    // Shows the screens, each bound to its model; null: placeholders of the screens' sizes.
+    ScreenViewHost* screenHost = nullptr;
   };
 
   OrvaneApplication(const platform::Platform& platform, ApplicationSettings settings, Options options);
@@ -50,6 +54,11 @@ class OrvaneApplication {
   LaunchAtLoginManager launchAtLogin_;
   std::unique_ptr<OrvaneMetalView> metal_;
   std::unique_ptr<CustomNSApplication> principal_;
+  // The screens' models and views; they outlive the delegate, which keeps the views.
+  std::unique_ptr<LaunchAtLoginSwitch> loginSwitch_;
+  std::unique_ptr<PlatformActivation> activation_;
+  std::unique_ptr<ScreenModels> screenModels_;
+  std::unique_ptr<ApplicationScreenViews> screenViews_;
   std::shared_ptr<OrvaneMain> engine_;
   std::unique_ptr<AppDelegate> delegate_;
   bool configuredTallymere_ = false;

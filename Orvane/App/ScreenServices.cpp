@@ -25,6 +25,11 @@ platform::Observation ShellShortcutRegistry::observeChanges(std::function<void()
   return registrar_.observeChanges([handler = std::move(handler)](std::string_view) { handler(); });
 }
 
+void PlatformActivation::orderFrontFirstWindow() {
+  const auto windows = application_.windows();
+  if (!windows.empty()) windows.front()->makeKeyAndOrderFront();
+}
+
 BatteryProbeFactory batteryProbeFactory(const platform::Platform& platform) {
   return [platform]() -> std::unique_ptr<BatteryProbe> {
     return std::make_unique<BatteryMonitorProbe>(platform);

@@ -25,6 +25,18 @@ class LaunchAtLoginSwitch final : public LoginItemSwitch {
   LaunchAtLoginManager& manager_;
 };
 
+// The application's activation and Dock presence for the General pane.
+class PlatformActivation final : public ApplicationActivation {
+ public:
+  explicit PlatformActivation(platform::Application& application) : application_(application) {}
+  void setActivationPolicy(platform::ActivationPolicy policy) override { application_.setActivationPolicy(policy); }
+  void activateIgnoringOtherApps() override { application_.activate(true); }
+  void orderFrontFirstWindow() override;
+
+ private:
+  platform::Application& application_;
+};
+
 // A battery monitor of the Automations pane's own.
 class BatteryMonitorProbe final : public BatteryProbe {
  public:

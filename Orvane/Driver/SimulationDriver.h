@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Orvane/App/OrvaneApplication.h"
+#include "Orvane/App/SimScreenViews.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/TechnicalLog.h"
 #include "Platform/Sim/SimMac.h"
@@ -128,7 +129,8 @@ class SimulationDriver {
   // The driver posts a request itself (and has printed it).
   bool driverPosting_ = false;
 
-  // The application, once launched.
+  // The screens' views (each holds its model), then the application, once launched.
+  std::unique_ptr<SimScreenViews> screenViews_;
   std::unique_ptr<OrvaneApplication> app_;
   std::istream* script_ = nullptr;
   sim::SimMenuSession* session_ = nullptr;

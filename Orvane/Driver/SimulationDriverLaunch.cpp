@@ -29,8 +29,10 @@ void SimulationDriver::launch(bool atLogin) {
   mac_->system().setBootTime(booted);
   print(atLogin ? "> launch at login (the Mac booted 30 s ago)" : "> launch (the Mac booted an hour ago)");
   startShell();
-  app_ = std::make_unique<OrvaneApplication>(wrappedPlatform(), ApplicationSettings{},
-                                             OrvaneApplication::Options{.analytics = usageEvents()});
+  screenViews_ = std::make_unique<SimScreenViews>(mac_->windows());
+  app_ = std::make_unique<OrvaneApplication>(
+      wrappedPlatform(), ApplicationSettings{},
+      OrvaneApplication::Options{.analytics = usageEvents(), .screenHost = screenViews_.get()});
   engine_ = app_->engine();
   lastState_ = engine_->orvaneState();
   app_->launch();

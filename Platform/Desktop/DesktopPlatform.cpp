@@ -13,6 +13,7 @@
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Desktop/PanelBrightness.h"
+#include "Platform/Desktop/QmlScreenHost.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Desktop/SimulatedBrightnessKeys.h"
@@ -78,7 +79,8 @@ struct DesktopPlatform::Services {
                                                options.resources);
     if (standIn && standIn->attachWindows) standIn->attachWindows(windows.get());
     application = std::make_unique<DesktopApplication>(*windows);
-    settingsWindows = std::make_unique<DesktopSettingsWindows>(*windows);
+    screenHost = std::make_unique<QmlScreenHost>(*windows, options.resources / "qml");
+    settingsWindows = std::make_unique<DesktopSettingsWindows>(*windows, screenHost.get(), loop);
     // The real brightness keys step the stand-in built-in panels, as a Mac's keys step its own.
     if (standIn && services.hotKeys()) {
       simulatedBrightnessKeys = std::make_unique<SimulatedBrightnessKeys>(
@@ -124,6 +126,8 @@ struct DesktopPlatform::Services {
   host::HostApplicationFolders applicationFolders{thisProgram().parent_path().string()};
   host::PosixChildProcesses processes;
   host::NoPrivilegedScripts privilegedScripts;
+  // The screens' QML views, the settings windows' toolbars among them.
+  std::unique_ptr<QmlScreenHost> screenHost;
   std::unique_ptr<DesktopSettingsWindows> settingsWindows;
   host::NoCrashReporter crashReporter;
   host::PackageManagerUpdater updater{alerts};
@@ -182,6 +186,10 @@ DesktopScreens& DesktopPlatform::realScreens() {
 
 DesktopWindows& DesktopPlatform::windows() {
   return *s_->windows;
+}
+
+QmlScreenHost& DesktopPlatform::screenHost() {
+  return *s_->screenHost;
 }
 
 DesktopApplication& DesktopPlatform::application() {

@@ -12,6 +12,7 @@ class DesktopAlerts;
 class DesktopApplication;
 class DesktopScreens;
 class DesktopWindows;
+class QmlScreenHost;
 class QtMainLoop;
 class XConnection;
 
@@ -52,6 +53,8 @@ class DesktopPlatform {
   QtMainLoop& loop();
   DesktopScreens& realScreens();
   DesktopWindows& windows();
+  // Shows the screens' QML (the program's resources' "qml" folder).
+  QmlScreenHost& screenHost();
   DesktopAlerts& alerts();
   DesktopApplication& application();
   XConnection& x();

@@ -9,6 +9,7 @@
 #include "Platform/Desktop/DesktopShapeLayers.h"
 #include "Platform/Desktop/DesktopWindow.h"
 #include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/NativeContent.h"
 
 namespace orvane::platform::desktop {
 
@@ -49,7 +50,59 @@ void DesktopView::edrMayHaveChanged() const {
 void DesktopView::setFrame(const Rect& frame) {
   frame_ = frame;
   if (layoutHandler_) layoutHandler_();
+  placeNativeContent();
   repaint();
+}
+
+void DesktopView::layoutSubtreeIfNeeded() {
+  if (native_) native_->layout();
+  for (auto& sub : subviews_) sub->layoutSubtreeIfNeeded();
+}
+
+Size DesktopView::fittingSize() const {
+  return native_ ? native_->fittingSize() : Size{0, 0};
+}
+
+Size DesktopView::intrinsicContentSize() const {
+  if (!native_) return {-1, -1};
+  const Size fitting = native_->fittingSize();
+  return fitting.width > 0 && fitting.height > 0 ? fitting : Size{-1, -1};
+}
+
+void DesktopView::setContentSizeRequestHandler(std::function<void(Size)> handler) {
+  sizeRequestHandler_ = std::move(handler);
+  if (native_) native_->setSizeRequestHandler(sizeRequestHandler_);
+}
+
+void DesktopView::setNativeContent(std::shared_ptr<NativeContent> content) {
+  if (native_) native_->place(nullptr, {}, {});
+  native_ = std::move(content);
+  if (native_) native_->setSizeRequestHandler(sizeRequestHandler_);
+  placeNativeContent();
+}
+
+QRectF DesktopView::rectInWindow() const {
+  if (superview_ == nullptr) {
+    const double height = window_ != nullptr ? window_->frame().height : frame_.height;
+    return {frame_.x, height - frame_.y - frame_.height, frame_.width, frame_.height};
+  }
+  const QRectF super = superview_->rectInWindow();
+  return {super.x() + frame_.x, super.y() + super.height() - frame_.y - frame_.height, frame_.width, frame_.height};
+}
+
+void DesktopView::placeNativeContent() {
+  if (native_) {
+    QWindow* surface = window_ != nullptr ? window_->qwindow() : nullptr;
+    if (surface == nullptr) {
+      native_->place(nullptr, {}, {});
+    } else {
+      const auto& props = window_->props();
+      const auto& bg = props.backgroundColor;
+      native_->place(surface, rectInWindow().toAlignedRect(),
+                     shown({bg.red, bg.green, bg.blue, props.opaque ? 1.0 : bg.alpha}));
+    }
+  }
+  for (auto& sub : subviews_) sub->placeNativeContent();
 }
 
 void DesktopView::setLayerStyle(const LayerStyle& style) {
@@ -100,12 +153,14 @@ void DesktopView::setWindow(DesktopWindow* window) {
   window_ = window;
   for (auto& sub : subviews_) sub->setWindow(window);
   if (!moved) return;
+  if (native_) placeNativeContent();
   if (movedHandler_) movedHandler_(window);
   if (window != nullptr && layoutHandler_) layoutHandler_();
 }
 
 void DesktopView::forgetWindow() {
   window_ = nullptr;
+  if (native_) native_->place(nullptr, {}, {});
   for (auto& sub : subviews_) sub->forgetWindow();
 }
 
@@ -134,7 +189,7 @@ bool DesktopView::requestsExtendedRange() const {
   return std::any_of(subviews_.begin(), subviews_.end(), [](const auto& s) { return s->requestsExtendedRange(); });
 }
 
-void DesktopView::paint(QPainter& painter, double superHeight) const {
+void DesktopView::paint(QPainter& painter, double superHeight, bool withNative) const {
   if (alpha_.shown() <= 0) return;
   const QRectF rect(frame_.x, superHeight - frame_.y - frame_.height, frame_.width, frame_.height);
   painter.save();
@@ -164,7 +219,8 @@ void DesktopView::paint(QPainter& painter, double superHeight) const {
     painter.fillRect(layer.isEmpty() ? bounds : layer.intersected(bounds), shown(*presented_));
     painter.restore();
   }
-  for (const auto& sub : subviews_) sub->paint(painter, frame_.height);
+  if (withNative && native_) native_->render(painter, bounds);
+  for (const auto& sub : subviews_) sub->paint(painter, frame_.height, withNative);
   for (const auto& layer : shapeLayers_) layer->paint(painter, frame_.height);
   painter.restore();
 }

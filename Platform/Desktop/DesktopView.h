@@ -10,11 +10,13 @@
 #include "Platform/Windows.h"
 
 class QPainter;
+class QRectF;
 
 namespace orvane::platform::desktop {
 
 class DesktopShapeLayer;
 class DesktopWindow;
+class NativeContent;
 struct DesktopWindowsHub;
 
 // Every view of the desktop window system (plain, image, GPU layer): a node of the tree a
@@ -49,6 +51,11 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   void setMovedToWindowHandler(std::function<void(Window*)> handler) override {
     movedHandler_ = std::move(handler);
   }
+  // A view with native content sizes itself from it.
+  void layoutSubtreeIfNeeded() override;
+  Size fittingSize() const override;
+  Size intrinsicContentSize() const override;
+  void setContentSizeRequestHandler(std::function<void(Size)> handler) override;
 
   // GpuLayerView
   bool hasCommandQueue() const override { return kind_ == Kind::GpuLayer; }
@@ -61,7 +68,14 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   bool presentClear(const Rgba& clear, std::string_view commandBufferLabel = {}) override;
 
   // Paints the view and its subviews; `superHeight` is the height of what the frame is in.
-  void paint(QPainter& painter, double superHeight) const;
+  // Native content draws itself on screen; a picture of the window (`withNative`) draws it too.
+  void paint(QPainter& painter, double superHeight, bool withNative = false) const;
+  // Content shown in a window of its own over this view (a declarative screen); null: none.
+  void setNativeContent(std::shared_ptr<NativeContent> content);
+  NativeContent* nativeContent() const { return native_.get(); }
+  // Places the native content of this view and those below it over their views in the
+  // window's X11 window, or hides it while there is none.
+  void placeNativeContent();
   // Presented a clear above 1.0 on a layer that wants extended range (here or below).
   bool requestsExtendedRange() const;
   double shownAlpha() const { return alpha_.shown(); }
@@ -76,6 +90,8 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   void forgetWindow();
   void repaint() const;
   void edrMayHaveChanged() const;
+  // The view's rectangle in its window (y down).
+  QRectF rectInWindow() const;
 
   std::shared_ptr<DesktopWindowsHub> hub_;
   Kind kind_;
@@ -97,6 +113,8 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   bool presentedExtended_ = false;
   std::size_t presentedFrames_ = 0;
   std::vector<std::shared_ptr<DesktopShapeLayer>> shapeLayers_;
+  std::shared_ptr<NativeContent> native_;
+  std::function<void(Size)> sizeRequestHandler_;
 };
 
 }  // namespace orvane::platform::desktop

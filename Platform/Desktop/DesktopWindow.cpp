@@ -5,6 +5,7 @@
 #include <QSurfaceFormat>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
@@ -28,34 +29,48 @@ class DesktopWindow::Surface final : public QRasterWindow {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const auto& props = owner_.props_;
-    painter.setOpacity(std::clamp(props.alphaValue, 0.0, 1.0));
-    const auto& bg = props.backgroundColor;
-    painter.fillRect(QRect(QPoint(0, 0), size()),
-                     QColor::fromRgbF(static_cast<float>(std::clamp(bg.red, 0.0, 1.0)),
-                                      static_cast<float>(std::clamp(bg.green, 0.0, 1.0)),
-                                      static_cast<float>(std::clamp(bg.blue, 0.0, 1.0)),
-                                      static_cast<float>(std::clamp(props.opaque ? 1.0 : bg.alpha, 0.0, 1.0))));
-    if (owner_.content_) owner_.content_->paint(painter, owner_.frame_.height);
+    owner_.paintContent(painter, size(), false);
   }
 
  private:
   DesktopWindow& owner_;
 };
 
+void DesktopWindow::paintContent(QPainter& painter, const QSize& size, bool withNative) const {
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.fillRect(QRect(QPoint(0, 0), size), Qt::transparent);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setOpacity(std::clamp(props_.alphaValue, 0.0, 1.0));
+  const auto& bg = props_.backgroundColor;
+  painter.fillRect(QRect(QPoint(0, 0), size),
+                   QColor::fromRgbF(static_cast<float>(std::clamp(bg.red, 0.0, 1.0)),
+                                    static_cast<float>(std::clamp(bg.green, 0.0, 1.0)),
+                                    static_cast<float>(std::clamp(bg.blue, 0.0, 1.0)),
+                                    static_cast<float>(std::clamp(props_.opaque ? 1.0 : bg.alpha, 0.0, 1.0))));
+  if (content_) content_->paint(painter, frame_.height, withNative);
+  if (toolbar_) toolbar_->paint(painter, frame_.height, withNative);
+}
+
+QImage DesktopWindow::snapshot() const {
+  const QSize size(static_cast<int>(std::ceil(frame_.width)), static_cast<int>(std::ceil(frame_.height)));
+  QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  paintContent(painter, size, true);
+  return image;
+}
+
 DesktopWindow::DesktopWindow(std::shared_ptr<DesktopWindowsHub> hub, const WindowInit& init, Rect frame)
     : hub_(std::move(hub)), init_(init), frame_(frame) {
   props_.styleMask = init.styleMask;
-  content_ = std::make_shared<DesktopView>(hub_, DesktopView::Kind::Plain, Rect{0, 0, frame.width, frame.height});
+  content_ = std::make_shared<DesktopView>(hub_, DesktopView::Kind::Plain, contentBounds());
   content_->window_ = this;
 }
 
 DesktopWindow::~DesktopWindow() {
   // No handlers run here: whoever set them may be gone already.
   if (content_) content_->forgetWindow();
+  if (toolbar_) toolbar_->forgetWindow();
 }
 
 bool DesktopWindow::isOverlay() const {
@@ -73,13 +88,41 @@ void DesktopWindow::setProps(const WindowProps& props) {
 
 void DesktopWindow::setFrame(const Rect& frame, bool) {
   frame_ = frame;
-  if (content_) content_->setFrame({0, 0, frame.width, frame.height});
+  if (toolbar_) toolbar_->setFrame(toolbarBounds());
+  if (content_) content_->setFrame(contentBounds());
   apply();
   if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
 }
 
 void DesktopWindow::setContentSize(const Size& size) {
-  setFrame({frame_.x, frame_.y, size.width, size.height}, true);
+  setFrame({frame_.x, frame_.y, size.width, size.height + toolbarHeight_}, true);
+}
+
+Rect DesktopWindow::contentRectForFrameRect(const Rect& frame) const {
+  return {frame.x, frame.y, frame.width, std::max(frame.height - toolbarHeight_, 0.0)};
+}
+
+Rect DesktopWindow::contentBounds() const {
+  return {0, 0, frame_.width, std::max(frame_.height - toolbarHeight_, 0.0)};
+}
+
+Rect DesktopWindow::toolbarBounds() const {
+  return {0, std::max(frame_.height - toolbarHeight_, 0.0), frame_.width, toolbarHeight_};
+}
+
+void DesktopWindow::setToolbar(std::shared_ptr<DesktopView> toolbar, double height) {
+  if (toolbar_) toolbar_->setWindow(nullptr);
+  const double contentHeight = frame_.height - toolbarHeight_;
+  toolbar_ = std::move(toolbar);
+  toolbarHeight_ = toolbar_ ? height : 0;
+  // The content keeps its size: the window grows by the toolbar.
+  frame_.height = contentHeight + toolbarHeight_;
+  if (toolbar_) {
+    toolbar_->removeFromSuperview();
+    toolbar_->frame_ = toolbarBounds();
+    if (!closed_) toolbar_->setWindow(this);
+  }
+  setFrame(frame_, true);
 }
 
 void DesktopWindow::makeKeyAndOrderFront() {
@@ -100,6 +143,7 @@ void DesktopWindow::show(bool activate) {
     if (props_.releasedWhenClosed) return;
     closed_ = false;
     if (content_) content_->setWindow(this);
+    if (toolbar_) toolbar_->setWindow(this);
   }
   wanted_ = true;
   refresh();
@@ -138,6 +182,8 @@ void DesktopWindow::apply() {
   if (!title.empty()) surface_->setTitle(QString::fromStdString(title));
   const QRect geometry = ScreenSpace::current().toDesktopPixels(frame_);
   if (surface_->geometry() != geometry) surface_->setGeometry(geometry);
+  if (content_) content_->placeNativeContent();
+  if (toolbar_) toolbar_->placeNativeContent();
   surface_->update();
 }
 
@@ -149,10 +195,11 @@ void DesktopWindow::close() {
   if (closed_) return;
   closed_ = true;
   wanted_ = false;
-  surface_.reset();
   // The content view leaves the window: whatever it runs for the window (a render timer)
-  // hears that it moved to no window.
+  // hears that it moved to no window. Native content leaves the X11 window before it goes.
   if (auto view = std::move(content_)) view->setWindow(nullptr);
+  if (toolbar_) toolbar_->setWindow(nullptr);
+  surface_.reset();
   if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
 }
 
@@ -186,7 +233,7 @@ void DesktopWindow::setContentView(ViewRef view) {
   if (next) {
     next->removeFromSuperview();
     if (next->window_ != nullptr && next->window_ != this) next->window_->content_.reset();
-    next->frame_ = {0, 0, frame_.width, frame_.height};
+    next->frame_ = contentBounds();
     content_ = next;
     if (!closed_) next->setWindow(this);
   }

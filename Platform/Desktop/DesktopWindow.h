@@ -3,8 +3,12 @@
 #include <memory>
 #include <string>
 
+#include <QImage>
+
 #include "Platform/Windows.h"
 
+class QPainter;
+class QSize;
 class QWindow;
 
 namespace orvane::platform::desktop {
@@ -31,8 +35,9 @@ class DesktopWindow final : public Window {
   void setIdentifier(std::string identifier) override { identifier_ = std::move(identifier); }
   Rect frame() const override { return frame_; }
   void setFrame(const Rect& frame, bool display) override;
-  // The window manager draws any title bar outside the frame: the content is the whole frame.
-  Rect contentRectForFrameRect(const Rect& frame) const override { return frame; }
+  // The window manager draws any title bar outside the frame: the content is the whole frame
+  // less the toolbar, if the window has one.
+  Rect contentRectForFrameRect(const Rect& frame) const override;
   void setContentSize(const Size& size) override;
   void makeKeyAndOrderFront() override;
   void orderFrontRegardless() override;
@@ -57,10 +62,19 @@ class DesktopWindow final : public Window {
   void repaint() const;
   // Shows the window as it was wanted (e.g. once a compositor is there).
   void refresh();
+  // A picture of the window's content as it stands, native content (screens) included.
+  QImage snapshot() const;
+  // A strip of this height across the top of the window, above the content area (a settings
+  // window's toolbar); null: none. The content area keeps its size.
+  void setToolbar(std::shared_ptr<DesktopView> toolbar, double height);
+  const std::shared_ptr<DesktopView>& toolbar() const { return toolbar_; }
 
  private:
   class Surface;
   void show(bool activate);
+  void paintContent(QPainter& painter, const QSize& size, bool withNative) const;
+  Rect contentBounds() const;
+  Rect toolbarBounds() const;
   void apply();
 
   std::shared_ptr<DesktopWindowsHub> hub_;
@@ -71,6 +85,8 @@ class DesktopWindow final : public Window {
   bool wanted_ = false;
   bool closed_ = false;
   std::shared_ptr<DesktopView> content_;
+  std::shared_ptr<DesktopView> toolbar_;
+  double toolbarHeight_ = 0;
   std::unique_ptr<Surface> surface_;
 };
 

@@ -15,6 +15,7 @@
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimTrace.h"
+#include "Platform/ViewModel.h"
 #include "Platform/Windows.h"
 
 namespace orvane::sim {
@@ -108,6 +109,14 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   int layoutCount() const { return layoutCount_; }
   // The content's own size changed: its window is asked for a content area of that size.
   void contentSizeChanged(Size size);
+  // The screen this view hosts: its name and its view model (the simulated Mac draws nothing;
+  // tests and the driver reach the model through the view).
+  void setHostedScreen(std::string name, std::shared_ptr<platform::ViewModel> model) {
+    hostedScreenName_ = std::move(name);
+    hostedModel_ = std::move(model);
+  }
+  const std::string& hostedScreenName() const { return hostedScreenName_; }
+  const std::shared_ptr<platform::ViewModel>& hostedModel() const { return hostedModel_; }
   // A placeholder's text, for views that stand in for a screen.
   const std::string& placeholderText() const { return placeholderText_; }
   void setPlaceholderText(std::string text) { placeholderText_ = std::move(text); }
@@ -156,6 +165,8 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   std::function<void(platform::Window*)> movedHandler_;
   std::function<void(Size)> sizeRequestHandler_;
   Size fittingSize_{0, 0};
+  std::string hostedScreenName_;
+  std::shared_ptr<platform::ViewModel> hostedModel_;
   Size intrinsicSize_{-1, -1};
   std::deque<std::pair<Size, Size>> sizesAfterLayout_;
   int layoutCount_ = 0;

@@ -4,27 +4,34 @@ import "."
 
 // The recorder control of one global shortcut: shows the shortcut in effect (or invites a
 // recording), records the next chord when clicked (Escape cancels, Delete clears), and clears
-// with its button. Keys reach it only while it records; the model decides what a chord does.
+// with its button. Keys reach it only while it records; the pane's model decides what a chord
+// does. `record` is the recorder's record of the model ("name", "text", "recording",
+// "hasShortcut").
 Item {
     id: recorder
-    property string text
-    property bool recording: false
-    property bool hasShortcut: false
-    signal startRecording()
-    signal stopRecording()
-    signal cleared()
-    signal chordPressed(int keyCode, int modifiers)
+    property var vm
+    property var record
+    readonly property string name: record ? record.name : ""
+    readonly property bool recording: record ? record.recording : false
+    readonly property bool hasShortcut: record ? record.hasShortcut : false
+    // What it shows.
+    readonly property string text: recording ? qsTr("Type Shortcut")
+                                             : hasShortcut ? record.text : qsTr("Record Shortcut")
 
     implicitWidth: 170
     implicitHeight: 24
     baselineOffset: label.y + label.baselineOffset
+
+    function invoke(action, extra) {
+        vm.invoke(action, [name].concat(extra || []))
+    }
 
     Rectangle {
         anchors.fill: parent
         radius: 6
         color: Theme.controlBackground
         border.width: recorder.recording ? 2 : 1
-        border.color: recorder.recording ? Theme.systemBlue : "#C4C4C4"
+        border.color: recorder.recording ? Theme.accentColor : Theme.controlBorder
     }
 
     Text {
@@ -34,7 +41,7 @@ Item {
         width: parent.width - 2 * 22
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
-        text: recorder.recording ? "Type Shortcut" : recorder.hasShortcut ? recorder.text : "Record Shortcut"
+        text: recorder.text
         textFormat: Text.PlainText
         font.family: Theme.systemFamily
         font.pixelSize: Theme.bodySize
@@ -43,11 +50,10 @@ Item {
 
     MouseArea {
         anchors.fill: parent
-        onClicked: recorder.recording ? recorder.stopRecording() : recorder.startRecording()
+        onClicked: recorder.invoke(recorder.recording ? "stopRecording" : "startRecording")
     }
 
     Image {
-        id: clearButton
         objectName: "clear"
         visible: recorder.hasShortcut && !recorder.recording
         anchors.right: parent.right
@@ -56,11 +62,11 @@ Item {
         width: 14
         height: 14
         sourceSize: Qt.size(28, 28)
-        source: "images/recorder-clear.svg"
+        source: Theme.symbol("recorder-clear")
         MouseArea {
             anchors.fill: parent
             anchors.margins: -3
-            onClicked: recorder.cleared()
+            onClicked: recorder.invoke("clear")
         }
     }
 
@@ -69,7 +75,7 @@ Item {
     KeyChordField {
         anchors.fill: parent
         capturing: recorder.recording
-        onChordPressed: (keyCode, modifiers) => recorder.chordPressed(keyCode, modifiers)
-        onFocusLost: recorder.stopRecording()
+        onChordPressed: (keyCode, modifiers) => recorder.invoke("keyDown", [keyCode, modifiers])
+        onFocusLost: recorder.invoke("stopRecording")
     }
 }

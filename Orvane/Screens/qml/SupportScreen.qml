@@ -8,6 +8,8 @@ import "."
 // its inline Markdown, and its links open through the model (http, https and mailto only).
 Item {
     id: screen
+    // The context property "model" by a name that the views' own "model" roles do not hide.
+    readonly property var vm: model
     implicitWidth: 900
     implicitHeight: 600
 
@@ -28,7 +30,7 @@ Item {
 
         Column {
             objectName: "loading"
-            visible: screenModel.sidebar === "loading"
+            visible: screen.vm.sidebar === "loading"
             anchors.centerIn: parent
             spacing: 4
             BusyIndicator {
@@ -48,7 +50,7 @@ Item {
 
         Text {
             objectName: "empty"
-            visible: screenModel.sidebar === "empty"
+            visible: screen.vm.sidebar === "empty"
             anchors.centerIn: parent
             text: "No Support items"
             textFormat: Text.PlainText
@@ -60,25 +62,25 @@ Item {
         ListView {
             id: sectionList
             objectName: "sections"
-            visible: screenModel.sidebar === "list"
+            visible: screen.vm.sidebar === "list"
             anchors.fill: parent
             anchors.margins: 10
             clip: true
             spacing: 2
-            model: screen.visible && visible ? screenModel.sections : []
+            model: screen.visible && visible ? screen.vm.sections : []
             boundsBehavior: Flickable.StopAtBounds
             delegate: SidebarRow {
                 width: sectionList.width
                 first: modelData.first
                 rest: modelData.rest
-                selected: index === screenModel.selectedIndex
-                onActivated: screenModel.invoke("select", [index])
+                selected: index === screen.vm.selectedIndex
+                onActivated: screen.vm.invoke("select", [index])
             }
             footer: SidebarRow {
                 width: sectionList.width
                 first: "📨"
                 rest: "Contact Support"
-                onActivated: screenModel.invoke("openMail", [])
+                onActivated: screen.vm.invoke("openMail", [])
             }
         }
     }
@@ -100,7 +102,7 @@ Item {
         // The welcome page while no section is chosen.
         Column {
             objectName: "landing"
-            visible: screenModel.selectedIndex < 0
+            visible: screen.vm.selectedIndex < 0
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width
 
@@ -162,7 +164,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: screenModel.invoke("openMail", [])
+                    onClicked: screen.vm.invoke("openMail", [])
                 }
             }
         }
@@ -171,7 +173,7 @@ Item {
         ScrollView {
             id: sectionPage
             objectName: "sectionPage"
-            visible: screenModel.selectedIndex >= 0
+            visible: screen.vm.selectedIndex >= 0
             anchors.fill: parent
             contentWidth: availableWidth
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
@@ -181,18 +183,16 @@ Item {
                 padding: 16
                 spacing: 8
                 Repeater {
-                    model: sectionPage.visible ? screenModel.detailItems : []
+                    model: sectionPage.visible ? screen.vm.detailItems : []
                     delegate: FAQCell {
                         width: sectionPage.availableWidth - 32
                         title: modelData.title
                         html: modelData.html
-                        onLinkActivated: (link) => screenModel.invoke("openLink", [link])
+                        onLinkActivated: (link) => screen.vm.invoke("openLink", [link])
                     }
                 }
             }
         }
     }
 
-    // The context property "model" by a name that the views' own "model" roles do not hide.
-    readonly property var screenModel: model
 }

@@ -33,8 +33,12 @@ class DesktopRunningApplicationsTest : public test::XvfbTest {
 
 // This machine's real process list, with a process of the test's own coming and going.
 TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOnce) {
+  // Under a name of its own: other programs on the machine start and end their own "sleep".
+  orvane::testing::TemporaryFolder folder;
+  const auto program = folder.path() / "windowprobe";
+  std::filesystem::create_symlink("/bin/sleep", program);
   QProcess sleeper;
-  sleeper.start("sleep", {"30"});
+  sleeper.start(QString::fromStdString(program.string()), {"30"});
   ASSERT_TRUE(sleeper.waitForStarted());
   const long sleeperPid = sleeper.processId();
 
@@ -45,8 +49,8 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   auto observation = apps.observeRunningApplications([&](const RunningApplicationsChange&) { ++changes; });
 
   auto list = apps.runningApplications();
-  EXPECT_GE(count(list, "sleep"), 1);
-  const long sleepsBefore = count(list, "sleep");
+  EXPECT_GE(count(list, "windowprobe"), 1);
+  const long probesBefore = count(list, "windowprobe");
 
   // The sleeper gets a window: it is listed by its class now, first, and not again by name.
   addWindow("Sleeper", sleeperPid, true);
@@ -58,7 +62,7 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   EXPECT_EQ(list[0].localizedName, "Sleeper");
   EXPECT_EQ(list[0].activationPolicy, ActivationPolicy::Regular);
   EXPECT_EQ(list[1].localizedName, "Lunar");
-  EXPECT_EQ(count(list, "sleep"), sleepsBefore - 1);
+  EXPECT_EQ(count(list, "windowprobe"), probesBefore - 1);
   EXPECT_EQ(apps.frontmostApplication()->localizedName, "Sleeper");
   for (std::size_t i = 2; i < list.size(); ++i) EXPECT_EQ(list[i].activationPolicy, ActivationPolicy::Prohibited);
 
@@ -71,7 +75,7 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   orvane::testing::spinFor(200ms);
   list = apps.runningApplications();
   EXPECT_EQ(count(list, "Sleeper"), 0);
-  EXPECT_EQ(count(list, "sleep"), sleepsBefore - 1);
+  EXPECT_EQ(count(list, "windowprobe"), probesBefore - 1);
 }
 
 // Launches and quits come from the client list; the process list is read when asked for, never

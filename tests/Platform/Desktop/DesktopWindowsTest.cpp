@@ -132,6 +132,51 @@ TEST_F(DesktopWindowsTest, TheViewTreePaintsLayersImagesAndPresentedColoursYUp) 
   ASSERT_TRUE(spinUntil([&] { return static_cast<DesktopView&>(*badge).shownAlpha() == 0; }, 2s));
 }
 
+TEST_F(DesktopWindowsTest, AToolbarStripsTheTopOfTheWindowAndTheContentKeepsItsSize) {
+  WindowInit init;
+  init.contentRect = {100, 100, 450, 300};
+  init.styleMask = kStyleMaskTitled | kStyleMaskClosable;
+  auto window = windows.createWindow(init);
+  auto& desktop = static_cast<DesktopWindow&>(*window);
+  auto toolbar = std::static_pointer_cast<DesktopView>(windows.makeView({0, 0, 450, 50}));
+  toolbar->setWantsLayer(true);
+  toolbar->setLayerStyle({Rgba{1, 0, 0, 1}, 0, false});
+  desktop.setToolbar(toolbar, 50);
+
+  EXPECT_EQ(window->frame(), (Rect{100, 100, 450, 350}));
+  EXPECT_EQ(window->contentRectForFrameRect(window->frame()), (Rect{100, 100, 450, 300}));
+  EXPECT_EQ(window->contentView()->frame(), (Rect{0, 0, 450, 300}));
+  EXPECT_EQ(toolbar->frame(), (Rect{0, 300, 450, 50}));
+  EXPECT_EQ(toolbar->window(), window.get());
+
+  // A new content size leaves the toolbar as it is.
+  window->setContentSize({450, 400});
+  EXPECT_EQ(window->frame().height, 450);
+  EXPECT_EQ(window->contentView()->frame(), (Rect{0, 0, 450, 400}));
+  EXPECT_EQ(toolbar->frame(), (Rect{0, 400, 450, 50}));
+
+  // The toolbar is painted across the top, the content below it.
+  auto content = windows.makeView({0, 0, 450, 400});
+  content->setWantsLayer(true);
+  content->setLayerStyle({Rgba{0, 0, 1, 1}, 0, false});
+  window->setContentView(content);
+  const QImage picture = desktop.snapshot();
+  ASSERT_EQ(picture.size(), QSize(450, 450));
+  EXPECT_EQ(picture.pixelColor(10, 10), QColor(255, 0, 0));
+  EXPECT_EQ(picture.pixelColor(10, 60), QColor(0, 0, 255));
+  EXPECT_EQ(picture.pixelColor(10, 449), QColor(0, 0, 255));
+
+  // Closing lets go of both; showing again brings both back.
+  window->close();
+  EXPECT_EQ(toolbar->window(), nullptr);
+  window->setContentView(content);
+  auto props = window->props();
+  props.releasedWhenClosed = false;
+  window->setProps(props);
+  window->makeKeyAndOrderFront();
+  EXPECT_EQ(toolbar->window(), window.get());
+}
+
 TEST_F(DesktopWindowsTest, ImagesComeFromTheResourcesByName) {
   auto icon = windows.imageNamed("orvane-icon-colored");
   ASSERT_NE(icon, nullptr);

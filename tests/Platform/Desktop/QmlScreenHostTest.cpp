@@ -3,11 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QVariant>
+#include <QtTest/QTest>
 
 #include <map>
 
 #include "DesktopTestSupport.h"
+#include "Platform/Desktop/DesktopScreens.h"
+#include "Platform/Desktop/DesktopView.h"
+#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/QmlScreenView.h"
 #include "Platform/Desktop/QmlViewModel.h"
+#include "Platform/Desktop/QtMainLoop.h"
+#include "Platform/Desktop/XConnection.h"
 
 using namespace std::chrono_literals;
 using namespace orvane::platform;
@@ -57,46 +65,116 @@ class FakeScreen final : public ViewModel {
   int next = 0;
 };
 
-TEST(QmlScreenHost, TheEngineComesWithTheFirstScreenWhichBindsItsViewModelBothWays) {
-  FakeScreen model;
-  QmlScreenHost host(ORVANE_TEST_QML);
+class QmlScreenHostTest : public ::testing::Test {
+ protected:
+  QtMainLoop loop;
+  XConnection x;
+  DesktopScreens screens{loop, x};
+  DesktopWindows windows{screens, x, ORVANE_TEST_RESOURCES};
+  QmlScreenHost host{windows, ORVANE_TEST_QML};
+};
+
+TEST_F(QmlScreenHostTest, TheEngineComesWithTheFirstScreenWhichBindsItsViewModelBothWays) {
+  auto model = std::make_shared<FakeScreen>();
   EXPECT_FALSE(host.hasEngine());
-  EXPECT_EQ(host.open("NoSuchScreen", model), nullptr);
+  EXPECT_EQ(host.makeView("NoSuchScreen", model, {320, 100}), nullptr);
+  EXPECT_EQ(host.makeView("../qml/TestScreen", model, {320, 100}), nullptr);
+  EXPECT_FALSE(host.hasEngine());
 
-  QQuickWindow* window = host.open("TestScreen", model);
-  ASSERT_NE(window, nullptr);
+  auto view = host.makeView("TestScreen", model, {320, 100});
+  ASSERT_NE(view, nullptr);
   EXPECT_TRUE(host.hasEngine());
-  EXPECT_EQ(window->property("shownTitle").toString(), "Hello");
-  EXPECT_EQ(window->property("shownRows").toInt(), 1);
-  EXPECT_EQ(window->property("firstRow").toString(), "first");
+  QmlScreenView* screen = QmlScreenHost::screenOf(view);
+  ASSERT_NE(screen, nullptr);
+  QQuickItem* root = screen->rootItem();
+  EXPECT_EQ(root->property("shownTitle").toString(), "Hello");
+  EXPECT_EQ(root->property("shownRows").toInt(), 1);
+  EXPECT_EQ(root->property("firstRow").toString(), "first");
+  // The view sizes itself from the item.
+  EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
 
-  // The model changes: the bindings follow.
-  model.title = "Changed";
-  model.rows.push_back({{"name", std::string("second")}});
-  model.notify();
-  EXPECT_EQ(window->property("shownTitle").toString(), "Changed");
-  EXPECT_EQ(window->property("shownRows").toInt(), 2);
+  // The model changes: the bindings follow, and the view asks its window for the new size.
+  std::vector<Size> requests;
+  view->setContentSizeRequestHandler([&](Size size) { requests.push_back(size); });
+  model->title = "Changed";
+  model->rows.push_back({{"name", std::string("second")}});
+  model->notify();
+  EXPECT_EQ(root->property("shownTitle").toString(), "Changed");
+  EXPECT_EQ(root->property("shownRows").toInt(), 2);
+  EXPECT_EQ(requests, (std::vector<Size>{{320, 120}}));
 
   // The view writes a switch; a read-only property stays the model's.
-  QMetaObject::invokeMethod(window, "flip");
-  EXPECT_TRUE(model.enabled);
-  QMetaObject::invokeMethod(window, "rename", Q_ARG(QVariant, QVariant(QStringLiteral("Mine"))));
-  EXPECT_EQ(model.title, "Changed");
+  QMetaObject::invokeMethod(root, "flip");
+  EXPECT_TRUE(model->enabled);
+  QMetaObject::invokeMethod(root, "rename", Q_ARG(QVariant, QVariant(QStringLiteral("Mine"))));
+  EXPECT_EQ(model->title, "Changed");
 
   QVariant result;
-  QMetaObject::invokeMethod(window, "refresh", Q_RETURN_ARG(QVariant, result));
+  QMetaObject::invokeMethod(root, "refresh", Q_RETURN_ARG(QVariant, result));
   EXPECT_TRUE(result.toBool());
-  ASSERT_EQ(model.calls.size(), 1u);
-  EXPECT_EQ(model.calls[0], (std::vector<ViewScalar>{std::int64_t{7}, std::string("x")}));
+  ASSERT_EQ(model->calls.size(), 1u);
+  EXPECT_EQ(model->calls[0], (std::vector<ViewScalar>{std::int64_t{7}, std::string("x")}));
+}
 
-  ASSERT_TRUE(spinUntil([&] { return window->isExposed(); }, 5s));
+TEST_F(QmlScreenHostTest, TheScreenShowsInsideItsViewsWindowAndLeavesItWhenTheWindowCloses) {
+  auto model = std::make_shared<FakeScreen>();
+  std::weak_ptr<FakeScreen> alive = model;
+  auto view = host.makeView("TestScreen", std::move(model), {320, 100});
+  ASSERT_NE(view, nullptr);
+  QmlScreenView* screen = QmlScreenHost::screenOf(view);
+  EXPECT_FALSE(screen->quickWindow()->isVisible());
+
+  WindowInit init;
+  init.contentRect = {100, 100, 320, 100};
+  init.styleMask = kStyleMaskTitled | kStyleMaskClosable;
+  auto window = windows.createWindow(init);
+  auto props = window->props();
+  props.releasedWhenClosed = false;
+  window->setProps(props);
+  window->setContentView(view);
+  window->makeKeyAndOrderFront();
+  auto& desktop = static_cast<DesktopWindow&>(*window);
+  ASSERT_NE(desktop.qwindow(), nullptr);
+  EXPECT_EQ(screen->quickWindow()->parent(), desktop.qwindow());
+  EXPECT_EQ(screen->quickWindow()->geometry(), QRect(0, 0, 320, 100));
+  EXPECT_EQ(screen->rootItem()->height(), 100);
+  ASSERT_TRUE(spinUntil([&] { return screen->quickWindow()->isExposed(); }, 5s));
+  EXPECT_TRUE(screen->visibleTexts().contains("Hello"));
+
+  // A click gives the screen the keyboard.
+  window->makeKeyAndOrderFront();
+  QTest::mouseClick(screen->quickWindow(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_TRUE(spinUntil([&] { return screen->quickWindow()->isActive(); }, 3s));
+
+  // A picture of the window holds the screen's pixels.
+  const QImage picture = desktop.snapshot();
+  ASSERT_EQ(picture.size(), QSize(320, 100));
+  EXPECT_EQ(QColor(picture.pixel(5, 5)), QColor("#20457a"));
+
+  // A new size moves the screen with its view.
+  window->setContentSize({320, 160});
+  EXPECT_EQ(screen->quickWindow()->geometry(), QRect(0, 0, 320, 160));
+
   window->close();
-  ASSERT_TRUE(spinUntil([&] { return host.windows().empty(); }, 3s));
+  EXPECT_EQ(screen->quickWindow()->parent(), nullptr);
+  EXPECT_FALSE(screen->quickWindow()->isVisible());
+  // Shown again with its view: the screen comes back.
+  window->setContentView(view);
+  window->makeKeyAndOrderFront();
+  EXPECT_EQ(screen->quickWindow()->parent(), desktop.qwindow());
+
+  // The view keeps its model alive, and lets go of it when it goes.
+  window->setContentView(nullptr);
+  EXPECT_FALSE(alive.expired());
+  view.reset();
+  EXPECT_TRUE(alive.expired());
 }
 
 TEST(QmlViewModel, ValuesCrossBetweenCppAndQmlUnchanged) {
-  const ViewValue values[] = {std::monostate{}, true, std::int64_t{-3}, 2.5, std::string("text"),
-                              ViewRecords{{{"a", std::int64_t{1}}, {"b", std::string("x")}}}};
+  const ViewValue values[] = {
+      std::monostate{},    true,
+      std::int64_t{-3},    2.5,
+      std::string("text"), ViewRecords{{{"a", std::int64_t{1}}, {"b", std::string("x")}}}};
   for (const auto& v : values) EXPECT_EQ(QmlViewModel::fromVariant(QmlViewModel::toVariant(v)), v);
 }
 

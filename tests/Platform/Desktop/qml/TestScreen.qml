@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Window
 
-Window {
-    width: 320
-    height: 120
+Rectangle {
+    implicitWidth: 320
+    implicitHeight: model.rows.length * 40 + 40
     color: "#20457a"
     property string shownTitle: model.title
     property int shownRows: model.rows.length

@@ -1,0 +1,77 @@
+#include "Orvane/App/ScreenModels.h"
+
+#include "Orvane/App/ScreenServices.h"
+#include "Orvane/Screens/AboutPane.h"
+#include "Orvane/Screens/AutomationsPane.h"
+#include "Orvane/Screens/ShortcutsPane.h"
+#include "Orvane/Screens/SupportScreen.h"
+
+namespace orvane {
+
+ScreenModels::ScreenModels(const platform::Platform& platform, const ApplicationSettings& settings,
+                           Services services)
+    : platform_(platform), settings_(settings), services_(std::move(services)) {}
+
+ScreenModels::~ScreenModels() = default;
+
+std::shared_ptr<platform::ViewModel> ScreenModels::make(ScreenKind kind,
+                                                        const std::shared_ptr<HostWindowRef>& windowRef) {
+  (void)windowRef;
+  auto& standard = platform_.preferences.standard();
+  switch (kind) {
+    case ScreenKind::generalPane:
+      return std::make_shared<GeneralView>(standard, platform_.center, platform_.main, services_.loginItem,
+                                           services_.activation);
+    case ScreenKind::shortcutsPane: {
+      ShortcutRegistrar* registrar = services_.shortcuts ? services_.shortcuts() : nullptr;
+      if (registrar == nullptr) return nullptr;
+      if (!shortcutRegistry_) shortcutRegistry_ = std::make_unique<ShellShortcutRegistry>(*registrar);
+      return std::make_shared<ShortcutsPane>(*shortcutRegistry_, GeneralView::kContentWidth);
+    }
+    case ScreenKind::automationsPane:
+      return std::make_shared<AutomationsPane>(standard, batteryProbeFactory(platform_));
+    case ScreenKind::aboutPane:
+      return std::make_shared<AboutPane>(platform_.bundle, platform_.workspace, settings_.about,
+                                         services_.coin);
+    case ScreenKind::support:
+      return std::make_shared<SupportScreen>(platform_.main, platform_.http, platform_.workspace,
+                                             settings_.support);
+    case ScreenKind::onboarding:
+    case ScreenKind::whatsNew:
+      break;
+  }
+  return nullptr;
+}
+
+std::string_view ScreenModels::shownAction(ScreenKind kind) {
+  switch (kind) {
+    case ScreenKind::generalPane:
+    case ScreenKind::shortcutsPane:
+    case ScreenKind::automationsPane:
+    case ScreenKind::aboutPane:
+      return "paneShown";
+    case ScreenKind::onboarding:
+    case ScreenKind::whatsNew:
+      return "windowOpened";
+    case ScreenKind::support:
+      break;
+  }
+  return {};
+}
+
+platform::ViewRef ApplicationScreenViews::makeView(ScreenKind kind,
+                                                   std::shared_ptr<HostWindowRef> windowRef) {
+  auto model = models_.make(kind, windowRef);
+  std::weak_ptr<platform::ViewModel> weakModel = model;
+  auto view = host_.hostScreen(kind, std::move(model), PlaceholderScreenViews::defaultSize(kind));
+  const std::string_view shown = ScreenModels::shownAction(kind);
+  if (view && !shown.empty()) {
+    view->setMovedToWindowHandler([weakModel, shown](platform::Window* window) {
+      if (window == nullptr) return;
+      if (auto shownModel = weakModel.lock()) shownModel->invoke(shown, {});
+    });
+  }
+  return view;
+}
+
+}  // namespace orvane

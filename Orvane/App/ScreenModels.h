@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "Orvane/App/ApplicationSettings.h"
+#include "Orvane/Screens/GeneralView.h"
+#include "Orvane/Shell/ScreenViewFactory.h"
+#include "Platform/Platform.h"
+#include "Platform/ViewModel.h"
+
+namespace orvane {
+
+class ShortcutRegistrar;
+class ShellShortcutRegistry;
+
+// The screens' view models, each made with the services it needs; the same on every platform.
+class ScreenModels {
+ public:
+  struct Services {
+    LoginItemSwitch& loginItem;
+    ApplicationActivation& activation;
+    // The shell's registrar, which exists once the delegate does; without it (null, or no
+    // function) the Shortcuts pane has no model.
+    std::function<ShortcutRegistrar*()> shortcuts;
+    // A fair coin for the About pane's makers.
+    std::function<bool()> coin;
+  };
+
+  ScreenModels(const platform::Platform& platform, const ApplicationSettings& settings, Services services);
+  ~ScreenModels();
+  ScreenModels(const ScreenModels&) = delete;
+  ScreenModels& operator=(const ScreenModels&) = delete;
+
+  // A new model of the screen; null for a screen that has none yet.
+  std::shared_ptr<platform::ViewModel> make(ScreenKind kind, const std::shared_ptr<HostWindowRef>& windowRef);
+
+  // The action a screen's model runs each time its view is put in a window (a pane shown, a
+  // window opened); empty when it has none.
+  static std::string_view shownAction(ScreenKind kind);
+
+ private:
+  platform::Platform platform_;
+  const ApplicationSettings& settings_;
+  Services services_;
+  std::unique_ptr<ShellShortcutRegistry> shortcutRegistry_;
+};
+
+// How a platform shows a screen: a view bound to the screen's model.
+class ScreenViewHost {
+ public:
+  virtual ~ScreenViewHost() = default;
+  // A view of `size` showing the screen bound to `model`; a null model gets a placeholder.
+  virtual platform::ViewRef hostScreen(ScreenKind kind, std::shared_ptr<platform::ViewModel> model,
+                                       platform::Size size) = 0;
+};
+
+// The application's screen views: each screen's model, hosted by the platform's host, told
+// each time its view is put in a window.
+class ApplicationScreenViews final : public ScreenViewFactory {
+ public:
+  ApplicationScreenViews(ScreenModels& models, ScreenViewHost& host) : models_(models), host_(host) {}
+  platform::ViewRef makeView(ScreenKind kind, std::shared_ptr<HostWindowRef> windowRef) override;
+
+ private:
+  ScreenModels& models_;
+  ScreenViewHost& host_;
+};
+
+}  // namespace orvane

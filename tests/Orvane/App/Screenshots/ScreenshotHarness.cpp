@@ -1,0 +1,166 @@
+#include "ScreenshotHarness.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <cstdlib>
+#include <functional>
+
+#include "Platform/Desktop/DesktopView.h"
+#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/QmlScreenView.h"
+
+namespace orvane::testing {
+
+namespace {
+
+using platform::desktop::DesktopView;
+using platform::desktop::QmlScreenView;
+
+void screensIn(DesktopView& view, std::vector<QmlScreenView*>& out) {
+  if (auto* screen = dynamic_cast<QmlScreenView*>(view.nativeContent())) out.push_back(screen);
+  for (const auto& sub : view.subviews()) screensIn(static_cast<DesktopView&>(*sub), out);
+}
+
+std::vector<QmlScreenView*> screensOf(platform::Window& window) {
+  std::vector<QmlScreenView*> out;
+  if (const auto& toolbar = static_cast<platform::desktop::DesktopWindow&>(window).toolbar())
+    screensIn(*toolbar, out);
+  if (auto content = std::dynamic_pointer_cast<DesktopView>(window.contentView())) screensIn(*content, out);
+  return out;
+}
+
+QQuickItem* itemShowing(QQuickItem* item, const QString& text) {
+  if (item == nullptr || !item->isVisible()) return nullptr;
+  if (item->property("text").toString() == text) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = itemShowing(child, text)) return found;
+  }
+  return nullptr;
+}
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QTimer tick;
+  tick.start(2);
+  while (!done()) {
+    if (elapsed.elapsed() >= timeoutMs) return done();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Screenshot::isBlank() const {
+  if (image.isNull()) return true;
+  const QRgb first = image.pixel(0, 0);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) != first) return false;
+    }
+  }
+  return true;
+}
+
+int Screenshot::inkIn(const QRect& area, int tolerance) const {
+  const QRect r = area.intersected(image.rect());
+  if (r.isEmpty()) return 0;
+  const QColor base = image.pixelColor(r.topLeft());
+  int count = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (!colorsNear(image.pixelColor(x, y), base, tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
+int Screenshot::pixelsNear(const QColor& color, int tolerance) const {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (colorsNear(image.pixelColor(x, y), color, tolerance)) ++count;
+    }
+  }
+  return count;
+}
+
+bool colorsNear(const QColor& a, const QColor& b, int tolerance) {
+  return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+         std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+ScreenshotHarness::ScreenshotHarness()
+    : windows_(screens_, x_, ORVANE_TEST_RESOURCES),
+      qml_(windows_, std::string(ORVANE_TEST_RESOURCES) + "/qml") {
+  qml_.setAnimationsEnabled(false);
+}
+
+ScreenshotHarness::~ScreenshotHarness() {
+  for (auto& window : shown_) window->close();
+}
+
+std::filesystem::path ScreenshotHarness::folder() {
+  return ORVANE_SCREENSHOTS;
+}
+
+platform::WindowRef ScreenshotHarness::showInWindow(const platform::ViewRef& view, const std::string& title,
+                                                    platform::Size fallback) {
+  view->layoutSubtreeIfNeeded();
+  platform::Size size = view->fittingSize();
+  if (size.width <= 2 || size.height <= 2) size = fallback;
+  platform::WindowInit init;
+  const auto main = screens_.mainScreen();
+  const double top = main ? main->frame().maxY() : 800;
+  init.contentRect = {0, top - size.height, size.width, size.height};
+  init.styleMask = platform::kStyleMaskTitled | platform::kStyleMaskClosable;
+  auto window = windows_.createWindow(init);
+  auto props = window->props();
+  props.title = title;
+  window->setProps(props);
+  window->setContentView(view);
+  window->makeKeyAndOrderFront();
+  shown_.push_back(window);
+  return window;
+}
+
+Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view name) {
+  const auto screens = screensOf(window);
+  auto& desktop = static_cast<platform::desktop::DesktopWindow&>(window);
+  // On screen first, as a user would see it; the picture itself renders each screen anew.
+  spinUntil(
+      [&] {
+        for (auto* screen : screens) {
+          if (!screen->quickWindow()->isExposed()) return false;
+        }
+        return true;
+      },
+      5000);
+  for (auto* screen : screens) screen->layout();
+  Screenshot shot;
+  shot.image = desktop.snapshot();
+  for (auto* screen : screens) shot.texts += screen->visibleTexts();
+  std::filesystem::create_directories(folder());
+  shot.file = folder() / (std::string(name) + ".png");
+  shot.image.save(QString::fromStdString(shot.file.string()));
+  return shot;
+}
+
+bool ScreenshotHarness::click(platform::Window& window, const QString& text) {
+  for (auto* screen : screensOf(window)) {
+    QQuickItem* item = itemShowing(screen->rootItem(), text);
+    if (item == nullptr) continue;
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(screen->quickWindow(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace orvane::testing

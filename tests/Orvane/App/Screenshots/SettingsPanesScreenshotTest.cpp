@@ -1,0 +1,97 @@
+// The settings panes drawn for real in a fixed state: each picture holds its texts, its controls
+// in the accent colour where they are on, and goes to the build's pictures folder.
+#include <gtest/gtest.h>
+
+#include "Orvane/Shell/ScreenViewFactory.h"
+#include "ScreenFixture.h"
+
+namespace orvane::testing {
+namespace {
+
+class SettingsPanesScreenshotTest : public ::testing::Test, public ScreenFixture {
+ protected:
+  SettingsPanesScreenshotTest() : ScreenFixture(aboutSettings()) {}
+
+  static ApplicationSettings aboutSettings() {
+    ApplicationSettings settings;
+    settings.about.productProfileUrl = "https://social.example/orvane";
+    settings.about.makers = {
+        {{"Ada Quill", "https://social.example/ada"}, {"Lin Moss", "https://social.example/lin"}}};
+    return settings;
+  }
+
+  Screenshot shoot(ScreenKind kind, const std::string& name) {
+    auto view = views.makeView(kind, std::make_shared<HostWindowRef>());
+    window = harness.showInWindow(view, name, PlaceholderScreenViews::defaultSize(kind));
+    Screenshot shot = harness.capture(*window, name);
+    EXPECT_EQ(shot.image.width(), 450);
+    EXPECT_FALSE(shot.isBlank());
+    // The pane's background, in its top-left corner.
+    EXPECT_TRUE(colorsNear(shot.at(3, 3), QColor("#ECECEC")));
+    return shot;
+  }
+
+  void expectShows(const Screenshot& shot, std::initializer_list<const char*> texts) {
+    for (const char* text : texts)
+      EXPECT_TRUE(shot.shows(text)) << text << " in " << shot.texts.join(" | ").toStdString();
+  }
+
+  platform::Preferences& standard() { return mac.preferences().standard(); }
+
+  platform::WindowRef window;
+};
+
+TEST_F(SettingsPanesScreenshotTest, General) {
+  standard().set("launchType", std::string("Launch and Enable"));
+  standard().set("syncBrightness", true);
+  const Screenshot shot = shoot(ScreenKind::generalPane, "settings-general");
+  expectShows(shot, {"Launch at Login:", "Launch and Enable", "Use Displays:", "All Displays", "Dock Icon:",
+                     "Show Dock Icon", "Sync Brightness:", "Orvane Indicator:", "Hide Orvane Indicator",
+                     "Fallback HDR Mode:", "Control how Orvane behaves when you restart your Mac.",
+                     "Only enable this if you are having issues."});
+  // Two boxes ticked (the Dock icon by default, brightness sync as stored) and two pop-ups'
+  // arrows: the accent colour shows.
+  EXPECT_GT(shot.pixelsNear(QColor("#007AFF"), 30), 4 * 100);
+  EXPECT_GT(shot.image.height(), 300);
+  // Showing the pane loaded what is stored and re-registered the login item.
+  EXPECT_EQ(loginItem.calls, std::vector<bool>{true});
+
+  // A click on a check box reaches the preferences through the model.
+  ASSERT_TRUE(harness.click(*window, "Sync Brightness"));
+  EXPECT_EQ(standard().object("syncBrightness"), std::optional<platform::PrefValue>(false));
+}
+
+TEST_F(SettingsPanesScreenshotTest, Automations) {
+  mac.power().makePortable();
+  standard().set("turnOffBelowBattery", true);
+  standard().set("turnOffBelowBatteryPercentage", std::int64_t{25});
+  const Screenshot shot = shoot(ScreenKind::automationsPane, "settings-automations");
+  expectShows(shot, {"Battery:", "Turn off Orvane below battery percentage", "Turn off below:", "25%",
+                     "Time:", "Turn Orvane off after time", "Turn off after:", "20 minutes",
+                     "Low Power Mode:", "Disable on Low Power Mode"});
+  EXPECT_GT(shot.pixelsNear(QColor("#007AFF"), 30), 2 * 100);
+
+  // The timer rule switched on: its picker can be used.
+  ASSERT_TRUE(harness.click(*window, "Turn Orvane off after time"));
+  EXPECT_EQ(standard().object("autoTurnOffEnabled"), std::optional<platform::PrefValue>(true));
+}
+
+TEST_F(SettingsPanesScreenshotTest, About) {
+  coin = true;  // the second maker first
+  const Screenshot shot = shoot(ScreenKind::aboutPane, "settings-about");
+  expectShows(shot, {"Orvane", "Version: 1.0.0 (Build 1)", "Made by", "Lin Moss", "&", "Ada Quill",
+                     "Orvane on Twitter"});
+  EXPECT_LT(shot.texts.indexOf("Lin Moss"), shot.texts.indexOf("Ada Quill"));
+  // The icon's blue and the makers' names in the credits blue.
+  EXPECT_GT(shot.pixelsNear(QColor("#2F5282"), 40), 1000);
+  EXPECT_GT(shot.pixelsNear(QColor("#3F97F6"), 70), 15);
+
+  // The makers' and the product's links go to the desktop's URL opener.
+  ASSERT_TRUE(harness.click(*window, "Ada Quill"));
+  ASSERT_TRUE(harness.click(*window, "Orvane on Twitter"));
+  EXPECT_EQ(mac.workspace().openedUrls(),
+            (std::vector<std::string>{"https://social.example/ada", "https://social.example/orvane"}));
+}
+
+}  // namespace
+}  // namespace orvane::testing

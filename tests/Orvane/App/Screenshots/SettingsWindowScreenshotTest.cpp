@@ -1,0 +1,73 @@
+// The settings window on the desktop: a toolbar of the four panes over the pane shown, which
+// the toolbar switches and the window keeps.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "Orvane/Shell/SettingsWindowController.h"
+#include "Platform/Desktop/DesktopView.h"
+#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/QmlScreenView.h"
+#include "ScreenFixture.h"
+
+namespace orvane::testing {
+namespace {
+
+class SettingsWindowScreenshotTest : public ::testing::Test, public ScreenFixture {
+ protected:
+  SettingsWindowController controller{harness.settingsWindows(), mac.application(), views,
+                                      SettingsWindowController::applicationPanes()};
+
+  platform::desktop::QmlScreenView& toolbar() {
+    auto& window = static_cast<platform::desktop::DesktopWindow&>(*controller.window());
+    return static_cast<platform::desktop::QmlScreenView&>(*window.toolbar()->nativeContent());
+  }
+  // A click on a toolbar item; the window hears of it on the main loop.
+  void click(const QString& title, const std::string& identifier) {
+    ASSERT_TRUE(harness.click(*controller.window(), title));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (controller.selectedPane() != identifier && elapsed.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+};
+
+TEST_F(SettingsWindowScreenshotTest, TheToolbarSwitchesPanesAndTheWindowKeepsTheLastOne) {
+  controller.show();
+  ASSERT_EQ(controller.selectedPane(), "general");
+  auto window = controller.window();
+  const Screenshot general = harness.capture(*window, "settings-window");
+  for (const char* title : {"General", "Shortcuts", "Automations", "About"})
+    EXPECT_TRUE(general.shows(title)) << title;
+  EXPECT_TRUE(general.shows("Launch at Login:"));
+  EXPECT_EQ(general.image.width(), 450);
+  // The toolbar over the pane: its symbols' grey, its bottom line, then the pane.
+  const double toolbarHeight =
+      window->frame().height - window->contentRectForFrameRect(window->frame()).height;
+  EXPECT_GT(toolbarHeight, 40);
+  EXPECT_GT(general.inkIn({0, 0, 450, static_cast<int>(toolbarHeight) - 2}), 200);
+  EXPECT_EQ(window->props().title, "General");
+
+  click("About", "about");
+  EXPECT_EQ(controller.selectedPane(), "about");
+  EXPECT_EQ(window->props().title, "About");
+  const Screenshot about = harness.capture(*window, "settings-window-about");
+  EXPECT_TRUE(about.shows("Orvane on Twitter"));
+  EXPECT_FALSE(about.shows("Launch at Login:"));
+  EXPECT_EQ(toolbar().model().property("selected"), platform::ViewValue(std::string("about")));
+
+  // Closed and shown again: the last pane comes back.
+  window->close();
+  controller.show();
+  EXPECT_EQ(controller.selectedPane(), "about");
+  EXPECT_TRUE(harness.capture(*window, "settings-window-again").shows("Orvane on Twitter"));
+
+  // The Shortcuts pane stands in until its view is built.
+  click("Shortcuts", "shortcuts");
+  const Screenshot shortcuts = harness.capture(*window, "settings-window-shortcuts");
+  EXPECT_FALSE(shortcuts.isBlank());
+}
+
+}  // namespace
+}  // namespace orvane::testing
