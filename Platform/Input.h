@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Platform/Geometry.h"
 #include "Platform/MainLoop.h"
@@ -65,6 +66,13 @@ class Input {
   // releases reach the handler chains with `id`. Destroying the result unregisters it; an
   // inactive result means the system refused it (no events will come).
   virtual Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) = 0;
+  // The character the key at a virtual key code types, without modifiers, in the keyboard
+  // layout in use now ("v", "ä", ","), for naming a shortcut; nullopt when the layout is not
+  // known or the key types no visible character (the ANSI layout's names serve then).
+  virtual std::optional<std::string> keyCharacter(std::uint32_t keyCode) const {
+    (void)keyCode;
+    return std::nullopt;
+  }
   // Handler chains for presses and releases of every registered hot key: the newest handler
   // runs first and the event goes on down the chain while handlers answer kHotKeyNotHandled.
   // Each event walks its chain in one main-loop task.

@@ -1,5 +1,7 @@
 #include "Platform/Menu.h"
 
+#include "Platform/Unicode.h"
+
 #include <charconv>
 #include <utility>
 
@@ -124,9 +126,9 @@ std::string describeKeyEquivalent(const KeyEquivalent& key) {
   if (key.modifiers & kModifierOption) out += "⌥";
   if (key.modifiers & kModifierShift) out += "⇧";
   if (key.modifiers & kModifierCommand) out += "⌘";
-  std::string shown = key.key;
-  if (shown.size() == 1 && shown[0] >= 'a' && shown[0] <= 'z') shown[0] = static_cast<char>(shown[0] - 'a' + 'A');
-  return out + shown;
+  // A character key shows in upper case, as on the key cap; named keys ("Space") as named.
+  if (isValidUtf8(key.key) && characterCount(key.key) == 1) return out + uppercased(key.key);
+  return out + key.key;
 }
 
 std::string describeMenu(const Menu& menu) {

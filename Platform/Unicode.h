@@ -12,6 +12,9 @@ bool isAscii(std::string_view bytes);
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view bytes);
 
+// Appends the UTF-8 encoding of a code point (one that is not a surrogate, up to U+10FFFF).
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // Decodes leniently: every ill-formed sequence becomes U+FFFD (one per maximal subpart, as
 // Unicode recommends). Valid input comes back unchanged.
 std::string repairUtf8(std::string_view bytes);

@@ -18,7 +18,7 @@ void ShellShortcutRegistry::setShortcut(std::string_view name, std::optional<Key
 
 std::string ShellShortcutRegistry::displayText(const KeyChord& chord) const {
   return platform::describeKeyEquivalent(
-      Shortcut{chord.carbonKeyCode, chord.carbonModifiers}.keyEquivalent());
+      registrar_.keyEquivalentOf(Shortcut{chord.carbonKeyCode, chord.carbonModifiers}));
 }
 
 platform::Observation ShellShortcutRegistry::observeChanges(std::function<void()> handler) {

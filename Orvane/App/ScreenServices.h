@@ -55,7 +55,7 @@ class ShellShortcutRegistry final : public ShortcutRegistry {
   std::optional<KeyChord> shortcut(std::string_view name) const override;
   void setShortcut(std::string_view name, std::optional<KeyChord> chord) override;
   void setRecording(bool recording) override { registrar_.setRecording(recording); }
-  // As a menu shows the key equivalent (the ANSI layout's key names).
+  // As a menu shows the key equivalent (the key named as the layout in use names it).
   std::string displayText(const KeyChord& chord) const override;
   platform::Observation observeChanges(std::function<void()> handler) override;
 

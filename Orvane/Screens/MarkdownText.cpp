@@ -25,24 +25,6 @@ namespace {
 
 constexpr char kLineMark = '\f';
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // A character reference as md4c hands it over ("&amp;", "&#65;", "&#x1F600;"). Numeric
 // references and the few named ones of XML and HTML's no-break space are decoded; another
 // name stays as written.
@@ -60,7 +42,7 @@ std::string decodeEntity(std::string_view entity) {
       c = value;
     }
     std::string out;
-    appendUtf8(out, c);
+    platform::appendUtf8(out, c);
     return out;
   }
   static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {

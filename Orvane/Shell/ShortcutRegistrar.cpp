@@ -141,7 +141,13 @@ void ShortcutRegistrar::onKeyUp(std::string_view name, std::function<void()> han
 std::optional<platform::KeyEquivalent> ShortcutRegistrar::keyEquivalent(std::string_view name) const {
   const auto current = shortcut(name);
   if (!current) return std::nullopt;
-  return current->keyEquivalent();
+  return keyEquivalentOf(*current);
+}
+
+platform::KeyEquivalent ShortcutRegistrar::keyEquivalentOf(const Shortcut& shortcut) const {
+  platform::KeyEquivalent key = shortcut.keyEquivalent();
+  if (auto character = input_.keyCharacter(shortcut.carbonKeyCode)) key.key = std::move(*character);
+  return key;
 }
 
 platform::Observation ShortcutRegistrar::observeChanges(std::function<void(std::string_view)> handler) {

@@ -74,6 +74,9 @@ class ShortcutRegistrar {
 
   // The key equivalent a menu item bound to the name shows; none while no shortcut is set.
   std::optional<platform::KeyEquivalent> keyEquivalent(std::string_view name) const;
+  // A shortcut's key equivalent: its key named by what the key types in the keyboard layout in
+  // use now (a shortcut is stored by key position, whatever the layout), else by the ANSI name.
+  platform::KeyEquivalent keyEquivalentOf(const Shortcut& shortcut) const;
   // Called (synchronously) with the name whenever a shortcut in effect changes.
   platform::Observation observeChanges(std::function<void(std::string_view name)> handler);
 

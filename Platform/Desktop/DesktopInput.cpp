@@ -3,11 +3,16 @@
 #include <QCursor>
 
 #include "Platform/Desktop/ScreenSpace.h"
+#include "Platform/Desktop/X11HotKeys.h"
 
 namespace orvane::platform::desktop {
 
 DesktopInput::DesktopInput(MainLoop& main, X11HotKeys* keys)
-    : systemDefined_(main), hotKeys_(keys, pressed_, released_) {}
+    : systemDefined_(main), keys_(keys), hotKeys_(keys, pressed_, released_) {}
+
+std::optional<std::string> DesktopInput::keyCharacter(std::uint32_t keyCode) const {
+  return keys_ ? keys_->keyCharacter(keyCode) : std::nullopt;
+}
 
 Point DesktopInput::mouseLocation() const {
   return ScreenSpace::current().toGlobal(QPointF(QCursor::pos()));

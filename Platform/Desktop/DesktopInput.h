@@ -21,6 +21,7 @@ class DesktopInput final : public Input {
   std::optional<EventType> currentEvent() const override { return current_; }
   Point mouseLocation() const override;
   Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) override;
+  std::optional<std::string> keyCharacter(std::uint32_t keyCode) const override;
   Observation observeHotKeyPressed(HotKeyHandler handler) override { return pressed_.add(std::move(handler)); }
   Observation observeHotKeyReleased(HotKeyHandler handler) override { return released_.add(std::move(handler)); }
   Observation observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) override {
@@ -37,6 +38,7 @@ class DesktopInput final : public Input {
   HotKeyHandlerChain pressed_;
   HotKeyHandlerChain released_;
   ObserverList<SystemDefinedEvent> systemDefined_;
+  X11HotKeys* keys_;
   X11HotKeyChains hotKeys_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/KeyChordField.h"
 #include "Platform/Desktop/QmlScreenView.h"
 #include "Platform/Desktop/QmlViewModel.h"
 #include "Platform/Desktop/SystemLog.h"
@@ -51,6 +52,7 @@ std::shared_ptr<DesktopView> QmlScreenHost::makeView(std::string_view name, std:
     return nullptr;
   }
   if (!engine_) {
+    KeyChordField::registerQmlType();
     engine_ = std::make_shared<QQmlEngine>();
     if (!animationsEnabled_) applyTheme();
   }

@@ -8,7 +8,7 @@ constexpr std::uint32_t kBrightnessDownKeyCode = 145;
 }  // namespace
 
 X11HotKeys::X11HotKeys(std::shared_ptr<X11Connection> connection, MainLoop& main)
-    : grabber_(connection, main), brightness_(connection, main), observers_(main) {
+    : grabber_(connection, main), layout_(connection->display()), brightness_(connection, main), observers_(main) {
   // Both sources deliver on the main loop already; the events go straight on.
   grabbed_ = grabber_.observeKeys([this](const GrabbedKeyEvent& e) {
     for (const auto& [id, r] : registrations_)

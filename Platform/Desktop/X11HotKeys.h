@@ -5,9 +5,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Platform/Desktop/BrightnessKeyWatcher.h"
 #include "Platform/Desktop/X11KeyGrabber.h"
+#include "Platform/Desktop/X11KeyboardLayout.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 
@@ -37,6 +39,11 @@ class X11HotKeys {
   // Presses and releases of registered keys, one of each per physical press.
   Observation observe(std::function<void(const Event&)> handler);
 
+  // What the key at a Carbon key code types in the keyboard layout in use now (X11KeyboardLayout).
+  std::optional<std::string> keyCharacter(std::uint32_t carbonKeyCode) const {
+    return layout_.keyCharacter(carbonKeyCode);
+  }
+
   // The brightness keys' watcher, for whoever needs them besides the hot keys (simulated
   // displays). Its observers hear each key before the hot keys' observers do: those hear it in
   // a main-loop task queued from the watcher's.
@@ -49,6 +56,7 @@ class X11HotKeys {
   };
 
   X11KeyGrabber grabber_;
+  X11KeyboardLayout layout_;
   BrightnessKeyWatcher brightness_;
   ObserverList<Event> observers_;
   RegistrationId nextId_ = 1;

@@ -18,7 +18,7 @@ X11KeyGrabber::X11KeyGrabber(std::shared_ptr<X11Connection> connection, MainLoop
   // Without it a held key sends release/press pairs, and every fake release would toggle.
   XkbSetDetectableAutoRepeat(display, True, &supported);
   if (!supported) qCInfo(servicesLog, "X11: detectable auto-repeat not supported; a held shortcut may repeat");
-  readModifierMasks();
+  masks_ = X11ModifierMasks::read(connection_->display());
   listener_ = connection_->addListener([this](XEvent& event) { handleEvent(event); });
 }
 
@@ -28,36 +28,6 @@ X11KeyGrabber::~X11KeyGrabber() {
   for (const auto& [id, g] : grabs_)
     if (done.emplace(g.keyCode, g.modifiers).second) ungrabOnServer(g);
   XFlush(connection_->display());
-}
-
-void X11KeyGrabber::readModifierMasks() {
-  Display* display = connection_->display();
-  masks_ = {};
-  if (XModifierKeymap* map = XGetModifierMapping(display)) {
-    for (int modifier = 0; modifier < 8; ++modifier) {
-      for (int i = 0; i < map->max_keypermod; ++i) {
-        const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
-        if (code == 0) continue;
-        const KeySym sym = XkbKeycodeToKeysym(display, code, 0, 0);
-        const unsigned bit = 1u << modifier;
-        if (sym == XK_Super_L || sym == XK_Super_R) masks_.super |= bit;
-        if (sym == XK_Alt_L || sym == XK_Alt_R) masks_.alt |= bit;
-        if (sym == XK_Num_Lock) masks_.numLock |= bit;
-      }
-    }
-    XFreeModifiermap(map);
-  }
-  // The usual assignment when the keymap names none.
-  if (!masks_.super) masks_.super = Mod4Mask;
-  if (!masks_.alt) masks_.alt = Mod1Mask;
-  if (!masks_.numLock) masks_.numLock = Mod2Mask;
-}
-
-std::optional<unsigned> X11KeyGrabber::xModifiers(std::uint32_t carbonModifiers) const {
-  const auto logical = CarbonKeyMap::modifiers(carbonModifiers);
-  if (!logical) return std::nullopt;
-  return (logical->command ? masks_.super : 0) | (logical->shift ? ShiftMask : 0) |
-         (logical->option ? masks_.alt : 0) | (logical->control ? ControlMask : 0);
 }
 
 bool X11KeyGrabber::grabOnServer(const Grab& g) {
@@ -82,7 +52,7 @@ void X11KeyGrabber::ungrabOnServer(const Grab& g) {
 
 std::optional<GrabId> X11KeyGrabber::grab(KeyChord chord) {
   const auto keyCode = CarbonKeyMap::xKeyCode(chord.carbonKeyCode);
-  const auto modifiers = xModifiers(chord.carbonModifiers);
+  const auto modifiers = masks_.xModifiers(chord.carbonModifiers);
   if (!keyCode || !modifiers) {
     if (refusalsLogged_.insert(chord).second)
       qCInfo(servicesLog, "global shortcut key %u modifiers 0x%x has no X11 equivalent; not registered",
@@ -142,7 +112,7 @@ void X11KeyGrabber::handleEvent(XEvent& event) {
     }
     case MappingNotify:
       XRefreshKeyboardMapping(&event.xmapping);
-      if (event.xmapping.request == MappingModifier) readModifierMasks();
+      if (event.xmapping.request == MappingModifier) masks_ = X11ModifierMasks::read(connection_->display());
       return;
     default:
       return;

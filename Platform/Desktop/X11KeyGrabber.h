@@ -11,6 +11,7 @@
 
 #include "Platform/MainLoop.h"
 #include "Platform/Desktop/X11Connection.h"
+#include "Platform/Desktop/X11ModifierMasks.h"
 #include "Platform/Observation.h"
 
 namespace orvane::platform::desktop {
@@ -55,12 +56,6 @@ class X11KeyGrabber {
     std::uint8_t keyCode;
     unsigned modifiers;  // X modifier mask without the locks
   };
-  struct ModifierMasks {
-    unsigned super = 0, alt = 0, numLock = 0;
-  };
-
-  void readModifierMasks();
-  std::optional<unsigned> xModifiers(std::uint32_t carbonModifiers) const;
   bool grabOnServer(const Grab& grab);
   void ungrabOnServer(const Grab& grab);
   void handleEvent(XEvent& event);
@@ -68,7 +63,7 @@ class X11KeyGrabber {
   std::shared_ptr<X11Connection> connection_;
   std::uint64_t listener_ = 0;
   ObserverList<GrabbedKeyEvent> observers_;
-  ModifierMasks masks_;
+  X11ModifierMasks masks_;
   GrabId nextId_ = 1;
   std::map<GrabId, Grab> grabs_;
   std::map<std::uint8_t, std::vector<GrabId>> held_;  // key code -> the ids its press reported

@@ -31,6 +31,9 @@ TEST(Shortcut, StoredFormRoundTripAndValidity) {
                                               platform::kModifierCommand}));
   EXPECT_EQ(menuModifierFlags(kControlOptionCommand), 0x1C0000u);
   EXPECT_EQ(platform::describeKeyEquivalent(Shortcut{96, platform::kHotKeyShift}.keyEquivalent()), "⇧F5");
+  // A key named by another layout's character shows it in upper case, as on the key cap.
+  EXPECT_EQ(platform::describeKeyEquivalent({"ä", platform::kModifierCommand}), "⌘Ä");
+  EXPECT_EQ(platform::describeKeyEquivalent({"Space", platform::kModifierCommand}), "⌘Space");
 }
 
 class ShortcutRegistrarTest : public ShellTest {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+typedef struct _XDisplay Display;
+
+namespace orvane::platform::desktop {
+
+// Where the server's modifier mapping puts the keys a shortcut's modifiers stand for: command is
+// Super, option Alt, control Control, shift Shift. The grabs and the shortcut recorder read the
+// same mapping, so that a chord is recorded as it will be grabbed.
+struct X11ModifierMasks {
+  unsigned super = 0;
+  unsigned alt = 0;
+  unsigned numLock = 0;
+
+  // The server's current mapping; the usual assignment (Mod4, Mod1, Mod2) for a modifier the
+  // mapping does not name.
+  static X11ModifierMasks read(Display* display);
+
+  // The X modifier state of a Carbon modifier mask; nullopt for a bit other than command, shift,
+  // option and control.
+  std::optional<unsigned> xModifiers(std::uint32_t carbonModifiers) const;
+  // The Carbon modifier mask of an X modifier state (a key event's state); the locks and
+  // every other modifier count for nothing.
+  std::uint32_t carbonModifiers(unsigned xState) const;
+};
+
+}  // namespace orvane::platform::desktop

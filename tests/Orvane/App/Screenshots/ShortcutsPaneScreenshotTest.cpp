@@ -1,0 +1,146 @@
+// The Shortcuts pane drawn for real: the two recorders with the defaults, one recording and the
+// other cleared; and a chord typed on the keyboard into the pane's own recorder.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Orvane/App/ScreenServices.h"
+#include "Orvane/Screens/ShortcutsPane.h"
+#include "Orvane/Shell/ScreenViewFactory.h"
+#include "Orvane/Shell/ShortcutRegistrar.h"
+#include "Platform/Desktop/DesktopInput.h"
+#include "Platform/Desktop/QmlScreenHost.h"
+#include "Platform/Desktop/QmlScreenView.h"
+#include "Platform/Desktop/X11Connection.h"
+#include "Platform/Desktop/X11HotKeys.h"
+#include "Platform/Sim/InMemoryPreferences.h"
+#include "ScreenshotHarness.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace orvane::testing {
+namespace {
+
+bool spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QTimer tick;
+  tick.start(2);
+  while (!done() && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return done();
+}
+
+// The pane over the shell's registrar, whose hot keys are X11's when `hotKeys` is given.
+struct PaneUnderTest {
+  PaneUnderTest(ScreenshotHarness& harness, platform::desktop::X11HotKeys* hotKeys)
+      : input(harness.loop(), hotKeys),
+        registrar(input, preferences, ShortcutRegistrar::applicationShortcuts()),
+        registry(registrar) {
+    auto pane = std::make_shared<ShortcutsPane>(registry, 450);
+    model = pane;
+    const platform::Size fallback = PlaceholderScreenViews::defaultSize(ScreenKind::shortcutsPane);
+    view = harness.screenViews().hostScreen(ScreenKind::shortcutsPane, pane, fallback);
+    window = harness.showInWindow(view, "Shortcuts", fallback);
+  }
+  // Clicks the recorder showing `text` once the window has the keyboard (as a user would: a
+  // window that is still being activated takes the keyboard back from the recorder).
+  bool clickRecorder(ScreenshotHarness& harness, const char* text) {
+    auto* screen = platform::desktop::QmlScreenHost::screenOf(view);
+    return screen && spinUntil([&] { return screen->quickWindow()->isActive(); }) &&
+           harness.click(*window, QString::fromUtf8(text));
+  }
+  ~PaneUnderTest() {
+    // The pane goes with its view, before the registrar it records for.
+    window->close();
+    window->setContentView(nullptr);
+  }
+  ShortcutsPane& pane() { return *model.lock(); }
+
+  platform::desktop::DesktopInput input;
+  sim::InMemoryPreferences preferences;
+  ShortcutRegistrar registrar;
+  ShellShortcutRegistry registry;
+  std::weak_ptr<ShortcutsPane> model;
+  platform::ViewRef view;
+  platform::WindowRef window;
+};
+
+TEST(ShortcutsPaneScreenshot, RecordersShowTheDefaultsThenARecordingAndAClearedOne) {
+  ScreenshotHarness harness;
+  PaneUnderTest under(harness, nullptr);  // no hot keys: the pictures need no grabs
+  const Screenshot defaults = harness.capture(*under.window, "shortcuts-pane");
+
+  EXPECT_EQ(defaults.image.width(), 450);
+  EXPECT_FALSE(defaults.isBlank());
+  for (const char* text : {"Toggle Orvane:", "⌃⌥⌘V", "Toggle Orvane on and off.", "Toggle Eclipse:", "⌃⌥⌘D",
+                           "Toggle Eclipse mode on and off to make your screen even darker at night."}) {
+    EXPECT_TRUE(defaults.shows(QString::fromUtf8(text))) << text << " in " << defaults.texts.join(" | ").toStdString();
+  }
+
+  // The first recorder cleared, then a click on the second.
+  under.pane().recorder("toggleOrvane")->clear();
+  ASSERT_TRUE(under.clickRecorder(harness, "⌃⌥⌘D"));
+
+  const Screenshot changed = harness.capture(*under.window, "shortcuts-pane-recording");
+  EXPECT_TRUE(changed.shows("Record Shortcut")) << changed.texts.join(" | ").toStdString();
+  EXPECT_TRUE(changed.shows("Type Shortcut"));
+  EXPECT_FALSE(changed.shows(QString::fromUtf8("⌃⌥⌘V")));
+  EXPECT_GT(changed.pixelsNear(QColor("#007AFF"), 30), 200);  // the recording field's ring
+  EXPECT_EQ(under.preferences.object("Chordkeys_toggleOrvane"), platform::PrefValue(false));
+  EXPECT_TRUE(under.registrar.isRecording());
+}
+
+// The whole path through the pane's own QML: a click starts recording, the chord typed on the
+// keyboard (XTest) reaches the recorder although the other shortcut grabs it otherwise, is
+// stored, and fires as soon as recording ends.
+TEST(ShortcutsPaneKeys, AChordTypedIntoTheRecorderIsStoredAndWorksAtOnce) {
+  ScreenshotHarness harness;
+  auto connection = platform::desktop::X11Connection::open();
+  ASSERT_TRUE(connection);
+  platform::desktop::X11HotKeys hotKeys(connection, harness.loop());
+  PaneUnderTest under(harness, &hotKeys);
+  int eclipses = 0;
+  under.registrar.onKeyUp("toggleEclipse", [&] { ++eclipses; });
+  harness.capture(*under.window, "shortcuts-pane-keys");
+
+  ASSERT_TRUE(under.clickRecorder(harness, "⌃⌥⌘D"));
+  ASSERT_TRUE(under.pane().recorder("toggleEclipse")->isRecording());
+  auto* screen = platform::desktop::QmlScreenHost::screenOf(under.view);
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == screen->quickWindow(); }));
+
+  Display* keyboard = XOpenDisplay(nullptr);
+  ASSERT_TRUE(keyboard);
+  const auto chord = [&](KeySym key) {
+    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_Super_L, key};
+    for (KeySym k : keys) XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, k), True, 0);
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+      XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, *k), False, 0);
+    XSync(keyboard, False);
+  };
+  // control + option + command + V: Orvane's chord, let go while a recorder records.
+  chord(XK_v);
+  EXPECT_TRUE(spinUntil([&] { return !under.pane().recorder("toggleEclipse")->isRecording(); }));
+  EXPECT_EQ(under.preferences.object("Chordkeys_toggleEclipse"),
+            platform::PrefValue(std::string(R"({"carbonKeyCode":9,"carbonModifiers":6400})")));
+  EXPECT_TRUE(under.registrar.isRegistered("toggleEclipse"));
+
+  chord(XK_v);
+  EXPECT_TRUE(spinUntil([&] { return eclipses == 1; }));
+  XCloseDisplay(keyboard);
+}
+
+}  // namespace
+}  // namespace orvane::testing
