@@ -62,9 +62,11 @@ struct PaneUnderTest {
            harness.click(*window, QString::fromUtf8(text));
   }
   ~PaneUnderTest() {
-    // The pane goes with its view, before the registrar it records for.
+    // The pane goes with its view, before the registrar it records for; a closed window lets go
+    // of its view at the next turn of the loop.
     window->close();
-    window->setContentView(nullptr);
+    view.reset();
+    spinUntil([&] { return model.expired(); });
   }
   ShortcutsPane& pane() { return *model.lock(); }
 
