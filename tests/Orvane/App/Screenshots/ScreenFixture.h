@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Orvane/App/ScreenModels.h"
+#include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Platform/Sim/SimMac.h"
 #include "ScreenshotHarness.h"
 
@@ -28,7 +29,7 @@ class ScreenFixture {
         models(mac.platform(), settings_,
                {.loginItem = loginItem,
                 .activation = activation,
-                .shortcuts = {},
+                .shortcuts = [this] { return &shortcuts; },
                 .coin = [this] { return coin; },
                 .engine = {}}),
         views(models, harness.screenViews()) {}
@@ -38,6 +39,8 @@ class ScreenFixture {
   RecordingLoginItem loginItem;
   RecordingActivation activation;
   bool coin = false;
+  ShortcutRegistrar shortcuts{mac.platform().input, mac.platform().preferences.standard(),
+                              ShortcutRegistrar::applicationShortcuts()};
 
  private:
   ApplicationSettings settings_;

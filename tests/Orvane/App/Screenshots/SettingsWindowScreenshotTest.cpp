@@ -63,10 +63,9 @@ TEST_F(SettingsWindowScreenshotTest, TheToolbarSwitchesPanesAndTheWindowKeepsThe
   EXPECT_EQ(controller.selectedPane(), "about");
   EXPECT_TRUE(harness.capture(*window, "settings-window-again").shows("Orvane on Twitter"));
 
-  // The Shortcuts pane stands in until its view is built.
   click("Shortcuts", "shortcuts");
   const Screenshot shortcuts = harness.capture(*window, "settings-window-shortcuts");
-  EXPECT_FALSE(shortcuts.isBlank());
+  EXPECT_TRUE(shortcuts.shows("Toggle Eclipse:")) << shortcuts.texts.join(" | ").toStdString();
 }
 
 }  // namespace
