@@ -43,6 +43,8 @@ QQuickItem* itemShowing(QQuickItem* item, const QString& text) {
   return nullptr;
 }
 
+}  // namespace
+
 bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
   QElapsedTimer elapsed;
   elapsed.start();
@@ -55,7 +57,6 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
-}  // namespace
 
 bool Screenshot::isBlank() const {
   if (image.isNull()) return true;

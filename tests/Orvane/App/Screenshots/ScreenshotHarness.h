@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "Platform/Desktop/XConnection.h"
 
 namespace orvane::testing {
+
+// Runs the event loop until done() holds or the time-out passes; whether it holds.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
 // What a picture of a window shows.
 struct Screenshot {

@@ -64,8 +64,8 @@ TEST_F(SettingsWindowScreenshotTest, TheToolbarSwitchesPanesAndTheWindowKeepsThe
   EXPECT_TRUE(harness.capture(*window, "settings-window-again").shows("Orvane on Twitter"));
 
   click("Shortcuts", "shortcuts");
-  const Screenshot shortcuts = harness.capture(*window, "settings-window-shortcuts");
-  EXPECT_TRUE(shortcuts.shows("Toggle Eclipse:")) << shortcuts.texts.join(" | ").toStdString();
+  const Screenshot shortcutsPane = harness.capture(*window, "settings-window-shortcuts");
+  EXPECT_TRUE(shortcutsPane.shows("Toggle Eclipse:")) << shortcutsPane.texts.join(" | ").toStdString();
 }
 
 }  // namespace

@@ -33,15 +33,6 @@
 namespace orvane::testing {
 namespace {
 
-bool spinUntil(const std::function<bool()>& done) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QTimer tick;
-  tick.start(2);
-  while (!done() && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return done();
-}
-
 // The pane over the shell's registrar, whose hot keys are X11's when `hotKeys` is given.
 struct PaneUnderTest {
   PaneUnderTest(ScreenshotHarness& harness, platform::desktop::X11HotKeys* hotKeys)

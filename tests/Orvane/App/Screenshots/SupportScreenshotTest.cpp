@@ -48,16 +48,6 @@ class RecordingWorkspace final : public platform::Workspace {
   std::vector<std::string> opened;
 };
 
-// Runs the event loop until done() holds (five seconds at most).
-bool spinUntil(const std::function<bool()>& done) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QTimer tick;
-  tick.start(2);
-  while (!done() && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return done();
-}
-
 // The links of the rich texts under the item, each with a point of the scene where it is drawn.
 void findLinks(QQuickItem* item, std::vector<std::pair<QString, QPointF>>& out) {
   if (item->isVisible() && item->property("textFormat").toInt() == Qt::RichText) {
