@@ -62,8 +62,8 @@ SupportFetcher::Outcome SupportFetcher::interpret(const platform::HttpResult& re
     return {};
   }
   if (response->status < 200 || response->status > 299) return {};
-  // Answers that carry no body by definition.
-  if (response->status == 204 || response->status == 205) return {};
+  // An empty body (a 204 too) is still an answer: it decodes to nothing, so the window shows
+  // its empty state rather than loading forever.
   if (response->url != requestedUrl && !isHttps(response->url)) return {};
   auto document = SupportItems::decode(response->body);
   if (!document) return {Outcome::Kind::Undecodable, {}};

@@ -19,8 +19,8 @@ namespace orvane {
 // the main loop; the download's completion keeps the fetcher alive until it has run, so a
 // fetcher whose window closed meanwhile finishes quietly.
 //
-// Outcomes: a transport failure, a status outside 200-299, a status that carries no body,
-// or a redirect to anything but https publishes nothing (the window keeps loading); a body
+// Outcomes: a transport failure, a status outside 200-299
+// or a redirect to anything but https publishes nothing (the window keeps loading); a body (empty too)
 // that is not a decodable document, or is larger than kMaxDocumentBytes, publishes
 // `retrievedSupport` alone (empty state); a document publishes `faqSections` and then
 // `retrievedSupport`. Without a configured host no request is made and the empty state is

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResponseCase{"TransportError", ScriptedResponse::drop(), 0},
         ResponseCase{"NotFound", ScriptedResponse::withStatus(404, R"({"faqSections": []})"), 0},
         ResponseCase{"ServerError", ScriptedResponse::withStatus(500), 0},
-        ResponseCase{"NoContent", ScriptedResponse::withStatus(204), 0},
+        ResponseCase{"NoContent", ScriptedResponse::withStatus(204), 1},
         ResponseCase{"EmptyBody", ScriptedResponse::ok(""), 1},
         ResponseCase{"NotJson", ScriptedResponse::ok("<html>"), 1},
         ResponseCase{"NoSections", ScriptedResponse::ok("{}"), 2},
