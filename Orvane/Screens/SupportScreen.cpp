@@ -44,7 +44,6 @@ SupportScreen::SupportScreen(platform::MainLoop& main, platform::HttpClient& htt
     return index ? static_cast<std::int64_t>(*index) : std::int64_t{-1};
   });
   defineProperty("detailItems", [this] { return detailItems_; });
-  defineProperty("navigationTitle", [] { return std::string("Support"); });
   defineAction("select", [this](const std::vector<ViewScalar>& arguments) {
     if (arguments.empty()) return;
     const std::int64_t index = scalarInteger(arguments.front(), -1);

@@ -28,7 +28,7 @@ std::pair<std::string, std::string> splitFirstCharacter(std::string_view title);
 //
 // Properties: sidebar ("loading", "empty" or "list"); sections (records "id", "first",
 // "rest"); selectedIndex (-1: the landing page); detailItems (records "id", "title", "html" of
-// the chosen section); navigationTitle. Actions: select(index), openMail, openLink(address).
+// the chosen section). Actions: select(index), openMail, openLink(address).
 class SupportScreen final : public ViewModelTable {
  public:
   enum class Sidebar { loading, empty, list };

@@ -141,15 +141,10 @@ Item {
                 width: mailLabel.implicitWidth + 2 * (12 + 8)
                 height: mailLabel.implicitHeight + 2 * 12
                 radius: 25
-                color: "white"
-                Rectangle {
+                color: "transparent"
+                BrightButtonBackground {
                     anchors.fill: parent
                     radius: parent.radius
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Qt.rgba(1, 0.8, 0, 0.7) }
-                        GradientStop { position: 1; color: Qt.rgba(1, 0.584, 0, 0.9) }
-                    }
                 }
                 Text {
                     id: mailLabel

@@ -21,7 +21,6 @@ QtObject {
     // colour emoji.
     readonly property string roundedFamily: firstInstalled(["Quicksand", "Comfortaa"], "sans-serif")
     readonly property string systemFamily: firstInstalled(["Inter", "DejaVu Sans"], "sans-serif")
-    readonly property string emojiFamily: firstInstalled(["Noto Color Emoji"], systemFamily)
     // The rounded face's medium cut is a family of its own; its bold cut also stands for heavy.
     readonly property string roundedMediumFamily: firstInstalled(["Quicksand Medium"], roundedFamily)
 
@@ -49,7 +48,6 @@ QtObject {
     readonly property color separator: "#D5D5D5"
     readonly property color labelColor: Qt.rgba(0, 0, 0, 0.85)
     readonly property color secondaryLabelColor: Qt.rgba(0, 0, 0, 0.5)
-    readonly property color tertiaryLabelColor: Qt.rgba(0, 0, 0, 0.26)
     readonly property color controlBorder: Qt.rgba(0, 0, 0, 0.2)
     readonly property color accentColor: systemBlue
     readonly property color selectedToolbarItem: Qt.rgba(0, 0, 0, 0.09)
