@@ -189,6 +189,14 @@ void DesktopWindow::apply() {
   const std::string& title = props_.title.empty() ? identifier_ : props_.title;
   if (!title.empty()) surface_->setTitle(QString::fromStdString(title));
   const QRect geometry = ScreenSpace::current().toDesktopPixels(frame_);
+  // A window without the resizable style keeps the size the program gives it: the window
+  // manager is told so, since the content would not follow a size the user drags.
+  constexpr int kUnboundedSize = (1 << 24) - 1;  // a QWindow's own default maximum
+  const bool fixedSize = !isOverlay() && (props_.styleMask & kStyleMaskResizable) == 0;
+  const QSize minimum = fixedSize ? geometry.size() : QSize(0, 0);
+  const QSize maximum = fixedSize ? geometry.size() : QSize(kUnboundedSize, kUnboundedSize);
+  if (surface_->minimumSize() != minimum) surface_->setMinimumSize(minimum);
+  if (surface_->maximumSize() != maximum) surface_->setMaximumSize(maximum);
   if (surface_->geometry() != geometry) surface_->setGeometry(geometry);
   if (content_) content_->placeNativeContent();
   if (toolbar_) toolbar_->placeNativeContent();

@@ -166,6 +166,18 @@ TEST_F(DesktopWindowsTest, AToolbarStripsTheTopOfTheWindowAndTheContentKeepsItsS
   EXPECT_EQ(picture.pixelColor(10, 60), QColor(0, 0, 255));
   EXPECT_EQ(picture.pixelColor(10, 449), QColor(0, 0, 255));
 
+  // Not resizable: the window manager is told the one size it has, whatever the program sets.
+  window->makeKeyAndOrderFront();
+  ASSERT_NE(desktop.qwindow(), nullptr);
+  EXPECT_EQ(desktop.qwindow()->minimumSize(), QSize(450, 450));
+  EXPECT_EQ(desktop.qwindow()->maximumSize(), QSize(450, 450));
+  window->setContentSize({450, 300});
+  EXPECT_EQ(desktop.qwindow()->maximumSize(), QSize(450, 350));
+  auto resizable = window->props();
+  resizable.styleMask |= kStyleMaskResizable;
+  window->setProps(resizable);
+  EXPECT_EQ(desktop.qwindow()->minimumSize(), QSize(0, 0));
+
   // Closing lets go of both; showing again brings both back.
   window->close();
   EXPECT_EQ(toolbar->window(), nullptr);
