@@ -69,16 +69,22 @@ std::string_view ScreenModels::shownAction(ScreenKind kind) {
   return {};
 }
 
+std::string_view ScreenModels::closedAction(ScreenKind kind) {
+  return kind == ScreenKind::onboarding || kind == ScreenKind::whatsNew ? "windowClosed" : "";
+}
+
 platform::ViewRef ApplicationScreenViews::makeView(ScreenKind kind,
                                                    std::shared_ptr<HostWindowRef> windowRef) {
   auto model = models_.make(kind, windowRef);
   std::weak_ptr<platform::ViewModel> weakModel = model;
   auto view = host_.hostScreen(kind, std::move(model), PlaceholderScreenViews::defaultSize(kind));
   const std::string_view shown = ScreenModels::shownAction(kind);
-  if (view && !shown.empty()) {
-    view->setMovedToWindowHandler([weakModel, shown](platform::Window* window) {
-      if (window == nullptr) return;
-      if (auto shownModel = weakModel.lock()) shownModel->invoke(shown, {});
+  const std::string_view closed = ScreenModels::closedAction(kind);
+  if (view && (!shown.empty() || !closed.empty())) {
+    view->setMovedToWindowHandler([weakModel, shown, closed](platform::Window* window) {
+      const std::string_view action = window != nullptr ? shown : closed;
+      if (action.empty()) return;
+      if (auto screenModel = weakModel.lock()) screenModel->invoke(action, {});
     });
   }
   return view;

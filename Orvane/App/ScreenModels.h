@@ -43,6 +43,8 @@ class ScreenModels {
   // The action a screen's model runs each time its view is put in a window (a pane shown, a
   // window opened); empty when it has none.
   static std::string_view shownAction(ScreenKind kind);
+  // The action that tells a screen its window is gone (it ends its work at once), or empty.
+  static std::string_view closedAction(ScreenKind kind);
 
  private:
   platform::Platform platform_;

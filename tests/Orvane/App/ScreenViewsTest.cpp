@@ -92,6 +92,16 @@ TEST_F(ScreenViewsTest, TheModalWindowsHoldTheirModelsAndAScreenWithoutOneIsAPla
   mac->runReady();
   EXPECT_TRUE(alive.expired());
 
+  // Closed by the window manager rather than by its own buttons: the screen ends its work at
+  // once, not at its next step.
+  app->delegate().showOnboarding();
+  const auto onboardingWindow = app->delegate().windowRef_Onboarding()->window();
+  ASSERT_TRUE(onboardingWindow);
+  auto onboarding = simView(onboardingWindow->contentView())->hostedModel();
+  EXPECT_EQ(onboarding->property("live"), platform::ViewValue(true));
+  onboardingWindow->close();
+  EXPECT_EQ(onboarding->property("live"), platform::ViewValue(false));
+
   // A screen without a model is a placeholder with its name.
   auto placeholder = simView(views.hostScreen(ScreenKind::onboarding, nullptr, {800, 600}));
   ASSERT_TRUE(placeholder);
