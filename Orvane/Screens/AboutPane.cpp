@@ -20,6 +20,8 @@ AboutPane::AboutPane(const platform::Bundle& bundle, platform::Workspace& worksp
     ViewRecords makers;
     for (std::size_t k = 0; k < 2; ++k) {
       const std::size_t index = makersSwapped_ ? 1 - k : k;
+      // A maker without a name in the settings is not shown (no empty button, no lone "&").
+      if (settings_.makers[index].name.empty()) continue;
       makers.push_back({{"name", settings_.makers[index].name}, {"index", static_cast<std::int64_t>(index)}});
     }
     return makers;

@@ -27,7 +27,7 @@ struct AboutSettings {
 // absolute http or https address is not opened. Main loop only.
 //
 // Properties: contentWidth; versionLine; makers (records "name" and "index", in display
-// order). Actions: paneShown, openMaker(index), openProductProfile.
+// order; only the makers the settings name, so none until they are set). Actions: paneShown, openMaker(index), openProductProfile.
 class AboutPane final : public ViewModelTable {
  public:
   static constexpr double kContentWidth = 450;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 
@@ -29,6 +30,9 @@ class DesktopStatusItem final : public StatusItem {
                             "no system tray host is running: Orvane's icon and menu appear once one starts");
     }
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {
+      // The press that closes an open menu reaches the icon too (Qt hands it on once the popup
+      // has gone): it only closes the menu, as a click on the item does on a menu bar.
+      if (menuOpen_) return;
       switch (reason) {
         case QSystemTrayIcon::Trigger:
           click(EventType::LeftMouseUp);
@@ -85,7 +89,13 @@ class DesktopStatusItem final : public StatusItem {
     auto changes = model->observeChanges([&renderer] { renderer.update(); });
     const bool wasTracking = main_.isTracking();
     main_.setTracking(true);
-    QAction* chosen = menu.exec(QCursor::pos());
+    const QRect icon = icon_.geometry();
+    const QScreen* screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+    const QPoint at = DesktopStatusBar::menuPosition(icon, screen != nullptr ? screen->geometry() : QRect(),
+                                                     menu.sizeHint(), QCursor::pos());
+    menuOpen_ = true;
+    QAction* chosen = menu.exec(at);
+    menuOpen_ = false;
     main_.setTracking(wasTracking);
     changes.reset();
     if (auto run = renderer.actionFor(chosen)) run();
@@ -134,12 +144,21 @@ class DesktopStatusItem final : public StatusItem {
   QString imageFile_;
   Size size_{22, 22};
   bool isTemplate_ = true;
+  bool menuOpen_ = false;
 };
 
 }  // namespace
 
 DesktopStatusBar::DesktopStatusBar(MainLoop& main, DesktopInput& input, std::filesystem::path images)
     : main_(main), input_(input), images_(std::move(images)) {}
+
+QPoint DesktopStatusBar::menuPosition(const QRect& icon, const QRect& screen, const QSize& menu,
+                                      const QPoint& pointer) {
+  if (!icon.isValid() || !screen.isValid()) return pointer;
+  // QMenu keeps itself on the screen sideways; only the side of the icon is chosen here.
+  if (icon.center().y() < screen.center().y()) return {icon.left(), icon.bottom() + 1};
+  return {icon.left(), icon.top() - menu.height()};
+}
 
 StatusItemRef DesktopStatusBar::makeSquareStatusItem() {
   return std::make_shared<DesktopStatusItem>(main_, input_, images_);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 #include <filesystem>
 
 #include "Platform/MainLoop.h"
@@ -12,12 +16,19 @@ class DesktopInput;
 // Status items as icons in the desktop's system tray (XEmbed or StatusNotifierItem hosts). A left
 // click sends the item's action as a left-mouse-up; a right click, and a middle click for trays
 // that keep the right button for their own menu, as a right-mouse-up. An attached menu opens as
-// a QMenu at the pointer. Template images are drawn in the palette's text colour. Images are
-// "<name>.svg" (or .png) among the resources' images.
+// a QMenu beside the icon; a click on the icon while it is open only closes it. Template images
+// are drawn in the palette's text colour. Images are "<name>.svg" (or .png) among the
+// resources' images.
 class DesktopStatusBar final : public StatusBar {
  public:
   DesktopStatusBar(MainLoop& main, DesktopInput& input, std::filesystem::path images);
   StatusItemRef makeSquareStatusItem() override;
+
+  // Where a menu of that size opens for an icon at `icon` on a screen of `screen` (global
+  // coordinates): beside the icon, below it in the screen's upper half and above it in the lower
+  // half, never over it, so that another click on the icon reaches the icon and not the menu's
+  // first item. Without the icon's place (trays that do not tell), at the pointer.
+  static QPoint menuPosition(const QRect& icon, const QRect& screen, const QSize& menu, const QPoint& pointer);
 
  private:
   MainLoop& main_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "Platform/Desktop/BrightnessKeyWatcher.h"
 
@@ -26,10 +27,19 @@ SimulatedBrightnessKeys::~SimulatedBrightnessKeys() {
   if (repeat_) repeat_->invalidate();
 }
 
+float SimulatedBrightnessKeys::nextLevel(float level, int direction) {
+  // To the next sixteenth in the key's direction, as a Mac's keys do: a level set between two
+  // steps (0.8) still reaches 1.0 exactly, where a plain sixteenth from it would stop at 0.988,
+  // too close to 1.0 for the engine to count the last press as a change.
+  constexpr float kSlack = 1e-3f;  // a level a rounding error off a step counts as on it
+  const float steps = level / kStep;
+  const float next = direction > 0 ? std::floor(steps + kSlack) + 1.0f : std::ceil(steps - kSlack) - 1.0f;
+  return std::clamp(next * kStep, 0.0f, 1.0f);
+}
+
 void SimulatedBrightnessKeys::step(int direction) {
   for (const DisplayId id : builtinDisplays_()) {
-    const float level = std::clamp(brightness_.getBrightness(id) + float(direction) * kStep, 0.0f, 1.0f);
-    brightness_.setBrightness(id, level);
+    brightness_.setBrightness(id, nextLevel(brightness_.getBrightness(id), direction));
   }
 }
 

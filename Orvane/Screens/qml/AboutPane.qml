@@ -54,8 +54,10 @@ SettingsContainer {
                     }
                 }
 
+                // "Made by" only with a maker to name; "&" only between two.
                 Row {
                     spacing: 0
+                    visible: pane.vm.makers.length > 0
                     Text {
                         id: madeBy
                         text: qsTr("Made by")
@@ -73,11 +75,13 @@ SettingsContainer {
                     }
                     Text {
                         text: "&"
+                        visible: pane.vm.makers.length > 1
                         anchors.verticalCenter: parent.verticalCenter
                         font: madeBy.font
                         color: Theme.labelColor
                     }
                     OrvaneLinkButton {
+                        visible: pane.vm.makers.length > 1
                         text: pane.vm.makers.length > 1 ? pane.vm.makers[1].name : ""
                         anchors.verticalCenter: parent.verticalCenter
                         font: madeBy.font

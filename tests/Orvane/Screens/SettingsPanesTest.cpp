@@ -310,6 +310,15 @@ TEST_F(AboutPaneTest, MakerOrderFromTheCoinAtEveryShow) {
   EXPECT_EQ(names(*pane), (std::vector<std::string>{"Ada", "Grace"}));
 }
 
+TEST_F(AboutPaneTest, OnlyNamedMakersAreListed) {
+  AboutSettings oneNamed;
+  oneNamed.makers[1] = {"Grace", "https://social.example/grace"};
+  const AboutPane one(mac_.bundle(), mac_.workspace(), oneNamed, [] { return true; });
+  EXPECT_EQ(names(one), std::vector<std::string>{"Grace"});
+  const AboutPane none(mac_.bundle(), mac_.workspace(), AboutSettings{}, nullptr);
+  EXPECT_TRUE(names(none).empty());
+}
+
 TEST_F(AboutPaneTest, LinksOpenedOnlyWhenValid) {
   auto pane = make({true});
   // "index" names the maker whatever the order shown.

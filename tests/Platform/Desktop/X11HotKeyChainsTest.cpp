@@ -208,5 +208,29 @@ TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysTheKeysStepTheBuiltInPanelBef
   EXPECT_FLOAT_EQ(panel.levels[1], 1.0f - SimulatedBrightnessKeys::kStep);
 }
 
+TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysTheKeysStepOnSixteenthsSoTheLastPressReachesFullClearly) {
+  // The simulated panels start at 0.8, between two steps. Each press lands on the next sixteenth,
+  // so the press that reaches 1.0 moves the level by a whole step: the engine, which ignores
+  // moves below 0.025, hears it (the onboarding waits for exactly that).
+  FakeBrightness panel;
+  panel.levels[1] = 0.8f;
+  SimulatedBrightnessKeys simulated(loop_, hotKeys_->brightnessKeys(), panel, [] { return std::vector<DisplayId>{1}; });
+  std::vector<float> seenByTheShell;
+  onStep_ = [&] { seenByTheShell.push_back(panel.levels[1]); };
+  auto press = [&](KeySym sym) {
+    const auto before = seenByTheShell.size();
+    key(sym, true);
+    key(sym, false);
+    ASSERT_TRUE(orvane::testing::spinUntil([&] { return seenByTheShell.size() > before; }));
+  };
+  for (int i = 0; i < 4; ++i) press(XF86XK_MonBrightnessUp);
+  ASSERT_EQ(seenByTheShell.size(), 4u);
+  EXPECT_FLOAT_EQ(seenByTheShell[0], 0.8125f);
+  EXPECT_FLOAT_EQ(seenByTheShell[3], 1.0f);
+  EXPECT_GT(seenByTheShell[3] - seenByTheShell[2], 0.05f);
+  press(XF86XK_MonBrightnessDown);
+  EXPECT_FLOAT_EQ(panel.levels[1], 0.9375f);
+}
+
 }  // namespace
 }  // namespace orvane::platform::desktop

@@ -10,7 +10,8 @@ namespace {
 
 class SettingsPanesScreenshotTest : public ::testing::Test, public ScreenFixture {
  protected:
-  SettingsPanesScreenshotTest() : ScreenFixture(aboutSettings()) {}
+  explicit SettingsPanesScreenshotTest(ApplicationSettings settings = aboutSettings())
+      : ScreenFixture(std::move(settings)) {}
 
   static ApplicationSettings aboutSettings() {
     ApplicationSettings settings;
@@ -91,6 +92,20 @@ TEST_F(SettingsPanesScreenshotTest, About) {
   ASSERT_TRUE(harness.click(*window, "Orvane on Twitter"));
   EXPECT_EQ(mac.workspace().openedUrls(),
             (std::vector<std::string>{"https://social.example/ada", "https://social.example/orvane"}));
+}
+
+// A settings file without the makers, as every installation starts.
+class AboutWithoutSettingsScreenshotTest : public SettingsPanesScreenshotTest {
+ protected:
+  AboutWithoutSettingsScreenshotTest() : SettingsPanesScreenshotTest(ApplicationSettings{}) {}
+};
+
+TEST_F(AboutWithoutSettingsScreenshotTest, NoMakersNoCreditsLine) {
+  const Screenshot shot = shoot(ScreenKind::aboutPane, "settings-about-unset");
+  expectShows(shot, {"Orvane", "Version: 1.0.0 (Build 1)", "Orvane on Twitter"});
+  // Not "Made by &" with two empty buttons.
+  EXPECT_FALSE(shot.shows("Made by")) << shot.texts.join(" | ").toStdString();
+  EXPECT_FALSE(shot.shows("&"));
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "Platform/Desktop/DesktopStatusBar.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::platform::desktop {
+namespace {
+
+// The menu opens beside the tray icon, never over it: a second click on the icon must reach the
+// icon (which closes the menu), not the menu's first item (which switches the boost).
+TEST(DesktopStatusBarTest, TheMenuOpensBesideTheIconNotOverIt) {
+  const QRect screen(0, 0, 1920, 1080);
+  const QSize menu(400, 190);
+  const QPoint pointer(1908, 12);
+  struct Case {
+    const char* panel;
+    QRect icon;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {"top panel: below the icon", QRect(1896, 0, 24, 24), QPoint(1896, 24)},
+      {"bottom panel: above the icon", QRect(1896, 1056, 24, 24), QPoint(1896, 1056 - 190)},
+      {"left panel, upper half: below", QRect(0, 300, 24, 24), QPoint(0, 324)},
+  };
+  for (const Case& c : cases) {
+    const QPoint at = DesktopStatusBar::menuPosition(c.icon, screen, menu, pointer);
+    EXPECT_EQ(at, c.expected) << c.panel;
+    EXPECT_FALSE(QRect(at, menu).intersects(c.icon)) << c.panel;
+  }
+  // A tray that does not tell where the icon is: at the pointer, as before.
+  EXPECT_EQ(DesktopStatusBar::menuPosition(QRect(), screen, menu, pointer), pointer);
+  EXPECT_EQ(DesktopStatusBar::menuPosition(QRect(1896, 0, 24, 24), QRect(), menu, pointer), pointer);
+}
+
+}  // namespace
+}  // namespace orvane::platform::desktop
