@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 
 #include "Platform/Desktop/ScreenSpace.h"
+#include "Platform/Desktop/TaskbarPresence.h"
 
 namespace orvane::platform::desktop {
 
@@ -34,7 +36,7 @@ AlertResponse responseOf(const QMessageBox& box) {
 
 }  // namespace
 
-DesktopAlerts::DesktopAlerts(MainLoop& main) : main_(main) {}
+DesktopAlerts::DesktopAlerts(MainLoop& main, TaskbarPresence* taskbar) : main_(main), taskbar_(taskbar) {}
 
 DesktopAlerts::~DesktopAlerts() {
   *alive_ = false;
@@ -64,6 +66,12 @@ std::unique_ptr<QMessageBox> DesktopAlerts::makeDialog(const ScreenRef& screen, 
   return box;
 }
 
+void DesktopAlerts::prepareToShow(QMessageBox& box) {
+  if (taskbar_ == nullptr) return;
+  box.winId();  // the dialog's native window, made now so that its states can be set before it maps
+  if (QWindow* window = box.windowHandle()) taskbar_->prepare(*window);
+}
+
 void DesktopAlerts::beginSheet(const WindowRef& host, AlertSpec alert, AlertCompletion completion) {
   auto box = makeDialog(host ? host->screen() : nullptr, alert);
   QMessageBox* raw = box.get();
@@ -81,6 +89,7 @@ void DesktopAlerts::beginSheet(const WindowRef& host, AlertSpec alert, AlertComp
     }
     if (completion) main_.post([completion, response] { completion(response); });
   });
+  prepareToShow(*raw);
   raw->open();
 }
 
@@ -92,6 +101,7 @@ AlertResponse DesktopAlerts::runModal(const ScreenRef& screen, AlertSpec alert) 
   auto box = makeDialog(screen, alert);
   const bool wasTracking = main_.isTracking();
   main_.setTracking(true);
+  prepareToShow(*box);
   box->exec();
   main_.setTracking(wasTracking);
   return responseOf(*box);

@@ -9,13 +9,16 @@ class QMessageBox;
 
 namespace orvane::platform::desktop {
 
+class TaskbarPresence;
+
 // Alerts as the desktop's own dialogs, centred on the screen of the window they belong to, with
 // the alert's texts and buttons in their order. A sheet is answered asynchronously: the
 // completion runs as a main-loop task once the user answered. runModal blocks (the main loop's
 // default-mode work waits meanwhile).
 class DesktopAlerts final : public Alerts {
  public:
-  explicit DesktopAlerts(MainLoop& main);
+  // The dialogs are listed in the task bar as `taskbar` says (always, without one).
+  explicit DesktopAlerts(MainLoop& main, TaskbarPresence* taskbar = nullptr);
   ~DesktopAlerts() override;
   DesktopAlerts(const DesktopAlerts&) = delete;
   DesktopAlerts& operator=(const DesktopAlerts&) = delete;
@@ -33,8 +36,11 @@ class DesktopAlerts final : public Alerts {
 
  private:
   std::unique_ptr<QMessageBox> makeDialog(const ScreenRef& screen, const AlertSpec& alert);
+  // Right before the dialog is shown.
+  void prepareToShow(QMessageBox& box);
 
   MainLoop& main_;
+  TaskbarPresence* taskbar_;
   std::vector<std::unique_ptr<QMessageBox>> open_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

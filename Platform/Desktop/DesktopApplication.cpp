@@ -9,6 +9,7 @@
 #include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Desktop/ExitSignals.h"
 #include "Platform/Desktop/SystemLog.h"
+#include "Platform/Desktop/TaskbarPresence.h"
 
 namespace orvane::platform::desktop {
 
@@ -29,6 +30,11 @@ void DesktopApplication::exit(int status) {
   if (hasTerminated()) return;
   exitStatus_ = status;
   ExitSignals::endEventLoop();
+}
+
+void DesktopApplication::setActivationPolicy(ActivationPolicy policy) {
+  policy_ = policy;
+  taskbar_.setListed(policy == ActivationPolicy::Regular);
 }
 
 bool DesktopApplication::isActive() const {

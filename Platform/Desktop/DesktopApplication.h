@@ -9,13 +9,15 @@
 namespace orvane::platform::desktop {
 
 class DesktopWindows;
+class TaskbarPresence;
 
-// The running application on the desktop. There is no Dock: the activation policy is
-// remembered only. Terminating (after the delegate agreed) and exiting end the event loop; the
+// The running application on the desktop. There is no Dock: the regular activation policy lists
+// the application's ordinary windows in the desktop's task bar, the others keep them out of it
+// (and out of the pager). Terminating (after the delegate agreed) and exiting end the event loop; the
 // system log and standard output are the process's own.
 class DesktopApplication final : public Application {
  public:
-  explicit DesktopApplication(DesktopWindows& windows) : windows_(windows) {}
+  DesktopApplication(DesktopWindows& windows, TaskbarPresence& taskbar) : windows_(windows), taskbar_(taskbar) {}
 
   void finishLaunching(ApplicationDelegate& delegate) override;
   void terminate() override;
@@ -23,7 +25,7 @@ class DesktopApplication final : public Application {
   void exit(int status) override;
 
   ActivationPolicy activationPolicy() const override { return policy_; }
-  void setActivationPolicy(ActivationPolicy policy) override { policy_ = policy; }
+  void setActivationPolicy(ActivationPolicy policy) override;
   bool isActive() const override;
   // Brings the newest of the application's titled windows to the front.
   void activate(bool ignoringOtherApps) override;
@@ -37,6 +39,7 @@ class DesktopApplication final : public Application {
 
  private:
   DesktopWindows& windows_;
+  TaskbarPresence& taskbar_;
   ApplicationDelegate* delegate_ = nullptr;
   std::optional<int> exitStatus_;
   ActivationPolicy policy_ = ActivationPolicy::Regular;

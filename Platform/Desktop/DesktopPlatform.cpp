@@ -17,6 +17,7 @@
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Desktop/SimulatedBrightnessKeys.h"
+#include "Platform/Desktop/TaskbarPresence.h"
 #include "Platform/Desktop/X11HotKeys.h"
 #include "Platform/Desktop/XConnection.h"
 #include "Platform/Host/CurlHttpClient.h"
@@ -59,9 +60,10 @@ std::filesystem::path thisProgram() {
 struct DesktopPlatform::Services {
   explicit Services(const DesktopOptions& options)
       : preferences(preferencesFolder(options)),
+        taskbar(x),
         screens(loop, x),
         services(loop, {}),
-        alerts(loop),
+        alerts(loop, &taskbar),
         bundle(options.resources),
         loginItems(host::XdgAutostartLoginItems::defaultAutostartFolder(host::processEnvironment)
                        .value_or(std::filesystem::temp_directory_path() / "orvane-autostart"),
@@ -76,9 +78,9 @@ struct DesktopPlatform::Services {
           [config = realConfig.get()](DisplayId id) { return config->isBuiltin(id); });
     }
     windows = std::make_unique<DesktopWindows>(standIn ? standIn->screens : static_cast<Screens&>(screens), x,
-                                               options.resources);
+                                               options.resources, &taskbar);
     if (standIn && standIn->attachWindows) standIn->attachWindows(windows.get());
-    application = std::make_unique<DesktopApplication>(*windows);
+    application = std::make_unique<DesktopApplication>(*windows, taskbar);
     screenHost = std::make_unique<QmlScreenHost>(*windows, options.resources / "qml");
     settingsWindows = std::make_unique<DesktopSettingsWindows>(*windows, screenHost.get(), loop);
     // The real brightness keys step the stand-in built-in panels, as a Mac's keys step its own.
@@ -102,6 +104,7 @@ struct DesktopPlatform::Services {
   NotificationCenter center;
   host::JsonFilePreferencesSuites preferences;
   XConnection x;
+  TaskbarPresence taskbar;  // the Dock icon's counterpart: whether our windows are in the task bar
   DesktopScreens screens;
   std::optional<DisplayStandIn> standIn;
   std::unique_ptr<DesktopDisplayConfig> realConfig;

@@ -12,6 +12,7 @@
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Desktop/ScreenSpace.h"
+#include "Platform/Desktop/TaskbarPresence.h"
 #include "Platform/SavedFrameString.h"
 
 namespace orvane::platform::desktop {
@@ -168,6 +169,7 @@ void DesktopWindow::refresh() {
     surface_->setFormat(format);
   }
   apply();
+  if (auto* taskbar = hub_->owner->taskbar(); taskbar != nullptr && !isOverlay()) taskbar->prepare(*surface_);
   surface_->show();
   surface_->raise();
   hub_->owner->edrRequestersMayHaveChanged();

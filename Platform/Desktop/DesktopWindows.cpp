@@ -11,8 +11,13 @@
 
 namespace orvane::platform::desktop {
 
-DesktopWindows::DesktopWindows(Screens& screens, XConnection& x, std::filesystem::path resources)
-    : screens_(screens), x_(x), resources_(std::move(resources)), hub_(std::make_shared<DesktopWindowsHub>()) {
+DesktopWindows::DesktopWindows(Screens& screens, XConnection& x, std::filesystem::path resources,
+                               TaskbarPresence* taskbar)
+    : screens_(screens),
+      x_(x),
+      resources_(std::move(resources)),
+      taskbar_(taskbar),
+      hub_(std::make_shared<DesktopWindowsHub>()) {
   hub_->owner = this;
 }
 

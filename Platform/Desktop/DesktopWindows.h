@@ -15,6 +15,7 @@ namespace orvane::platform::desktop {
 
 class DesktopWindow;
 class DesktopWindows;
+class TaskbarPresence;
 class XConnection;
 
 // What views and windows share with their window system: it lets them reach it while it lives
@@ -27,8 +28,10 @@ struct DesktopWindowsHub {
 class DesktopWindows final : public WindowSystem, public Gpu {
  public:
   // `screens`: the platform's screens (real or simulated): a window's screen is the one its
-  // frame overlaps most. Images are looked up in `resources`/images, then `resources`.
-  DesktopWindows(Screens& screens, XConnection& x, std::filesystem::path resources);
+  // frame overlaps most. Images are looked up in `resources`/images, then `resources`. Ordinary
+  // windows are listed in the task bar as `taskbar` says (always, without one).
+  DesktopWindows(Screens& screens, XConnection& x, std::filesystem::path resources,
+                 TaskbarPresence* taskbar = nullptr);
   ~DesktopWindows() override;
   DesktopWindows(const DesktopWindows&) = delete;
   DesktopWindows& operator=(const DesktopWindows&) = delete;
@@ -56,6 +59,7 @@ class DesktopWindows final : public WindowSystem, public Gpu {
   // Called (on the main thread) after anything that may start or end an EDR requester.
   void setEdrRequestersChanged(std::function<void()> handler) { edrChanged_ = std::move(handler); }
   void edrRequestersMayHaveChanged();
+  TaskbarPresence* taskbar() const { return taskbar_; }
   // Reaches this window system while it lives (owner is null afterwards).
   std::weak_ptr<DesktopWindowsHub> hub() const { return hub_; }
 
@@ -65,6 +69,7 @@ class DesktopWindows final : public WindowSystem, public Gpu {
   Screens& screens_;
   XConnection& x_;
   std::filesystem::path resources_;
+  TaskbarPresence* taskbar_;
   std::shared_ptr<DesktopWindowsHub> hub_;
   std::vector<std::weak_ptr<DesktopWindow>> windows_;
   std::optional<bool> compositorOverride_;

@@ -1,5 +1,6 @@
 #include "XWindowFacts.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -21,6 +22,21 @@ std::optional<XWindowFacts> readXWindowFacts(Display* display, unsigned long win
   if (XWMHints* hints = XGetWMHints(display, window)) {
     if (hints->flags & InputHint) facts.inputHint = hints->input != 0;
     XFree(hints);
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 1024, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success && data != nullptr) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; type == XA_ATOM && i < count; ++i) {
+      if (char* name = XGetAtomName(display, atoms[i])) {
+        facts.netWmState.emplace_back(name);
+        XFree(name);
+      }
+    }
+    XFree(data);
   }
   return facts;
 }

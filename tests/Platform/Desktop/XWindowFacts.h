@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -15,6 +17,7 @@ struct XWindowFacts {
   int height = 0;
   int inputRectangles = -1;          // of the input shape; 0 lets every click through
   std::optional<bool> inputHint{};   // WM_HINTS input, when set
+  std::vector<std::string> netWmState;  // the atoms of _NET_WM_STATE, by name
 };
 
 std::optional<XWindowFacts> readXWindowFacts(_XDisplay* display, unsigned long window);
