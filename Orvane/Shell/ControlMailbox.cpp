@@ -20,10 +20,15 @@ void ControlMailbox::start() {
 
 void ControlMailbox::pollShortcutSuite() {
   platform::Preferences& suite = suites_.suite(kSuiteName);
+  // The stamp before the value: a write in between makes the next poll read it again rather
+  // than skip it.
+  const auto stamp = suite.changeStamp();
   const auto stored = suite.object(kStateKey);
   if (!stored) return;
   const auto* value = std::get_if<std::string>(&*stored);
   if (value == nullptr) return;  // not a text: left in place
+  if (unremoved_ && stamp && unremoved_->stamp == stamp && unremoved_->value == *value) return;
+  unremoved_.reset();
 
   technicalLog("shortcut", loggedValue(*value));
   if (*value == "enable") {
@@ -33,7 +38,7 @@ void ControlMailbox::pollShortcutSuite() {
     engine_.stopOrvane();
   }
   // Under the suite's lock, and only while it still holds what was read.
-  suite.removeIfUnchanged(kStateKey, *stored);
+  if (!suite.removeIfUnchanged(kStateKey, *stored) && stamp) unremoved_ = Unremoved{*value, stamp};
 }
 
 std::string ControlMailbox::loggedValue(std::string_view value) {

@@ -386,6 +386,14 @@ std::optional<PrefValue> JsonFilePreferences::object(std::string_view key) const
   return std::nullopt;
 }
 
+std::optional<std::string> JsonFilePreferences::changeStamp() const {
+  std::lock_guard lock(mutex_);
+  refreshLocked();
+  if (!cacheValid_ || !stamp_.exists) return std::nullopt;
+  return std::to_string(stamp_.device) + ":" + std::to_string(stamp_.inode) + ":" + std::to_string(stamp_.size) +
+         ":" + std::to_string(stamp_.mtimeNanos) + ":" + std::to_string(stamp_.ctimeNanos);
+}
+
 std::map<std::string, PrefValue> JsonFilePreferences::snapshot() const {
   std::lock_guard lock(mutex_);
   refreshLocked();

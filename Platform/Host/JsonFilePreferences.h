@@ -57,6 +57,9 @@ class JsonFilePreferences final : public platform::Preferences {
   std::map<std::string, PrefValue> snapshot() const override;
   // Runs `change` under the file lock on the value currently in the file.
   bool update(std::string_view key, const Change& change) override;
+  // The file's device, inode, size and change times as last read (a writer that follows the
+  // protocol replaces the file, so every write makes a new one); nothing while it is missing.
+  std::optional<std::string> changeStamp() const override;
 
   using platform::Preferences::set;
 
