@@ -66,6 +66,7 @@ orvane::ApplicationSettings readSettings() {
   auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder();
   if (!folder) return {};
   const platform::host::SettingsFile file(*folder);
+  if (file.refusal()) std::fprintf(stderr, "orvane: %s is not read: %s\n", file.path().c_str(), file.refusal()->c_str());
   ApplicationSettings settings = ApplicationSettings::fromSettingsFile(file);
   auto state = [](bool configured) { return configured ? "configured" : "not configured"; };
   std::fprintf(stderr, "Debug reports: %s (%s)\n", state(settings.report.isConfigured()), file.path().c_str());
