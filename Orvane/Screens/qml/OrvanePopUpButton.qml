@@ -39,6 +39,7 @@ Basic.ComboBox {
 
     contentItem: Text {
         text: control.displayText
+        textFormat: Text.PlainText
         font: control.font
         color: Theme.labelColor
         verticalAlignment: Text.AlignVCenter

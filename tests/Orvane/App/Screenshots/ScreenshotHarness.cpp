@@ -1,5 +1,7 @@
 #include "ScreenshotHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -41,6 +43,18 @@ QQuickItem* itemShowing(QQuickItem* item, const QString& text) {
     if (QQuickItem* found = itemShowing(child, text)) return found;
   }
   return nullptr;
+}
+
+// Visible texts that Qt would read as rich text: anything but plain, except the FAQ answers,
+// which are rich text made only from the safe HTML of their Markdown.
+void richTextsIn(const QQuickItem* item, QStringList& out) {
+  if (item == nullptr || !item->isVisible() || item->opacity() <= 0) return;
+  const QVariant format = item->property("textFormat");
+  if (format.isValid() && format.toInt() != Qt::PlainText && item->objectName() != QLatin1String("answer") &&
+      !item->property("text").toString().isEmpty()) {
+    out.append(item->property("text").toString());
+  }
+  for (const QQuickItem* child : item->childItems()) richTextsIn(child, out);
 }
 
 }  // namespace
@@ -146,7 +160,14 @@ Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view
   for (auto* screen : screens) screen->layout();
   Screenshot shot;
   shot.image = desktop.snapshot();
-  for (auto* screen : screens) shot.texts += screen->visibleTexts();
+  for (auto* screen : screens) {
+    shot.texts += screen->visibleTexts();
+    richTextsIn(screen->rootItem(), shot.richTexts);
+  }
+  // Every picture checks it: texts that come from outside or from the settings (maker names,
+  // FAQ titles, a version line) must never be read as markup.
+  EXPECT_TRUE(shot.richTexts.isEmpty()) << name << " has texts that are not plain: "
+                                        << shot.richTexts.join(" | ").toStdString();
   std::filesystem::create_directories(folder());
   shot.file = folder() / (std::string(name) + ".png");
   shot.image.save(QString::fromStdString(shot.file.string()));

@@ -28,6 +28,8 @@ struct Screenshot {
   QImage image;
   // The visible texts of the window's screens, in item order.
   QStringList texts;
+  // Those of them that would be read as rich text (the FAQ answers aside).
+  QStringList richTexts;
   std::filesystem::path file;
 
   // Every pixel has one colour (nothing was drawn).

@@ -108,5 +108,23 @@ TEST_F(AboutWithoutSettingsScreenshotTest, NoMakersNoCreditsLine) {
   EXPECT_FALSE(shot.shows("&"));
 }
 
+// Maker names come from the user's settings file: shown as written, never as markup (an <img>
+// in one would be fetched over plain http).
+class AboutWithMarkupScreenshotTest : public SettingsPanesScreenshotTest {
+ protected:
+  AboutWithMarkupScreenshotTest() : SettingsPanesScreenshotTest(markupSettings()) {}
+  static ApplicationSettings markupSettings() {
+    ApplicationSettings settings = aboutSettings();
+    settings.about.makers = {{{"<b>Ada</b> <img src=\"http://127.0.0.1:9/x.png\">", "https://social.example/ada"},
+                              {"<i>Lin</i>", "https://social.example/lin"}}};
+    return settings;
+  }
+};
+
+TEST_F(AboutWithMarkupScreenshotTest, MakerNamesShowAsWritten) {
+  const Screenshot shot = shoot(ScreenKind::aboutPane, "settings-about-markup");
+  expectShows(shot, {"<b>Ada</b> <img src=\"http://127.0.0.1:9/x.png\">", "<i>Lin</i>"});
+}
+
 }  // namespace
 }  // namespace orvane::testing
