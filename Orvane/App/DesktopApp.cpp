@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QSessionManager>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/SingleInstance.h"
 #include "Platform/Desktop/SystemLog.h"
+#include "Platform/Desktop/XServerLoss.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 
 namespace orvane {
@@ -53,6 +56,12 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
     std::fprintf(stderr, "orvane: Orvane already runs in this session; it was told about this start.\n");
     return 0;
   }
+  // The X server going first ends the program at once: of its ordinary end, only what needs no
+  // X server (the ramps went with the server) is done. The lock goes with the process.
+  platform::desktop::XServerLoss xServerLoss([socket = instance.listeningSocket()] {
+    technicalLogError("the X server is gone: terminating");
+    if (!socket.empty()) ::unlink(socket.c_str());
+  });
   if (underWayland) {
     SystemLog::noticeOnce("wayland",
                           "running under Wayland through XWayland: gamma tables, overlays, global shortcuts "

@@ -27,6 +27,8 @@ class SingleInstance {
   void onAnotherStart(std::function<void()> handler) { onAnother_ = std::move(handler); }
 
   const std::filesystem::path& lockPath() const { return lock_; }
+  // The socket this start listens on for later starts; empty when it does not listen.
+  std::filesystem::path listeningSocket() const { return server_ ? socket_ : std::filesystem::path(); }
 
   static std::filesystem::path defaultFolder();
 
