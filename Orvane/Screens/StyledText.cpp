@@ -64,6 +64,14 @@ void appendEscaped(std::string& out, std::string_view text, bool lineBreaks, boo
 
 }  // namespace
 
+void appendEllipsis(StyledText& text) {
+  if (!text.empty() && text.back() == plainRun(text.back().text)) {
+    text.back().text += "\u2026";
+  } else {
+    text.push_back(plainRun("\u2026"));
+  }
+}
+
 StyledText truncatedText(const StyledText& text, std::size_t characters, bool* cut) {
   StyledText out;
   std::size_t remaining = characters;
@@ -86,13 +94,7 @@ StyledText truncatedText(const StyledText& text, std::size_t characters, bool* c
     if (!shown.text.empty()) out.push_back(std::move(shown));
     if (leftOut) break;
   }
-  if (leftOut) {
-    if (!out.empty() && out.back() == plainRun(out.back().text)) {
-      out.back().text += "\u2026";
-    } else {
-      out.push_back(plainRun("\u2026"));
-    }
-  }
+  if (leftOut) appendEllipsis(out);
   if (cut != nullptr) *cut = leftOut;
   return out;
 }

@@ -47,6 +47,9 @@ bool isWebLink(std::string_view address);
 // in it can load a resource.
 std::string toSafeHtml(const StyledText& text);
 
+// Appends a plain "…" (to the last run when that one is plain).
+void appendEllipsis(StyledText& text);
+
 // The first `characters` user-perceived characters of the runs (counted run by run), followed
 // by a plain "…" when anything was left out. `cut`, when given, says whether it was.
 StyledText truncatedText(const StyledText& text, std::size_t characters, bool* cut = nullptr);

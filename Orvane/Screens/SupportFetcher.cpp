@@ -98,12 +98,16 @@ SupportFetcher::ShownSection SupportFetcher::shownSection(const FAQSection& sect
   for (const FAQItem& item : section.items) {
     if (shown.items.size() == kMaxSectionItems || remaining == 0) {
       // Entries left out: the last one shown says so.
-      if (!answers.empty() && !endsWithEllipsis(answers.back())) answers.back().push_back(plainRun(std::string(kEllipsis)));
+      if (!answers.empty() && !endsWithEllipsis(answers.back())) appendEllipsis(answers.back());
       break;
     }
     std::string title = cutTitle(item.title, std::min(kMaxTitleCharacters, remaining));
     remaining -= std::min(remaining, platform::characterCount(title));
-    StyledText answer = truncatedText(markdownText(item.text), std::min(kMaxAnswerCharacters, remaining));
+    // Only the beginning of a long answer is converted: the cut falls long before its end.
+    const std::string_view source = platform::firstCharacters(item.text, kMaxAnswerSourceCharacters);
+    bool cut = false;
+    StyledText answer = truncatedText(markdownText(source), std::min(kMaxAnswerCharacters, remaining), &cut);
+    if (!cut && source.size() < item.text.size()) appendEllipsis(answer);
     remaining -= std::min(remaining, platform::characterCount(plainText(answer)));
     shown.items.push_back({item.id, std::move(title), {}});
     answers.push_back(std::move(answer));

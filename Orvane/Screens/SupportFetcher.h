@@ -51,6 +51,8 @@ class SupportFetcher : public std::enable_shared_from_this<SupportFetcher> {
   };
   static constexpr std::size_t kMaxTitleCharacters = 200;
   static constexpr std::size_t kMaxAnswerCharacters = 4000;
+  // How much of an answer's Markdown is converted: ample for kMaxAnswerCharacters of text.
+  static constexpr std::size_t kMaxAnswerSourceCharacters = 8 * kMaxAnswerCharacters;
   static constexpr std::size_t kMaxSectionCharacters = 12000;
   static constexpr std::size_t kMaxSectionItems = 100;
   static ShownSection shownSection(const FAQSection& section);

@@ -200,6 +200,14 @@ TEST(SupportFetcherShownSectionTest, AnswersAndSectionsAreCutToWhatASupportPageN
   EXPECT_TRUE(endsWithEllipsis(cells.items.back().html));
   EXPECT_FALSE(endsWithEllipsis(cells.items.front().html));
 
+  // An answer that is mostly markup: only the beginning of its Markdown is converted, and it
+  // still says that more was left out.
+  std::string links;
+  while (links.size() < 40000) links += "[x](https://example.org/a) ";
+  const auto marked = Shown::shownSection({5, "Links", {{1, "Q", links}}});
+  EXPECT_LT(visibleCharacters(marked.items[0].html), Shown::kMaxAnswerCharacters);
+  EXPECT_TRUE(endsWithEllipsis(marked.items[0].html));
+
   // What a support page holds stays as it was written.
   const auto normal = Shown::shownSection({4, "🔋 Battery", {{1, "Why?", "It **works**.\nTwo lines."}}});
   EXPECT_EQ(normal.title, "🔋 Battery");
