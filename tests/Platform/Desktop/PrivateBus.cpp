@@ -7,9 +7,9 @@ namespace orvane::test {
 PrivateBus::PrivateBus() : process_(std::make_unique<QProcess>()) {
   process_->setStandardErrorFile(QProcess::nullDevice());
   process_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-  if (!process_->waitForStarted(5000)) return;
+  if (!process_->waitForStarted(60000)) return;
   QByteArray line;
-  while (!line.contains('\n') && process_->waitForReadyRead(10000)) line += process_->readAllStandardOutput();
+  while (!line.contains('\n') && process_->waitForReadyRead(60000)) line += process_->readAllStandardOutput();
   address_ = QString::fromUtf8(line.trimmed());
 }
 

@@ -66,7 +66,7 @@ TEST_F(X11HotKeyChainsTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   int toggles = 0, eclipses = 0;
   registrar.onKeyUp("toggleOrvane", [&] { ++toggles; });
   registrar.onKeyUp("toggleEclipse", [&] { ++eclipses; });
-  orvane::testing::spinFor(50ms);
+  syncServices();
 
   for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
   key(XK_v, true);
@@ -144,7 +144,7 @@ class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
                               note.userInfo.at(std::string(notification_names::directionKey))));
                           if (onStep_) onStep_();
                         });
-    orvane::testing::spinFor(50ms);
+    syncServices();
   }
   void TearDown() override {
     center_.removeObserver(this);
