@@ -55,8 +55,11 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   // The sleeper gets a window: it is listed by its class now, first, and not again by name.
   addWindow("Sleeper", sleeperPid, true);
   addWindow("Lunar", 999999);  // a client of another host: its process is not in our list
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
-  orvane::testing::spinFor(100ms);
+  // Two windows may come as two changes: until both are listed.
+  ASSERT_TRUE(orvane::testing::spinUntil([&] {
+    const auto now = apps.runningApplications();
+    return changes >= 1 && count(now, "Sleeper") == 1 && count(now, "Lunar") == 1;
+  }));
   list = apps.runningApplications();
   ASSERT_GE(list.size(), 2u);
   EXPECT_EQ(list[0].localizedName, "Sleeper");
@@ -72,9 +75,8 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   sleeper.waitForFinished();
   setRootWindows("_NET_CLIENT_LIST", {windows_[1]});
   ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes > before; }));
-  orvane::testing::spinFor(200ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return count(apps.runningApplications(), "Sleeper") == 0; }));
   list = apps.runningApplications();
-  EXPECT_EQ(count(list, "Sleeper"), 0);
   EXPECT_EQ(count(list, "windowprobe"), probesBefore - 1);
 }
 
@@ -85,7 +87,8 @@ TEST_F(DesktopRunningApplicationsTest, OnlyApplicationsThatComeOrGoAreAnnounced)
   X11ClientList windows(connection_, loop_);
   DesktopRunningApplications apps(loop_, &windows, processes);
   addWindow("Editor", 4242);
-  orvane::testing::spinFor(100ms);
+  // Listed before anyone observes: its coming is no news to the observer below.
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return count(apps.runningApplications(), "Editor") == 1; }));
   int changes = 0;
   auto observation = apps.observeRunningApplications([&](const RunningApplicationsChange&) { ++changes; });
 
@@ -104,9 +107,12 @@ TEST_F(DesktopRunningApplicationsTest, OnlyApplicationsThatComeOrGoAreAnnounced)
 
   // The active window changes: no application came or went.
   setRootWindows("_NET_ACTIVE_WINDOW", {windows_.back()});
-  orvane::testing::spinFor(200ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] {
+    const auto front = apps.frontmostApplication();
+    return front && front->localizedName == "Editor";
+  }));
+  orvane::testing::spinFor(200ms);  // a change would be announced by now: none is
   EXPECT_EQ(changes, 0);
-  EXPECT_EQ(apps.frontmostApplication()->localizedName, "Editor");
 
   // An application opens its first window.
   addWindow("Lunar", 4343);

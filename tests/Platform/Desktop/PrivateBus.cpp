@@ -1,5 +1,6 @@
 #include "PrivateBus.h"
 
+#include <QDBusMessage>
 #include <QProcess>
 
 namespace orvane::test {
@@ -19,6 +20,12 @@ PrivateBus::~PrivateBus() {
     if (!process_->waitForFinished(5000)) process_->kill();
     process_->waitForFinished(2000);
   }
+}
+
+void busRoundTrip(const QDBusConnection& connection) {
+  QDBusConnection(connection).call(QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+      QStringLiteral("GetId")));
 }
 
 QDBusConnection PrivateBus::connect(const QString& name) const {
