@@ -43,8 +43,8 @@ TEST_F(GateTest, EnableReachesOnWithEveryDisplayScaledByItsFactor) {
   advanceTo(2500ms);
 
   EXPECT_EQ(engine->orvaneState(), OrvaneState::on);
-  EXPECT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
-  EXPECT_TRUE(engine->pendingHDRDisplayIDs().empty());
+  EXPECT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1, 3}));
+  EXPECT_TRUE(engine->hdrGate().pending().empty());
   EXPECT_EQ(posted, (std::vector<OrvaneState>{OrvaneState::initialising, OrvaneState::on, OrvaneState::on,
                                               OrvaneState::on}));
   const auto identity = sim::identityTables(256);
@@ -108,10 +108,9 @@ TEST_F(GateTest, ThresholdIsStrictAndReadinessLandsOnThePollTwoSecondsIntoTheWin
     EXPECT_EQ(engine->orvaneState(), OrvaneState::initialising);
     advanceTo(start + 2000ms);
 
-    EXPECT_EQ(engine->readyHDRDisplayIDs().contains(1), c.lifted);
+    EXPECT_EQ(engine->hdrGate().ready().contains(1), c.lifted);
     EXPECT_EQ(engine->orvaneState(), c.lifted ? OrvaneState::on : OrvaneState::initialising);
     EXPECT_EQ(countLines("HDR gate holding display 1") - holdingBefore, c.lifted ? 1u : 0u);
-    EXPECT_EQ(engine->edrStableSince().contains(1), false);
   }
 }
 
@@ -159,7 +158,7 @@ TEST_F(GateTest, EdrThatNeverRisesTimesOutWithItsAlertWhileTheOtherDisplayGoesOn
   engine->requestEnable();
   advanceTo(11750ms);
   EXPECT_TRUE(mac->alerts().pending().empty());
-  EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1}));
+  EXPECT_EQ(engine->hdrGate().pending(), (std::set<DisplayId>{1}));
   EXPECT_EQ(engine->orvaneState(), OrvaneState::on);  // the Pro Display went on long ago
   posted.clear();
 
@@ -177,8 +176,8 @@ TEST_F(GateTest, EdrThatNeverRisesTimesOutWithItsAlertWhileTheOtherDisplayGoesOn
   EXPECT_TRUE(liveWindows("orvane-hdr-1").empty());
   EXPECT_TRUE(liveWindows("orvane-ui-1").empty());
   EXPECT_EQ(liveWindows("orvane-hdr-3").size(), 1u);
-  EXPECT_TRUE(engine->pendingHDRDisplayIDs().empty());
-  EXPECT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{3}));
+  EXPECT_TRUE(engine->hdrGate().pending().empty());
+  EXPECT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{3}));
   EXPECT_EQ(posted, std::vector<OrvaneState>{OrvaneState::on});
   EXPECT_TRUE(mac->displays().gammaWrites(1).empty());
   // The debug lines describe the windows as they were before they closed.
@@ -281,8 +280,8 @@ TEST_F(GateTest, DriftOnTheOnlyReadyDisplayRescalesFromTheStoredBaseline) {
   EXPECT_TRUE(logHas("ERROR gamma drifted on display 1 - waiting for EDR to settle"));
   EXPECT_EQ(engine->orvaneState(), OrvaneState::initialising);
   EXPECT_EQ(posted, std::vector<OrvaneState>{OrvaneState::initialising});
-  EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1}));
-  EXPECT_TRUE(engine->readyHDRDisplayIDs().empty());
+  EXPECT_EQ(engine->hdrGate().pending(), (std::set<DisplayId>{1}));
+  EXPECT_TRUE(engine->hdrGate().ready().empty());
   EXPECT_EQ(countLines("HDR gate start display 1"), 2u);
 
   advanceTo(5250ms);
@@ -362,13 +361,12 @@ TEST_F(GateTest, DisplayRemovedOrDeselectedDuringItsGateEndsItQuietly) {
     advanceTo(start + 1250ms);
 
     EXPECT_EQ(countLines("HDR gate display 3 disconnected or no longer selected") - lines, 1u);
-    EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1}));
-    EXPECT_FALSE(engine->edrStableSince().contains(3));
+    EXPECT_EQ(engine->hdrGate().pending(), (std::set<DisplayId>{1}));
     EXPECT_FALSE(engine->hdrVideoWindows().contains(3));
     EXPECT_FALSE(engine->quorrelUIWindows().contains(3));
     advanceTo(start + 13s);
     EXPECT_EQ(engine->orvaneState(), OrvaneState::on);
-    EXPECT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1}));
+    EXPECT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1}));
     EXPECT_TRUE(mac->alerts().pending().empty());
   }
 }
