@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <span>
 
+#include "Orvane/Engine/CGError.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/ScreenExtensions.h"
 #include "Orvane/Engine/TechnicalLog.h"
@@ -31,13 +32,13 @@ bool OrvaneMain::applyGamma(DisplayId id, float factor) {
 
   DisplayGammaState state = it->second;
   const DisplayGammaState::Tables scaled = state.scaledTables(factor);
-  const platform::CGError status = platform_.displays.setTransfer(
+  const platform::TransferStatus status = platform_.displays.setTransfer(
       id, state.sampleCount, std::span<const float>(scaled.red), std::span<const float>(scaled.green),
       std::span<const float>(scaled.blue));
   const std::string line = "gamma apply display=" + std::to_string(id) + " factor=" + describe(factor) +
                            " samples=" + std::to_string(state.sampleCount) +
-                           " status=" + std::to_string(status);
-  if (status != platform::kCGErrorSuccess) {
+                           " status=" + std::to_string(cgErrorOf(status));
+  if (!status.ok()) {
     // Nothing was lifted: the gate must keep trying (and give up with its alert), not report
     // the display ready with its tables unchanged.
     technicalLogError(line);

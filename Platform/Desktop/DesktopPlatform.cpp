@@ -9,6 +9,7 @@
 #include "Platform/Desktop/DesktopShapeLayers.h"
 #include "Platform/Desktop/DesktopStatusBar.h"
 #include "Platform/Desktop/DesktopDisplayConfig.h"
+#include "Platform/Desktop/GammaMethod.h"
 #include "Platform/Desktop/DesktopMedia.h"
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/DesktopWindows.h"
@@ -73,7 +74,7 @@ struct DesktopPlatform::Services {
     if (options.standInDisplays) {
       standIn.emplace(options.standInDisplays(loop, clock, screens));
     } else {
-      realConfig = std::make_unique<DesktopDisplayConfig>(x);
+      realConfig = std::make_unique<DesktopDisplayConfig>(x, selectGammaMethod(x));
       backlight = std::make_unique<PanelBrightness>(
           [config = realConfig.get()](DisplayId id) { return config->isBuiltin(id); });
     }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "EngineFixture.h"
+#include "Orvane/Engine/CGError.h"
 
 namespace orvane::testing {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(GateTest, InvalidBaselineIsRetriedAtEveryReadyPollAndEndsWithTheAlreadyCh
     std::function<void()> spoil;
   };
   const Case cases[] = {
-      {"read fails", [&] { builtIn->setGammaGetError(platform::kCGErrorFailure); }},
+      {"read fails", [&] { builtIn->setGammaGetError(kCGErrorFailure); }},
       {"one sample", [&] { builtIn->setProfile(tablesOf(1, 0.5f)); }},
       {"peak 0", [&] { builtIn->setProfile(tablesOf(256, 0.0f)); }},
       {"already scaled", [&] { builtIn->setProfile(sim::scaledTables(sim::identityTables(256), 1.2f)); }},
@@ -252,7 +253,7 @@ TEST_F(GateTest, InvalidBaselineIsRetriedAtEveryReadyPollAndEndsWithTheAlreadyCh
 // A display that refuses the write is not lifted: it must not count as ready.
 TEST_F(GateTest, RefusedTableWriteKeepsTheGateWaitingUntilItsTimeout) {
   onlyBuiltIn();
-  builtIn->setGammaSetError(platform::kCGErrorIllegalArgument);
+  builtIn->setGammaSetError(kCGErrorIllegalArgument);
   engine->requestEnable();
   mac->advance(12s);
 
@@ -327,7 +328,7 @@ TEST_F(GateTest, GammaStillAppliedLooksAtOneSampleAQuarterUpTheTable) {
     const std::map<DisplayId, DisplayGammaState> states{{1, state}};
     EXPECT_EQ(driftedDisplays({1, 9}, states, mac->displays()),
               c.still ? std::set<DisplayId>{} : std::set<DisplayId>{1});
-    builtIn->setGammaGetError(platform::kCGErrorFailure);
+    builtIn->setGammaGetError(kCGErrorFailure);
     EXPECT_TRUE(gammaStillApplied(state, 1, mac->displays()));  // unreadable: left alone
   }
 }

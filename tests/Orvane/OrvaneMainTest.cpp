@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "EngineFixture.h"
+#include "Orvane/Engine/CGError.h"
 #include "Orvane/Engine/EclipseManager.h"
 
 namespace orvane::testing {
@@ -145,7 +146,7 @@ TEST_F(EngineTest, EnableOpensAnIndicatorWindowOnEachTakenDisplay) {
 }
 
 TEST_F(EngineTest, MissingGammaBaselineIsOnlyLogged) {
-  pro->setGammaGetError(platform::kCGErrorFailure);
+  pro->setGammaGetError(kCGErrorFailure);
   engine->requestEnable();
   EXPECT_TRUE(logHas("ERROR gamma baseline missing display=3"));
   EXPECT_FALSE(engine->gammaStates().contains(3));

@@ -19,7 +19,7 @@
 #include "Platform/Desktop/DesktopDisplayConfig.h"
 #include "Platform/Desktop/ExitSignals.h"
 #include "Platform/Desktop/QtMainLoop.h"
-#include "Platform/Desktop/RandrGamma.h"
+#include "Platform/Desktop/RandrGammaMethod.h"
 #include "Platform/Desktop/RandrOutputs.h"
 #include "Platform/Desktop/XConnection.h"
 
@@ -31,7 +31,7 @@ int orvane::testing::gammaWriterChild(int argc, char** argv) {
   if (argc < 3) return 2;
   const auto id = static_cast<orvane::platform::DisplayId>(std::stoul(argv[2]));
   XConnection x;
-  DesktopDisplayConfig config(x);
+  DesktopDisplayConfig config(x, selectGammaMethod(x));
   ExitSignals exitSignals;
   // An alert is open, as after a failed enable: it refuses to close, and must not keep the
   // program (and its ramp) alive.
@@ -41,7 +41,7 @@ int orvane::testing::gammaWriterChild(int argc, char** argv) {
                     nullptr);
   std::vector<float> table(256);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = 0.3f * static_cast<float>(i) / 255.0f;
-  if (config.setTransfer(id, 256, table, table, table) != orvane::platform::kCGErrorSuccess) return 3;
+  if (!config.setTransfer(id, 256, table, table, table).ok()) return 3;
   std::printf("written\n");
   std::fflush(stdout);
   return QCoreApplication::exec();
@@ -53,7 +53,7 @@ class GammaRestoreOnExit : public ::testing::TestWithParam<int> {};
 
 TEST_P(GammaRestoreOnExit, ASignalEndsTheProgramThroughItsOrdinaryPathAndTheRampComesBack) {
   XConnection x;
-  RandrGamma gamma(x);
+  RandrGammaMethod gamma(x);
   const auto outputs = readRandrOutputs(x);
   ASSERT_FALSE(outputs.empty());
   const auto crtc = outputs.front().crtc;
