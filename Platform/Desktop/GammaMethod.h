@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,12 +9,11 @@
 
 namespace orvane::platform::desktop {
 
-class XConnection;
-
 // One way of reaching the displays' gamma ramps: X11 RandR here; a Wayland compositor's gamma
-// control or DRM would each be another file beside this one. A method reads and writes ramps as
-// they are. Which ramps a restore may put back is decided above every method (GammaLedger), and
-// turning tables into ramps is DesktopDisplayConfig's. Main thread only.
+// control or DRM would each be another file beside this one, and one line where DesktopPlatform
+// chooses the method. A method reads and writes ramps as they are. Which ramps a restore may put
+// back is decided above every method (GammaLedger), and turning tables into ramps is
+// DesktopDisplayConfig's. Main thread only.
 class GammaMethod {
  public:
   // A display whose ramp the method reaches. Displays that mirror each other may share a ramp.
@@ -33,8 +31,5 @@ class GammaMethod {
   // False when the values do not fit the ramp or the system refused them.
   virtual bool write(std::uint32_t ramp, const GammaRamp& values) = 0;
 };
-
-// The method for this session's displays.
-std::unique_ptr<GammaMethod> selectGammaMethod(XConnection& x);
 
 }  // namespace orvane::platform::desktop

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ int orvane::testing::gammaWriterChild(int argc, char** argv) {
   if (argc < 3) return 2;
   const auto id = static_cast<orvane::platform::DisplayId>(std::stoul(argv[2]));
   XConnection x;
-  DesktopDisplayConfig config(x, selectGammaMethod(x));
+  DesktopDisplayConfig config(x, std::make_unique<RandrGammaMethod>(x));
   ExitSignals exitSignals;
   // An alert is open, as after a failed enable: it refuses to close, and must not keep the
   // program (and its ramp) alive.
