@@ -43,7 +43,7 @@ TEST(SimulatedDisplays, ARealTriggerWindowRaisesTheSimulatedEdrOfItsScreenAndRea
   EXPECT_EQ(screen.edrCurrent(), 1.0);
 
   auto trigger = orvane::testing::showTriggerWindow(windows, windows, true);
-  ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() > 1.05; }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() > 1.05; }));
 
   // Boosted tables go to the simulated display only.
   RandrGammaMethod gamma(x);
@@ -55,7 +55,7 @@ TEST(SimulatedDisplays, ARealTriggerWindowRaisesTheSimulatedEdrOfItsScreenAndRea
   EXPECT_EQ(gamma.read(crtc), before);
 
   trigger.window->close();
-  ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() == 1.0; }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() == 1.0; }));
 }
 
 }  // namespace
