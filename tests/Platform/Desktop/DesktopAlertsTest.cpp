@@ -48,7 +48,7 @@ TEST(DesktopAlerts, ASheetIsADialogOnItsScreenAnsweredLaterOnTheMainLoop) {
                     [&](AlertResponse r) { answer = r; });
   ASSERT_EQ(alerts.openDialogs().size(), 1u);
   QMessageBox& box = *alerts.openDialogs().front();
-  ASSERT_TRUE(spinUntil([&] { return box.isVisible(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return box.isVisible(); }));
   EXPECT_EQ(box.text(), "Orvane could not be enabled");
   EXPECT_EQ(box.informativeText(), "Details follow.");
   EXPECT_EQ(box.buttons().size(), 3);
@@ -60,7 +60,7 @@ TEST(DesktopAlerts, ASheetIsADialogOnItsScreenAnsweredLaterOnTheMainLoop) {
   ASSERT_NE(second, nullptr);
   second->click();
   EXPECT_FALSE(answer);  // never inside the click
-  ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, kAlertSecondButtonReturn);
   EXPECT_TRUE(alerts.openDialogs().empty());
 }
@@ -98,7 +98,7 @@ TEST(DesktopAlerts, TextsShowAsWrittenAndNoneOfThemOpensAnything) {
     alerts.beginSheet(nullptr, {AlertStyle::Warning, c.message.toStdString(), c.informative.toStdString(), {"OK"}},
                       nullptr);
     QMessageBox& box = *alerts.openDialogs().back();
-    ASSERT_TRUE(spinUntil([&] { return box.isVisible(); }, 3s));
+    ASSERT_TRUE(spinUntil([&] { return box.isVisible(); }));
     QStringList shown;
     for (QLabel* label : box.findChildren<QLabel*>()) {
       if (label->text().isEmpty()) continue;
@@ -112,7 +112,7 @@ TEST(DesktopAlerts, TextsShowAsWrittenAndNoneOfThemOpensAnything) {
     EXPECT_TRUE(shown.contains(c.message)) << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.contains(c.informative)) << shown.join(" | ").toStdString();
     box.buttons().front()->click();
-    ASSERT_TRUE(spinUntil([&] { return alerts.openDialogs().empty(); }, 3s));
+    ASSERT_TRUE(spinUntil([&] { return alerts.openDialogs().empty(); }));
   }
   EXPECT_TRUE(handler.opened.isEmpty()) << handler.opened.front().toString().toStdString();
   for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
@@ -128,7 +128,7 @@ TEST(DesktopAlerts, AnAlertWithoutButtonsHasOneOk) {
   ASSERT_EQ(box.buttons().size(), 1);
   EXPECT_EQ(box.buttons().front()->text(), "OK");
   box.buttons().front()->click();
-  ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, kAlertFirstButtonReturn);
 }
 

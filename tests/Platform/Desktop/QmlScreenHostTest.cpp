@@ -138,13 +138,13 @@ TEST_F(QmlScreenHostTest, TheScreenShowsInsideItsViewsWindowAndLeavesItWhenTheWi
   EXPECT_EQ(screen->quickWindow()->parent(), desktop.qwindow());
   EXPECT_EQ(screen->quickWindow()->geometry(), QRect(0, 0, 320, 100));
   EXPECT_EQ(screen->rootItem()->height(), 100);
-  ASSERT_TRUE(spinUntil([&] { return screen->quickWindow()->isExposed(); }, 5s));
+  ASSERT_TRUE(spinUntil([&] { return screen->quickWindow()->isExposed(); }));
   EXPECT_TRUE(screen->visibleTexts().contains("Hello"));
 
   // A click gives the screen the keyboard.
   window->makeKeyAndOrderFront();
   QTest::mouseClick(screen->quickWindow(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-  EXPECT_TRUE(spinUntil([&] { return screen->quickWindow()->isActive(); }, 3s));
+  EXPECT_TRUE(spinUntil([&] { return screen->quickWindow()->isActive(); }));
 
   // A picture of the window holds the screen's pixels.
   const QImage picture = desktop.snapshot();

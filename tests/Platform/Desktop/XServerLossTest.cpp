@@ -105,7 +105,7 @@ TEST_P(XServerLossTest, TheStepsThatNeedNoXServerRunOnceAndTheProgramEnds) {
   // A limit that only bounds a hang.
   int status = 0;
   pid_t ended = 0;
-  for (int i = 0; i < 3000 && ended == 0; ++i) {
+  for (int i = 0; i < 6000 && ended == 0; ++i) {
     ended = ::waitpid(child, &status, WNOHANG);
     if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
