@@ -4,6 +4,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "Platform/Desktop/DesktopImage.h"
 #include "Platform/Desktop/DesktopShapeLayers.h"
@@ -19,6 +21,13 @@ QColor shown(const Rgba& c) {
   auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
   return QColor::fromRgbF(static_cast<float>(unit(c.red)), static_cast<float>(unit(c.green)),
                           static_cast<float>(unit(c.blue)), static_cast<float>(unit(c.alpha)));
+}
+
+// The blend modes of the system's layers that a view tree here can show.
+QPainter::CompositionMode compositionMode(const std::string& filter) {
+  if (filter == "softLightBlendMode") return QPainter::CompositionMode_SoftLight;
+  if (filter == "multiplyBlendMode") return QPainter::CompositionMode_Multiply;
+  return QPainter::CompositionMode_SourceOver;
 }
 
 }  // namespace
@@ -165,6 +174,12 @@ void DesktopView::setWindow(DesktopWindow* window) {
   if (window != nullptr && layoutHandler_) layoutHandler_();
 }
 
+void DesktopView::closeRequested() const {
+  if (!closeRequestHandler_) return;
+  const auto handler = closeRequestHandler_;
+  handler();
+}
+
 void DesktopView::forgetWindow() {
   window_ = nullptr;
   if (native_) native_->place(nullptr, {}, {});
@@ -202,6 +217,15 @@ void DesktopView::paint(QPainter& painter, double superHeight, bool withNative) 
   painter.save();
   painter.translate(rect.topLeft());
   painter.setOpacity(painter.opacity() * std::clamp(alpha_.shown(), 0.0, 1.0));
+  if (mask_) {
+    paintMasked(painter, withNative);
+  } else {
+    paintContent(painter, withNative);
+  }
+  painter.restore();
+}
+
+void DesktopView::paintContent(QPainter& painter, bool withNative) const {
   const QRectF bounds(0, 0, frame_.width, frame_.height);
   if (wantsLayer_ && layerStyle_.backgroundColor) {
     painter.setPen(Qt::NoPen);
@@ -219,8 +243,7 @@ void DesktopView::paint(QPainter& painter, double superHeight, bool withNative) 
     painter.save();
     painter.setClipRect(bounds);
     painter.setOpacity(painter.opacity() * std::clamp(layerConfig_.opacity, 0.0, 1.0));
-    if (layerConfig_.compositingFilter == "softLightBlendMode")
-      painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
+    painter.setCompositionMode(compositionMode(layerConfig_.compositingFilter));
     const QRectF layer(layerFrame_.x, frame_.height - layerFrame_.y - layerFrame_.height, layerFrame_.width,
                        layerFrame_.height);
     painter.fillRect(layer.isEmpty() ? bounds : layer.intersected(bounds), shown(*presented_));
@@ -229,7 +252,51 @@ void DesktopView::paint(QPainter& painter, double superHeight, bool withNative) 
   if (withNative && native_) native_->render(painter, bounds);
   for (const auto& sub : subviews_) sub->paint(painter, frame_.height, withNative);
   for (const auto& layer : shapeLayers_) layer->paint(painter, frame_.height);
+}
+
+void DesktopView::paintMasked(QPainter& painter, bool withNative) const {
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels(static_cast<int>(std::ceil(frame_.width * ratio)), static_cast<int>(std::ceil(frame_.height * ratio)));
+  if (pixels.isEmpty()) return;
+  auto blank = [&] {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+  };
+  // The view on its own, so that its layers' blend modes meet nothing of what lies below.
+  QImage picture = blank();
+  {
+    QPainter own(&picture);
+    paintContent(own, withNative);
+  }
+  QImage mask = blank();
+  {
+    QPainter drawn(&mask);
+    mask_->paint(drawn, frame_.height, withNative);
+  }
+  {
+    QPainter weigh(&picture);
+    weigh.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    weigh.drawImage(QPointF(0, 0), mask);
+  }
+  painter.save();
+  painter.setCompositionMode(compositionMode(compositingFilter()));
+  painter.drawImage(QRectF(0, 0, frame_.width, frame_.height), picture);
   painter.restore();
+}
+
+std::string DesktopView::compositingFilter() const {
+  if (kind_ == Kind::GpuLayer && !layerConfig_.compositingFilter.empty()) return layerConfig_.compositingFilter;
+  for (const auto& sub : subviews_) {
+    if (auto filter = sub->compositingFilter(); !filter.empty()) return filter;
+  }
+  return {};
+}
+
+void DesktopView::setMaskView(ViewRef mask) {
+  mask_ = std::dynamic_pointer_cast<DesktopView>(mask);
+  repaint();
 }
 
 void DesktopView::addShapeLayer(std::shared_ptr<DesktopShapeLayer> layer) {

@@ -36,6 +36,12 @@ class XvfbTest : public ::testing::Test {
                          bool hidden = false);
   // Sets a root-window property of window ids, as the window manager does (_NET_CLIENT_LIST).
   void setRootWindows(const char* property, const std::vector<unsigned long>& windows);
+  // A system tray starts: a window of the test's client takes the tray selection of the default
+  // screen and announces it (MANAGER), with these _NET_SYSTEM_TRAY_COLORS (none when empty).
+  unsigned long startSystemTray(const std::vector<unsigned long>& colors);
+  // The tray's colours change (removed when empty).
+  void setSystemTrayColors(unsigned long tray, const std::vector<unsigned long>& colors);
+  void destroyWindow(unsigned long window);
 
   platform::desktop::QtMainLoop loop_;
   std::shared_ptr<platform::desktop::X11Connection> connection_;
