@@ -42,6 +42,7 @@ DesktopView::DesktopView(std::shared_ptr<DesktopWindowsHub> hub, Kind kind, Rect
 }
 
 DesktopView::~DesktopView() {
+  if (mask_) forgetMask();
   for (auto& sub : subviews_) {
     sub->superview_ = nullptr;
     sub->forgetWindow();
@@ -258,19 +259,27 @@ void DesktopView::paintMasked(QPainter& painter, bool withNative) const {
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize pixels(static_cast<int>(std::ceil(frame_.width * ratio)), static_cast<int>(std::ceil(frame_.height * ratio)));
   if (pixels.isEmpty()) return;
-  auto blank = [&] {
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
+  // The shared pictures, unless a masked view inside this one uses them now.
+  auto& scratch = hub_->maskScratch;
+  QImage ownPicture, ownMask;
+  const bool shared = !scratch.inUse;
+  QImage& picture = shared ? scratch.picture : ownPicture;
+  QImage& mask = shared ? scratch.mask : ownMask;
+  scratch.inUse = true;
+  auto blank = [&](QImage& image) {
+    if (image.size() != pixels || image.devicePixelRatio() != ratio) {
+      image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+    }
     image.fill(Qt::transparent);
-    return image;
   };
   // The view on its own, so that its layers' blend modes meet nothing of what lies below.
-  QImage picture = blank();
+  blank(picture);
   {
     QPainter own(&picture);
     paintContent(own, withNative);
   }
-  QImage mask = blank();
+  blank(mask);
   {
     QPainter drawn(&mask);
     mask_->paint(drawn, frame_.height, withNative);
@@ -284,6 +293,7 @@ void DesktopView::paintMasked(QPainter& painter, bool withNative) const {
   painter.setCompositionMode(compositionMode(compositingFilter()));
   painter.drawImage(QRectF(0, 0, frame_.width, frame_.height), picture);
   painter.restore();
+  if (shared) scratch.inUse = false;
 }
 
 std::string DesktopView::compositingFilter() const {
@@ -295,8 +305,15 @@ std::string DesktopView::compositingFilter() const {
 }
 
 void DesktopView::setMaskView(ViewRef mask) {
-  mask_ = std::dynamic_pointer_cast<DesktopView>(mask);
+  auto next = std::dynamic_pointer_cast<DesktopView>(mask);
+  if (next && !mask_) ++hub_->maskedViews;
+  if (!next && mask_) forgetMask();
+  mask_ = std::move(next);
   repaint();
+}
+
+void DesktopView::forgetMask() {
+  if (--hub_->maskedViews == 0) hub_->maskScratch = {};
 }
 
 void DesktopView::addShapeLayer(std::shared_ptr<DesktopShapeLayer> layer) {

@@ -104,6 +104,8 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   void paintMasked(QPainter& painter, bool withNative) const;
   // The blend mode of the first GPU layer at or below this view that has one; empty: none.
   std::string compositingFilter() const;
+  // This view no longer draws through a mask: the shared pictures go with the last such view.
+  void forgetMask();
 
   std::shared_ptr<DesktopWindowsHub> hub_;
   Kind kind_;
