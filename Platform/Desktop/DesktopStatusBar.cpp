@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "Platform/Desktop/DesktopInput.h"
+#include "Platform/Desktop/PanelDamageWatch.h"
 #include "Platform/Desktop/QtMenuRenderer.h"
 #include "Platform/Desktop/SystemLog.h"
 #include "Platform/Desktop/SystemTrayWatch.h"
@@ -62,6 +63,8 @@ class DesktopStatusItem final : public StatusItem {
         panel_.reset();
         reassess();
       });
+      // A panel drawn anew (late at the session's start, or in another tint) is looked at again.
+      panelDamage_ = std::make_unique<PanelDamageWatch>(x11, [this] { samplePanelSoon(); });
     }
     // The palette's changes reach the application object; the docked icon's paints tell when
     // (and where) the panel around it can be looked at.
@@ -180,14 +183,19 @@ class DesktopStatusItem final : public StatusItem {
       reassess();
     } else if (event->type() == QEvent::Paint && (watched == trayIcon_ || isXEmbedTrayIcon(watched))) {
       trayIcon_ = static_cast<QWidget*>(watched);
-      // Once the paint is done and on the screen.
-      if (sampling_) return;
-      sampling_ = true;
-      QTimer::singleShot(0, &hook_, [this] {
-        sampling_ = false;
-        samplePanel();
-      });
+      if (panelDamage_) panelDamage_->follow(trayIcon_->winId());
+      samplePanelSoon();
     }
+  }
+
+  // Once the paint under way is done and on the screen.
+  void samplePanelSoon() {
+    if (sampling_) return;
+    sampling_ = true;
+    QTimer::singleShot(0, &hook_, [this] {
+      sampling_ = false;
+      samplePanel();
+    });
   }
 
   // The panel's colour where the docked icon leaves it showing.
@@ -226,6 +234,7 @@ class DesktopStatusItem final : public StatusItem {
   DesktopInput& input_;
   std::filesystem::path images_;
   std::unique_ptr<SystemTrayWatch> tray_;
+  std::unique_ptr<PanelDamageWatch> panelDamage_;
   QPointer<QWidget> trayIcon_;
   std::optional<QColor> panel_;
   TrayAppearance appearance_;

@@ -16,6 +16,7 @@
 #include "DesktopTestSupport.h"
 #include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/DesktopStatusBar.h"
+#include "Platform/Desktop/PanelDamageWatch.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/SystemTrayWatch.h"
 #include "Platform/Desktop/X11Connection.h"
@@ -125,6 +126,22 @@ TEST_F(SystemTrayWatchTest, FollowsTheTrayItsColoursAndANewTray) {
   const unsigned long next = startSystemTray(light);
   ASSERT_TRUE(spinUntil([&] { return watch.owner() == next; }));
   EXPECT_EQ(watch.foreground(), QColor(255, 255, 255));
+}
+
+// A panel that paints itself late, or anew, is heard from, not looked at again and again.
+TEST_F(SystemTrayWatchTest, APanelDrawnAnewIsHeardFrom) {
+  int damaged = 0;
+  PanelDamageWatch watch(connection_, [&] { ++damaged; });
+  const auto [panel, icon] = panelWithChild();
+  watch.follow(icon);
+  ASSERT_EQ(watch.panel(), panel);
+  drawIn(panel);
+  ASSERT_TRUE(spinUntil([&] { return damaged > 0; }));
+  const int before = damaged;
+  drawIn(panel);  // heard again once the first was heard
+  ASSERT_TRUE(spinUntil([&] { return damaged > before; }));
+  watch.follow(0);
+  EXPECT_EQ(watch.panel(), 0u);
 }
 
 // Qt's window of the icon docked in the XEmbed tray, once it is on the screen.

@@ -122,4 +122,22 @@ void XvfbTest::destroyWindow(unsigned long window) {
   XSync(client_, False);
 }
 
+std::pair<unsigned long, unsigned long> XvfbTest::panelWithChild() {
+  const Window root = DefaultRootWindow(client_);
+  const Window panel = XCreateSimpleWindow(client_, root, 0, 0, 200, 24, 0, 0, 0x202020);
+  const Window child = XCreateSimpleWindow(client_, panel, 170, 0, 24, 24, 0, 0, 0x202020);
+  XMapWindow(client_, child);
+  XMapWindow(client_, panel);
+  XSync(client_, False);
+  return {panel, child};
+}
+
+void XvfbTest::drawIn(unsigned long window) {
+  GC gc = XCreateGC(client_, window, 0, nullptr);
+  XSetForeground(client_, gc, 0xe0e0e0);
+  XFillRectangle(client_, window, gc, 0, 0, 10, 10);
+  XFreeGC(client_, gc);
+  XSync(client_, False);
+}
+
 }  // namespace orvane::test

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Desktop/X11Connection.h"
@@ -42,6 +43,11 @@ class XvfbTest : public ::testing::Test {
   // The tray's colours change (removed when empty).
   void setSystemTrayColors(unsigned long tray, const std::vector<unsigned long>& colors);
   void destroyWindow(unsigned long window);
+  // A mapped top-level window with a child window (a panel with an icon docked in it); returns
+  // {panel, child}.
+  std::pair<unsigned long, unsigned long> panelWithChild();
+  // Another program draws in the window (a filled rectangle).
+  void drawIn(unsigned long window);
 
   platform::desktop::QtMainLoop loop_;
   std::shared_ptr<platform::desktop::X11Connection> connection_;
