@@ -69,8 +69,10 @@ void PanelDamageWatch::handleEvent(XEvent& event) {
   if (damage_ == 0 || event.type != eventBase_ + XDamageNotify) return;
   const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
   if (notify.damage != damage_) return;
-  // Heard: the next change reports again.
+  // Heard: the next change reports again. Sent at once, so that a change after this one is
+  // reported, and one before it is in what the listener looks at next.
   XDamageSubtract(connection_->display(), damage_, None, None);
+  XFlush(connection_->display());
   if (damaged_) damaged_();
 }
 
