@@ -69,10 +69,11 @@ void PanelDamageWatch::handleEvent(XEvent& event) {
   if (damage_ == 0 || event.type != eventBase_ + XDamageNotify) return;
   const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
   if (notify.damage != damage_) return;
-  // Heard: the next change reports again. Sent at once, so that a change after this one is
-  // reported, and one before it is in what the listener looks at next.
+  // Heard: the next change reports again. Done at once (the server has taken it when this
+  // returns), so that a change after it is reported and one before it is in what the listener
+  // looks at next.
   XDamageSubtract(connection_->display(), damage_, None, None);
-  XFlush(connection_->display());
+  connection_->sync();
   if (damaged_) damaged_();
 }
 
