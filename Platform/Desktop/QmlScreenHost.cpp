@@ -9,6 +9,7 @@
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Desktop/KeyChordField.h"
+#include "Platform/Desktop/PopUpMenu.h"
 #include "Platform/Desktop/QmlScreenView.h"
 #include "Platform/Desktop/QmlViewModel.h"
 #include "Platform/Desktop/SystemLog.h"
@@ -53,6 +54,7 @@ std::shared_ptr<DesktopView> QmlScreenHost::makeView(std::string_view name, std:
   }
   if (!engine_) {
     KeyChordField::registerQmlType();
+    PopUpMenu::registerQmlType();
     engine_ = std::make_shared<QQmlEngine>();
     if (!animationsEnabled_) applyTheme();
   }

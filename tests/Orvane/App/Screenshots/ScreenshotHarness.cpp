@@ -36,11 +36,11 @@ std::vector<QmlScreenView*> screensOf(platform::Window& window) {
   return out;
 }
 
-QQuickItem* itemShowing(QQuickItem* item, const QString& text) {
+QQuickItem* findItemShowing(QQuickItem* item, const QString& text) {
   if (item == nullptr || !item->isVisible()) return nullptr;
   if (item->property("text").toString() == text) return item;
   for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = itemShowing(child, text)) return found;
+    if (QQuickItem* found = findItemShowing(child, text)) return found;
   }
   return nullptr;
 }
@@ -145,16 +145,18 @@ platform::WindowRef ScreenshotHarness::showInWindow(const platform::ViewRef& vie
   return window;
 }
 
+bool ScreenshotHarness::screensExposed(platform::Window& window) {
+  for (auto* screen : screensOf(window)) {
+    if (!screen->quickWindow()->isExposed()) return false;
+  }
+  return true;
+}
+
 Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view name) {
   const auto screens = screensOf(window);
   auto& desktop = static_cast<platform::desktop::DesktopWindow&>(window);
   // On screen first, as a user would see it; the picture itself renders each screen anew.
-  const bool exposed = spinUntil([&] {
-    for (auto* screen : screens) {
-      if (!screen->quickWindow()->isExposed()) return false;
-    }
-    return true;
-  });
+  const bool exposed = spinUntil([&] { return screensExposed(window); });
   EXPECT_TRUE(exposed) << name << ": the window never came on screen";
   for (auto* screen : screens) screen->layout();
   Screenshot shot;
@@ -173,15 +175,19 @@ Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view
   return shot;
 }
 
-bool ScreenshotHarness::click(platform::Window& window, const QString& text) {
+QQuickItem* ScreenshotHarness::itemShowing(platform::Window& window, const QString& text) {
   for (auto* screen : screensOf(window)) {
-    QQuickItem* item = itemShowing(screen->rootItem(), text);
-    if (item == nullptr) continue;
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(screen->quickWindow(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
-    return true;
+    if (QQuickItem* item = findItemShowing(screen->rootItem(), text)) return item;
   }
-  return false;
+  return nullptr;
+}
+
+bool ScreenshotHarness::click(platform::Window& window, const QString& text) {
+  QQuickItem* item = itemShowing(window, text);
+  if (item == nullptr) return false;
+  const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+  return true;
 }
 
 bool ScreenshotHarness::clickAt(platform::Window& window, QPoint point) {
