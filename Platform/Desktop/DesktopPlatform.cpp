@@ -86,7 +86,7 @@ struct DesktopPlatform::Services {
     // The real brightness keys step the stand-in built-in panels, as a Mac's keys step its own.
     if (standIn && services.hotKeys()) {
       simulatedBrightnessKeys = std::make_unique<SimulatedBrightnessKeys>(
-          loop, services.hotKeys()->brightnessKeys(), standIn->brightness, [this] {
+          input, standIn->brightness, [this] {
             std::vector<DisplayId> builtin;
             for (const auto& screen : standIn->screens.screens())
               if (const auto id = screen->displayId(); id && standIn->displays.isBuiltin(*id)) builtin.push_back(*id);
