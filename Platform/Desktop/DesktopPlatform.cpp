@@ -64,6 +64,7 @@ struct DesktopPlatform::Services {
         screens(loop, x),
         services(loop, {}),
         alerts(loop, &taskbar),
+        system("/", {}, options.launchedAtLogin),
         bundle(options.resources),
         loginItems(host::XdgAutostartLoginItems::defaultAutostartFolder(host::processEnvironment)
                        .value_or(std::filesystem::temp_directory_path() / "orvane-autostart"),
@@ -201,6 +202,10 @@ DesktopApplication& DesktopPlatform::application() {
 
 DesktopAlerts& DesktopPlatform::alerts() {
   return s_->alerts;
+}
+
+DesktopInput& DesktopPlatform::input() {
+  return s_->input;
 }
 
 XConnection& DesktopPlatform::x() {
