@@ -188,6 +188,28 @@ TEST(LinuxPowerSupplies, RegistryReadsAreLiveAndChangesArePolledWhileObserved) {
   EXPECT_FALSE(supplies.isLowPowerModeEnabled());
 }
 
+// Observers hear of what they read: energy that moves without moving the percentage is no change.
+TEST(LinuxPowerSupplies, ChangesAreThoseOfTheCombinedBattery) {
+  orvane::sim::SimMainLoop loop;
+  TemporaryFolder root;
+  const auto energy = [&](const char* bat0, const char* bat1) {
+    writeTree(root.path(), {{"BAT0", {{"type", "Battery"}, {"status", "Discharging"}, {"energy_now", bat0},
+                                      {"energy_full", "50000000"}}},
+                            {"BAT1", {{"type", "Battery"}, {"status", "Discharging"}, {"energy_now", bat1},
+                                      {"energy_full", "50000000"}}}});
+  };
+  energy("30000000", "20000000");  // 50 %
+  LinuxPowerSupplies supplies(loop, root.path());
+  int changes = 0;
+  auto observation = supplies.observePowerSourceChanges([&](const auto&) { ++changes; });
+  energy("30000000", "19900000");  // 49.9 %: still 50
+  loop.advance(LinuxPowerSupplies::kDefaultPollInterval);
+  EXPECT_EQ(changes, 0);
+  energy("29000000", "19900000");  // 48.9 %: 49
+  loop.advance(LinuxPowerSupplies::kDefaultPollInterval);
+  EXPECT_EQ(changes, 1);
+}
+
 // This machine's own /sys, read for real: whatever it holds, the reader must agree with itself.
 TEST(LinuxPowerSupplies, ThisMachine) {
   orvane::sim::SimMainLoop loop;
