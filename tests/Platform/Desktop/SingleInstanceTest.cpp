@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -83,6 +84,8 @@ TEST(SingleInstance, ASecondStartTellsTheFirstItsRequestAndStandsBackUntilTheFir
     EXPECT_FALSE(later.isFirst());
   }
   ASSERT_TRUE(spinUntil([&] { return heard.size() == 3; }));
+  // Three connections: heard in whichever order the loop takes them.
+  std::sort(heard.begin(), heard.end());
   EXPECT_EQ(heard, (std::vector<InstanceRequest>{InstanceRequest::start, InstanceRequest::toggle,
                                                   InstanceRequest::openMenu}));
 
@@ -277,6 +280,8 @@ TEST(SingleInstance, TheEntrysActionsReachTheRunningCopysDockMenuActions) {
   // machine's user.
   const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.string());
   const ScopedVariable configFolder("XDG_CONFIG_HOME", (folder.path() / "config").string());
+  // GLib tells the session bus of each launch: no bus here, and none to be started for it.
+  const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder.path() / "no-bus").string());
 
   GDesktopAppInfo* entry = g_desktop_app_info_new_from_filename(ORVANE_DESKTOP_ENTRY);
   ASSERT_NE(entry, nullptr) << ORVANE_DESKTOP_ENTRY;
