@@ -10,6 +10,7 @@ namespace orvane::platform::desktop {
 
 class DesktopAlerts;
 class DesktopApplication;
+class DesktopInput;
 class DesktopScreens;
 class DesktopWindows;
 class QmlScreenHost;
@@ -36,6 +37,8 @@ struct DesktopOptions {
   std::filesystem::path resources{};
   // The preference files' folder; empty: $XDG_CONFIG_HOME/orvane.
   std::filesystem::path preferencesFolder{};
+  // The program was started by the session at login (the autostart entry's argument).
+  bool launchedAtLogin = false;
 };
 
 // Every platform service on the real desktop (Qt 6 and X11), owned in one place and handed out
@@ -57,6 +60,7 @@ class DesktopPlatform {
   QmlScreenHost& screenHost();
   DesktopAlerts& alerts();
   DesktopApplication& application();
+  DesktopInput& input();
   XConnection& x();
   bool usesStandInDisplays() const;
 

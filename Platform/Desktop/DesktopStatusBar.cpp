@@ -258,7 +258,9 @@ DesktopStatusBar::DesktopStatusBar(MainLoop& main, DesktopInput& input, std::fil
 
 QPoint DesktopStatusBar::menuPosition(const QRect& icon, const QRect& screen, const QSize& menu,
                                       const QPoint& pointer) {
-  if (!icon.isValid() || !screen.isValid()) return pointer;
+  // An icon the tray host has not placed yet (a menu opened as the program starts) reads at
+  // the origin, where the menu would not show.
+  if (!icon.isValid() || icon.topLeft() == QPoint(0, 0) || !screen.isValid()) return pointer;
   // QMenu keeps itself on the screen sideways; only the side of the icon is chosen here.
   if (icon.center().y() < screen.center().y()) return {icon.left(), icon.bottom() + 1};
   return {icon.left(), icon.top() - menu.height()};

@@ -33,7 +33,8 @@ class DesktopStatusBar final : public StatusBar {
   // Where a menu of that size opens for an icon at `icon` on a screen of `screen` (global
   // coordinates): beside the icon, below it in the screen's upper half and above it in the lower
   // half, never over it, so that another click on the icon reaches the icon and not the menu's
-  // first item. Without the icon's place (trays that do not tell), at the pointer.
+  // first item. Without the icon's place (trays that do not tell, an icon not docked yet, which
+  // reads at the origin), at the pointer.
   static QPoint menuPosition(const QRect& icon, const QRect& screen, const QSize& menu, const QPoint& pointer);
 
  private:
