@@ -89,17 +89,20 @@ class AppDelegate final : public platform::ApplicationDelegate {
   UnsupportedAppsChecker& unsupportedAppsChecker() { return *unsupportedAppsChecker_; }
 
   // ---- Status item and menus (AppDelegateMenus.cpp) ----
-  // The status item, created when launching finishes: left and right mouse-up send
-  // statusBarButtonClicked; the uncoloured icon.
+  // The status item, created when launching finishes: its clicks go to statusBarButtonClicked;
+  // the uncoloured icon.
   void createMenuBarItem();
-  // Left click: a fresh menu is attached, built, opened (until it closes) and detached again.
-  // Right click: the boost toggles and no menu opens. No current event: nothing.
-  void statusBarButtonClicked();
+  // Left click: the status menu opens (openStatusMenu). Right click: the boost toggles and no
+  // menu opens.
+  void statusBarButtonClicked(platform::StatusItemClick click);
+  // A fresh menu is attached, built and opened, and detached again once it has closed and its
+  // chosen action has run. While one is open, that one opens again. Without a button: nothing.
+  void openStatusMenu();
   // Chooses and sets the icon, then rebuilds the attached menu.
   void updateStatusBarIcon(bool coloured);
   // Empties the menu and builds the status menu into it; no menu: nothing.
   void updateMenu(platform::Menu* withThisMenu);
-  // updateMenu with the status item's current menu (attached only while it is open).
+  // updateMenu with the attached menu (attached only while it is open).
   void rebuildAttachedMenu();
   bool isLightMenuBar() const;
   // What the menus read, now.
@@ -218,6 +221,8 @@ class AppDelegate final : public platform::ApplicationDelegate {
   platform::Platform platform_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   platform::StatusItemRef menuBarItem_;
+  // The status menu, while it is open.
+  platform::MenuRef attachedMenu_;
   std::unique_ptr<Battery> battery_;
   // The battery subscriptions, kept for the life of the delegate.
   std::vector<platform::Observation> cancellables_;

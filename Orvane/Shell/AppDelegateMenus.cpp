@@ -22,26 +22,41 @@ void AppDelegate::createMenuBarItem() {
   systemLog("🔆 Creating Menu Bar Item");
   menuBarItem_ = platform_.statusBar.makeSquareStatusItem();
   if (menuBarItem_->hasButton()) {
-    menuBarItem_->setAction(guarded(&AppDelegate::statusBarButtonClicked));
+    std::weak_ptr<bool> alive = alive_;
+    menuBarItem_->setClickHandler([this, alive](platform::StatusItemClick click) {
+      if (!alive.expired()) statusBarButtonClicked(click);
+    });
   } else {
     systemLog("🔆 Could not find menu bar item button");
   }
   updateStatusBarIcon(false);
 }
 
-void AppDelegate::statusBarButtonClicked() {
-  const auto event = platform_.input.currentEvent();
-  if (!event || !menuBarItem_) return;
-  if (*event == platform::EventType::RightMouseUp) {
+void AppDelegate::statusBarButtonClicked(platform::StatusItemClick click) {
+  if (click.button == platform::StatusItemClick::Button::right) {
     toggleOrvane();
     return;
   }
-  auto menu = std::make_shared<platform::Menu>();
+  openStatusMenu();
+}
+
+void AppDelegate::openStatusMenu() {
+  if (!menuBarItem_ || !menuBarItem_->hasButton()) return;
+  // The item and the menu outlive the opening whatever its chosen action does.
   const platform::StatusItemRef item = menuBarItem_;
-  item->setMenu(menu);
-  updateMenu(item->menu().get());
-  item->performClick();
-  item->setMenu(nullptr);
+  std::weak_ptr<bool> alive = alive_;
+  if (attachedMenu_) {
+    // Asked again while it is open: the menu that is attached opens.
+    const platform::MenuRef menu = attachedMenu_;
+    item->openMenu(*menu);
+    return;
+  }
+  const auto menu = std::make_shared<platform::Menu>();
+  // Attached (rebuilt by every update) from now until the opening has ended, chosen action included.
+  attachedMenu_ = menu;
+  updateMenu(menu.get());
+  item->openMenu(*menu);
+  if (!alive.expired()) attachedMenu_.reset();
 }
 
 void AppDelegate::updateStatusBarIcon(bool coloured) {
@@ -56,7 +71,7 @@ void AppDelegate::updateStatusBarIcon(bool coloured) {
 }
 
 bool AppDelegate::isLightMenuBar() const {
-  return menuBarItem_ && menuBarItem_->hasButton() && isLightAppearance(menuBarItem_->appearanceName());
+  return menuBarItem_ && menuBarItem_->hasButton() && !menuBarItem_->barIsDark();
 }
 
 StatusMenu AppDelegate::statusMenu() {
@@ -101,7 +116,7 @@ void AppDelegate::updateMenu(platform::Menu* withThisMenu) {
 }
 
 void AppDelegate::rebuildAttachedMenu() {
-  if (menuBarItem_) updateMenu(menuBarItem_->menu().get());
+  updateMenu(attachedMenu_.get());
 }
 
 platform::MenuRef AppDelegate::applicationDockMenu() {
@@ -109,9 +124,8 @@ platform::MenuRef AppDelegate::applicationDockMenu() {
 }
 
 void AppDelegate::openOrvaneMenuFromDock() {
-  // Without a menu attached the click sends the button's action, which opens the status menu:
-  // the current event is the Dock menu's, no right-mouse-up.
-  if (menuBarItem_ && menuBarItem_->hasButton()) menuBarItem_->performClick();
+  // The button's click, which is no right click: the status menu opens.
+  openStatusMenu();
 }
 
 void AppDelegate::addObservers() {

@@ -11,9 +11,7 @@ void AppDelegate::registerShortcutHandlers() {
   shortcutRegistrar_->onKeyUp(shortcut_names::toggleEclipse, guarded(&AppDelegate::toggleEclipse));
   // An open status menu's bound items follow a shortcut that changes.
   shortcutChanges_ = shortcutRegistrar_->observeChanges([this](std::string_view name) {
-    if (menuBarItem_ && menuBarItem_->menu()) {
-      menuBarItem_->menu()->rebindShortcut(name, shortcutRegistrar_->keyEquivalent(name));
-    }
+    if (attachedMenu_) attachedMenu_->rebindShortcut(name, shortcutRegistrar_->keyEquivalent(name));
   });
 }
 

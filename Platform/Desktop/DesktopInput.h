@@ -9,17 +9,16 @@
 
 namespace orvane::platform::desktop {
 
-// The application's input on the desktop: the event being handled (the status item's clicks
-// set it), the pointer through the one geometry conversion, and the hot-key chains. System-wide
-// hot keys are the X11 ones (chords grabbed, the brightness keys watched); without an X display
-// every registration is refused (an inactive registration is the interface's "refused").
+// The application's input on the desktop: the pointer through the one geometry conversion, and
+// the hot-key chains. System-wide hot keys are the X11 ones (chords grabbed, the brightness keys
+// watched); without an X display every registration is refused (an inactive registration is the
+// interface's "refused").
 // System-defined events do not exist on X11: the brightness keys come as hot keys only.
 class DesktopInput final : public Input {
  public:
   // keys: null without an X display.
   DesktopInput(MainLoop& main, X11HotKeys* keys);
 
-  std::optional<EventType> currentEvent() const override { return current_; }
   Point mouseLocation() const override;
   Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) override;
   std::optional<std::string> keyCharacter(std::uint32_t keyCode) const override;
@@ -37,13 +36,10 @@ class DesktopInput final : public Input {
   // simulated displays' panel follows them); empty: none.
   void setBrightnessStepHook(std::function<void(int direction)> hook) { brightnessStepHook_ = std::move(hook); }
 
-  // While an event is handled; nullopt afterwards.
-  void setCurrentEvent(std::optional<EventType> event) { current_ = event; }
   HotKeyHandlerChain& pressedChain() { return pressed_; }
   HotKeyHandlerChain& releasedChain() { return released_; }
 
  private:
-  std::optional<EventType> current_;
   HotKeyHandlerChain pressed_;
   HotKeyHandlerChain released_;
   ObserverList<SystemDefinedEvent> systemDefined_;

@@ -10,8 +10,8 @@
 
 namespace orvane::sim {
 
-// The simulated Mac's input: the current event, the pointer, hot keys and system-defined
-// events, driven by tests. Main loop only.
+// The simulated Mac's input: the pointer, hot keys and system-defined events, driven by tests.
+// Main loop only.
 class SimInput final : public platform::Input {
  public:
   struct Registration {
@@ -26,7 +26,6 @@ class SimInput final : public platform::Input {
   SimInput& operator=(const SimInput&) = delete;
 
   // platform::Input
-  std::optional<platform::EventType> currentEvent() const override { return currentEvent_; }
   platform::Point mouseLocation() const override { return mouse_; }
   platform::Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
                                        platform::HotKeyId id) override;
@@ -37,7 +36,6 @@ class SimInput final : public platform::Input {
 
   // ---- Test controls ----
   void setMouseLocation(platform::Point p) { mouse_ = p; }
-  void setCurrentEvent(std::optional<platform::EventType> event) { currentEvent_ = event; }
 
   // The user presses or releases a key combination. Each hot key registered for it sends its
   // event down the pressed or released chain, one main-loop task per hot key. Returns how many
@@ -65,7 +63,6 @@ class SimInput final : public platform::Input {
   SimMainLoop& loop_;
   SimTrace& trace_;
   std::shared_ptr<State> state_;
-  std::optional<platform::EventType> currentEvent_;
   platform::Point mouse_{};
   std::vector<Registration> refused_;
   std::optional<platform::HotKeyStatus> lastStatus_;
