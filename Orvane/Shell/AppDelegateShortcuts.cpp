@@ -7,16 +7,15 @@ namespace orvane {
 
 void AppDelegate::registerShortcutHandlers() {
   // toggleOrvaneShortcutHandler, then toggleEclipseShortcutHandler: on key-up.
+  std::weak_ptr<bool> alive = alive_;
   shortcutRegistrar_->onKeyUp(shortcut_names::toggleOrvane, guarded(&AppDelegate::toggleOrvane));
-  shortcutRegistrar_->onKeyUp(shortcut_names::toggleEclipse, guarded(&AppDelegate::toggleEclipse));
-  // An open status menu's bound items follow a shortcut that changes.
-  shortcutChanges_ = shortcutRegistrar_->observeChanges([this](std::string_view name) {
-    if (attachedMenu_) attachedMenu_->rebindShortcut(name, shortcutRegistrar_->keyEquivalent(name));
+  shortcutRegistrar_->onKeyUp(shortcut_names::toggleEclipse, [this, alive] {
+    if (!alive.expired()) statusItem_->toggleEclipse();
   });
-}
-
-void AppDelegate::pollShortcutSuite() {
-  controlMailbox_->pollShortcutSuite();
+  // An open status menu's bound items follow a shortcut that changes.
+  shortcutChanges_ = shortcutRegistrar_->observeChanges([this, alive](std::string_view name) {
+    if (!alive.expired()) statusItem_->shortcutChanged(name);
+  });
 }
 
 }  // namespace orvane

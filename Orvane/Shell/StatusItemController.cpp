@@ -1,12 +1,10 @@
-// The delegate's status item, its menus, their actions and the observers that keep the icon and
-// an open menu up to date.
+#include "Orvane/Shell/StatusItemController.h"
+
 #include <string>
 
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/PreferenceKeys.h"
-#include "Orvane/Shell/AppDelegate.h"
-#include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Orvane/Shell/UnsupportedAppsChecker.h"
 
@@ -18,7 +16,31 @@ namespace {
 constexpr platform::Size kIconSize{22, 22};
 }  // namespace
 
-void AppDelegate::createMenuBarItem() {
+StatusItemController::StatusItemController(const platform::Platform& platform, OrvaneMain& orvaneMain,
+                                           UnsupportedAppsChecker& unsupportedAppsChecker,
+                                           ShortcutRegistrar& shortcutRegistrar, ShellActions actions)
+    : platform_(platform),
+      orvaneMain_(orvaneMain),
+      unsupportedAppsChecker_(unsupportedAppsChecker),
+      shortcutRegistrar_(shortcutRegistrar),
+      actions_(std::move(actions)) {}
+
+StatusItemController::~StatusItemController() {
+  platform_.center.removeObserver(this);
+}
+
+std::function<void()> StatusItemController::guarded(void (StatusItemController::*method)()) {
+  std::weak_ptr<bool> alive = alive_;
+  return [this, alive, method] {
+    if (!alive.expired()) (this->*method)();
+  };
+}
+
+void StatusItemController::systemLog(std::string_view line) const {
+  platform_.application.systemLog(line);
+}
+
+void StatusItemController::createMenuBarItem() {
   systemLog("🔆 Creating Menu Bar Item");
   menuBarItem_ = platform_.statusBar.makeSquareStatusItem();
   if (menuBarItem_->hasButton()) {
@@ -32,7 +54,7 @@ void AppDelegate::createMenuBarItem() {
   updateStatusBarIcon(false);
 }
 
-void AppDelegate::statusBarButtonClicked(platform::StatusItemClick click) {
+void StatusItemController::statusBarButtonClicked(platform::StatusItemClick click) {
   if (click.button == platform::StatusItemClick::Button::right) {
     toggleOrvane();
     return;
@@ -40,7 +62,7 @@ void AppDelegate::statusBarButtonClicked(platform::StatusItemClick click) {
   openStatusMenu();
 }
 
-void AppDelegate::openStatusMenu() {
+void StatusItemController::openStatusMenu() {
   if (!menuBarItem_ || !menuBarItem_->hasButton()) return;
   // The item and the menu outlive the opening whatever its chosen action does.
   const platform::StatusItemRef item = menuBarItem_;
@@ -59,7 +81,7 @@ void AppDelegate::openStatusMenu() {
   if (!alive.expired()) attachedMenu_.reset();
 }
 
-void AppDelegate::updateStatusBarIcon(bool coloured) {
+void StatusItemController::updateStatusBarIcon(bool coloured) {
   if (menuBarItem_ && menuBarItem_->hasButton()) {
     const StatusBarIcon icon = statusBarIcon(coloured, regularBrightness_, isLightMenuBar());
     if (!menuBarItem_->setImage(icon.name, kIconSize)) {
@@ -70,101 +92,99 @@ void AppDelegate::updateStatusBarIcon(bool coloured) {
   rebuildAttachedMenu();
 }
 
-bool AppDelegate::isLightMenuBar() const {
+bool StatusItemController::isLightMenuBar() const {
   return menuBarItem_ && menuBarItem_->hasButton() && !menuBarItem_->barIsDark();
 }
 
-StatusMenu AppDelegate::statusMenu() {
-  platform::Preferences& defaults = standardDefaults();
+StatusMenu StatusItemController::statusMenu() {
+  platform::Preferences& defaults = platform_.preferences.standard();
   StatusMenuState state{
-      .unsupportedAppNames = unsupportedAppsChecker_->unsupportedAppNames(),
+      .unsupportedAppNames = unsupportedAppsChecker_.unsupportedAppNames(),
       .numberOfScreensAvailable = defaults.integer(preference_keys::numberOfScreensAvailable.name),
-      .wantsOrvaneEnabled = orvaneMain_->wantsOrvaneEnabled(),
+      .wantsOrvaneEnabled = orvaneMain_.wantsOrvaneEnabled(),
       .eclipseEnabled = defaults.boolValue(preference_keys::eclipseEnabled.name),
       .hasEnabledEclipseOnce = defaults.boolValue(preference_keys::hasEnabledEclipseOnce.name),
       .showExperimentsInMenuBar = defaults.boolValue(preference_keys::showExperimentsInMenuBar.name),
       .buildTarget = platform_.bundle.infoString("buildTarget").value_or(""),
-      .toggleOrvaneKey = shortcutRegistrar_->keyEquivalent(shortcut_names::toggleOrvane),
-      .toggleEclipseKey = shortcutRegistrar_->keyEquivalent(shortcut_names::toggleEclipse),
+      .toggleOrvaneKey = shortcutRegistrar_.keyEquivalent(shortcut_names::toggleOrvane),
+      .toggleEclipseKey = shortcutRegistrar_.keyEquivalent(shortcut_names::toggleEclipse),
   };
   return StatusMenu(std::move(state), menuActions());
 }
 
-StatusMenuActions AppDelegate::menuActions() {
-  std::weak_ptr<bool> alive = alive_;
+StatusMenuActions StatusItemController::menuActions() {
   return StatusMenuActions{
-      .toggleOrvane = guarded(&AppDelegate::toggleOrvane),
-      .toggleEclipse = guarded(&AppDelegate::toggleEclipse),
-      .restartOrvane = guarded(&AppDelegate::restartOrvane),
-      .showOnboarding = guarded(&AppDelegate::showOnboarding),
-      .resetOnboarding = guarded(&AppDelegate::resetOnboarding),
-      .showSupport = guarded(&AppDelegate::showSupport),
-      .showPreferences = guarded(&AppDelegate::showPreferences),
-      .checkForUpdates = guarded(&AppDelegate::checkForUpdates),
-      .quitOrvane = guarded(&AppDelegate::quitOrvane),
-      .openOrvaneMenuFromDock = guarded(&AppDelegate::openOrvaneMenuFromDock),
-      .addRingLightMenu =
-          [this, alive](std::vector<platform::MenuItem>& items) {
-            if (!alive.expired()) addRingLightMenu(items);
-          },
+      .toggleOrvane = guarded(&StatusItemController::toggleOrvane),
+      .toggleEclipse = guarded(&StatusItemController::toggleEclipse),
+      .restartOrvane = guarded(&StatusItemController::restartOrvane),
+      .showOnboarding = actions_.showOnboarding,
+      .resetOnboarding = guarded(&StatusItemController::resetOnboarding),
+      .showSupport = actions_.showSupport,
+      .showPreferences = actions_.showPreferences,
+      .checkForUpdates = actions_.checkForUpdates,
+      .quitOrvane = actions_.quitOrvane,
+      .openOrvaneMenuFromDock = guarded(&StatusItemController::openOrvaneMenuFromDock),
+      .addRingLightMenu = actions_.addRingLightMenu,
   };
 }
 
-void AppDelegate::updateMenu(platform::Menu* withThisMenu) {
+void StatusItemController::updateMenu(platform::Menu* withThisMenu) {
   if (withThisMenu == nullptr) return;
   statusMenu().buildInto(*withThisMenu);
 }
 
-void AppDelegate::rebuildAttachedMenu() {
+void StatusItemController::rebuildAttachedMenu() {
   updateMenu(attachedMenu_.get());
 }
 
-platform::MenuRef AppDelegate::applicationDockMenu() {
+void StatusItemController::shortcutChanged(std::string_view name) {
+  if (attachedMenu_) attachedMenu_->rebindShortcut(name, shortcutRegistrar_.keyEquivalent(name));
+}
+
+platform::MenuRef StatusItemController::applicationDockMenu() {
   return statusMenu().makeDockMenu();
 }
 
-void AppDelegate::openOrvaneMenuFromDock() {
+void StatusItemController::openOrvaneMenuFromDock() {
   // The button's click, which is no right click: the status menu opens.
   openStatusMenu();
 }
 
-void AppDelegate::addObservers() {
+void StatusItemController::addObservers() {
   platform_.center.addObserver(this, std::string(names::orvaneStatusUpdated),
                                [this](const platform::Notification&) { orvaneStatusUpdated(); });
   platform_.center.addObserver(this, std::string(names::regularBrightnessUpdated),
                                [this](const platform::Notification& note) { regularBrightnessUpdated(note); });
-  brightnessHotKeys_->registerBrightnessHotKey(0);
-  brightnessHotKeys_->registerBrightnessHotKey(1);
 }
 
-void AppDelegate::orvaneStatusUpdated() {
-  updateStatusBarIcon(orvaneMain_->orvaneState() == OrvaneState::on);
+void StatusItemController::orvaneStatusUpdated() {
+  updateStatusBarIcon(orvaneMain_.orvaneState() == OrvaneState::on);
 }
 
-void AppDelegate::regularBrightnessUpdated(const platform::Notification& notification) {
+void StatusItemController::regularBrightnessUpdated(const platform::Notification& notification) {
   const auto it = notification.userInfo.find(std::string(names::brightnessKey));
   if (it != notification.userInfo.end()) {
     if (const float* brightness = std::get_if<float>(&it->second)) regularBrightness_ = *brightness;
   }
-  updateStatusBarIcon(orvaneMain_->orvaneState() == OrvaneState::on);
+  updateStatusBarIcon(orvaneMain_.orvaneState() == OrvaneState::on);
 }
 
-void AppDelegate::toggleOrvane() {
+void StatusItemController::toggleOrvane() {
   platform_.center.post(std::string(names::clickedToggleInMenuBar), std::string(names::requestObject));
   rebuildAttachedMenu();
 }
 
-void AppDelegate::toggleEclipse() {
+void StatusItemController::toggleEclipse() {
   platform_.center.post(std::string(names::clickedEclipseInMenuBar), std::string(names::requestObject));
   rebuildAttachedMenu();
 }
 
-void AppDelegate::restartOrvane() {
+void StatusItemController::restartOrvane() {
   platform_.center.post(std::string(names::restartOrvane), std::string(names::requestObject));
 }
 
-void AppDelegate::resetOnboarding() {
-  preference_keys::seenOnboarding.in(standardDefaults()).set(false);
+void StatusItemController::resetOnboarding() {
+  preference_keys::seenOnboarding.in(platform_.preferences.standard()).set(false);
 }
 
 }  // namespace orvane
