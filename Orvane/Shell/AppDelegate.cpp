@@ -76,9 +76,9 @@ AppDelegate::~AppDelegate() {
 }
 
 std::function<void()> AppDelegate::guarded(void (AppDelegate::*method)()) {
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   return [this, alive, method] {
-    if (!alive.expired()) (this->*method)();
+    if (alive) (this->*method)();
   };
 }
 

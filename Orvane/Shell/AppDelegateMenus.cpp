@@ -76,7 +76,7 @@ StatusMenu AppDelegate::statusMenu() {
 }
 
 StatusMenuActions AppDelegate::menuActions() {
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   return StatusMenuActions{
       .toggleOrvane = guarded(&AppDelegate::toggleOrvane),
       .toggleEclipse = guarded(&AppDelegate::toggleEclipse),
@@ -90,7 +90,7 @@ StatusMenuActions AppDelegate::menuActions() {
       .openOrvaneMenuFromDock = guarded(&AppDelegate::openOrvaneMenuFromDock),
       .addRingLightMenu =
           [this, alive](std::vector<platform::MenuItem>& items) {
-            if (!alive.expired()) addRingLightMenu(items);
+            if (alive) addRingLightMenu(items);
           },
   };
 }

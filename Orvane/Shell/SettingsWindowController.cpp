@@ -19,9 +19,9 @@ SettingsWindowController::SettingsWindowController(platform::SettingsWindows& se
     : application_(application), panes_(std::move(panes)) {
   std::vector<platform::SettingsToolbarItem> items;
   for (const auto& pane : panes_) items.push_back(pane.item);
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   settingsWindow_ = settingsWindows.makeSettingsWindow(std::move(items), [this, alive](std::string_view identifier) {
-    if (!alive.expired()) selectPane(identifier);
+    if (alive) selectPane(identifier);
   });
   auto windowRef = std::make_shared<HostWindowRef>();
   windowRef->set(settingsWindow_->window());
