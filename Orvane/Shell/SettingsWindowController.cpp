@@ -1,6 +1,7 @@
 #include "Orvane/Shell/SettingsWindowController.h"
 
 #include "Orvane/Shell/ModalWindowPresenter.h"
+#include "Orvane/Shell/ScreenCatalogue.h"
 
 namespace orvane {
 
@@ -53,7 +54,7 @@ void SettingsWindowController::selectPane(std::string_view identifier) {
   const auto view = paneView(selected_);
   if (window->contentView() != view) window->setContentView(view);
   // The window takes the pane's size, keeping its top-left corner.
-  platform::Size size{chosen->contentWidth, PlaceholderScreenViews::defaultSize(chosen->screen).height};
+  platform::Size size{chosen->contentWidth, ScreenCatalogue::of(chosen->screen).defaultSize.height};
   if (view) {
     view->layoutSubtreeIfNeeded();
     if (const auto ideal = ModalWindowPresenter::idealContentSize(*view)) size.height = ideal->height;
