@@ -71,7 +71,7 @@ AppDelegate::AppDelegate(const platform::Platform& platform, OrvaneMainFactory m
 }
 
 AppDelegate::~AppDelegate() {
-  platform_.center.removeObserver(this);
+  observations_.clear();
   hideRingLight();
 }
 

@@ -222,6 +222,8 @@ class AppDelegate final : public platform::ApplicationDelegate {
   std::unique_ptr<Battery> battery_;
   // The battery subscriptions, kept for the life of the delegate.
   std::vector<platform::Observation> cancellables_;
+  // The engine's state and brightness on the notification centre.
+  std::vector<platform::Observation> observations_;
   float regularBrightness_ = 0;
   platform::PreferenceProperty<LaunchType> launchType_;
   platform::PreferenceProperty<bool> turnOffBelowBatteryDefaults_;

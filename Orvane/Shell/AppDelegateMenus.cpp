@@ -115,10 +115,11 @@ void AppDelegate::openOrvaneMenuFromDock() {
 }
 
 void AppDelegate::addObservers() {
-  platform_.center.addObserver(this, std::string(names::orvaneStatusUpdated),
-                               [this](const platform::Notification&) { orvaneStatusUpdated(); });
-  platform_.center.addObserver(this, std::string(names::regularBrightnessUpdated),
-                               [this](const platform::Notification& note) { regularBrightnessUpdated(note); });
+  observations_.push_back(platform_.center.addObserver(
+      names::orvaneStatusUpdated, [this](const platform::Notification&) { orvaneStatusUpdated(); }));
+  observations_.push_back(platform_.center.addObserver(
+      names::regularBrightnessUpdated,
+      [this](const platform::Notification& note) { regularBrightnessUpdated(note); }));
   brightnessHotKeys_->registerBrightnessHotKey(0);
   brightnessHotKeys_->registerBrightnessHotKey(1);
 }
