@@ -25,12 +25,12 @@ void BrightnessHotKeys::registerBrightnessHotKey(std::size_t index) {
   const std::uint32_t keyCode = kHotKeyTable[index];
   // The result is not checked: a refused hot key simply never sends events.
   registrations_.push_back(platform_.input.registerHotKey(keyCode, 0, platform::HotKeyId{keyCode, keyCode}));
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   handlers_.push_back(platform_.input.observeHotKeyPressed([this, alive](const HotKeyEvent& event) {
-    return alive.expired() ? platform::kHotKeyNotHandled : hotKeyPressed(event);
+    return !alive ? platform::kHotKeyNotHandled : hotKeyPressed(event);
   }));
   handlers_.push_back(platform_.input.observeHotKeyReleased([this, alive](const HotKeyEvent& event) {
-    return alive.expired() ? platform::kHotKeyNotHandled : hotKeyReleased(event);
+    return !alive ? platform::kHotKeyNotHandled : hotKeyReleased(event);
   }));
 }
 
@@ -46,10 +46,10 @@ HotKeyStatus BrightnessHotKeys::hotKeyPressed(const HotKeyEvent& event) {
   }
   step(direction);
   if (keydownTimer_) keydownTimer_->invalidate();
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   keydownTimer_ = platform_.main.scheduleRepeating(
       kRepeatInterval, platform::RunLoopMode::Default, [this, alive, direction](platform::Timer&) {
-        if (alive.expired()) return;
+        if (!alive) return;
         if (direction > 0) {
           repeatBrightnessUp();
         } else {

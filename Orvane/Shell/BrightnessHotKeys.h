@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Lifetime.h"
 #include "Platform/Platform.h"
 
 namespace orvane {
@@ -57,7 +58,7 @@ class BrightnessHotKeys {
   void step(std::int64_t direction);
 
   std::shared_ptr<platform::Timer> keydownTimer_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace orvane

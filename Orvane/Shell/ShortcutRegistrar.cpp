@@ -30,9 +30,9 @@ ShortcutRegistrar::ShortcutRegistrar(platform::Input& input, platform::Preferenc
     if (event.idReadable() && event.id.signature == kHotKeySignature) return platform::kHotKeyHandled;
     return platform::kHotKeyNotHandled;
   });
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   releasedHandler_ = input_.observeHotKeyReleased([this, alive](const HotKeyEvent& event) {
-    if (alive.expired()) return platform::kHotKeyNotHandled;
+    if (!alive) return platform::kHotKeyNotHandled;
     return released(event);
   });
   follow(/*notify=*/false);
@@ -196,9 +196,9 @@ platform::KeyEquivalent ShortcutRegistrar::keyEquivalentOf(const Shortcut& short
 platform::Observation ShortcutRegistrar::observeChanges(std::function<void(std::string_view)> handler) {
   const std::uint64_t id = nextHandler_++;
   changeHandlers_.emplace(id, std::move(handler));
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   return platform::Observation([this, alive, id] {
-    if (!alive.expired()) changeHandlers_.erase(id);
+    if (alive) changeHandlers_.erase(id);
   });
 }
 

@@ -11,6 +11,7 @@
 
 #include "Orvane/Shell/Shortcut.h"
 #include "Platform/Input.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Menu.h"
 #include "Platform/Observation.h"
 #include "Platform/Preferences.h"
@@ -119,7 +120,7 @@ class ShortcutRegistrar {
   std::map<std::uint64_t, std::function<void(std::string_view)>> changeHandlers_;
   std::uint64_t nextHandler_ = 1;
   int recordings_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::Lifetime lifetime_;
   platform::Observation pressedHandler_;
   platform::Observation releasedHandler_;
 };

@@ -22,8 +22,8 @@ Observation X11HotKeyChains::registerHotKey(std::uint32_t keyCode, std::uint32_t
   const auto registration = keys_->add(keyCode, modifiers);
   if (!registration) return {};
   ids_.emplace(*registration, id);
-  return Observation([this, alive = std::weak_ptr<bool>(alive_), r = *registration] {
-    if (alive.expired()) return;
+  return Observation([this, alive = lifetime_.token(), r = *registration] {
+    if (!alive) return;
     ids_.erase(r);
     keys_->remove(r);
   });

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Platform/Input.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Observation.h"
 
 namespace orvane::platform::desktop {
@@ -31,7 +32,7 @@ class X11HotKeyChains {
   HotKeyHandlerChain& released_;
   std::map<std::uint64_t, HotKeyId> ids_;
   Observation events_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime lifetime_;
 };
 
 }  // namespace orvane::platform::desktop

@@ -16,18 +16,19 @@ using platform::SystemDefinedEvent;
 class StepRecorder {
  public:
   explicit StepRecorder(platform::NotificationCenter& center) : center_(center) {
-    center_.addObserver(this, std::string(names::systemBrightnessChanged), [this](const platform::Notification& n) {
-      const auto it = n.userInfo.find(std::string(names::directionKey));
-      const auto* direction = it == n.userInfo.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
-      steps.push_back(direction ? *direction : 0);
-      EXPECT_TRUE(std::holds_alternative<std::monostate>(n.object));
-    });
+    observation_ =
+        center_.addObserver(names::systemBrightnessChanged, [this](const platform::Notification& n) {
+          const auto it = n.userInfo.find(std::string(names::directionKey));
+          const auto* direction = it == n.userInfo.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
+          steps.push_back(direction ? *direction : 0);
+          EXPECT_TRUE(std::holds_alternative<std::monostate>(n.object));
+        });
   }
-  ~StepRecorder() { center_.removeObserver(this); }
   std::vector<std::int64_t> steps;
 
  private:
   platform::NotificationCenter& center_;
+  platform::Observation observation_;
 };
 
 std::int64_t auxData(std::uint32_t keyType, bool pressed, std::uint32_t flags = 0) {
@@ -105,8 +106,8 @@ TEST_F(BrightnessHotKeysTest, HoldingAKeyRepeatsEveryTenthOfASecond) {
 
 TEST_F(BrightnessHotKeysTest, AnyHotKeyReleaseStopsTheRepeat) {
   int toggles = 0;
-  mac->center().addObserver(this, std::string(names::clickedToggleInMenuBar),
-                            [&](const platform::Notification&) { ++toggles; });
+  auto toggleObservation = mac->center().addObserver(names::clickedToggleInMenuBar,
+                                                     [&](const platform::Notification&) { ++toggles; });
   mac->input().pressKey(144);
   mac->advance(std::chrono::milliseconds(120));
   // The user releases the toggle shortcut (its press was never seen): the repeat stops and the
@@ -115,7 +116,6 @@ TEST_F(BrightnessHotKeysTest, AnyHotKeyReleaseStopsTheRepeat) {
   mac->advance(std::chrono::seconds(1));
   EXPECT_EQ(recorder.steps, (std::vector<std::int64_t>{1, 1}));
   EXPECT_EQ(toggles, 1);
-  mac->center().removeObserver(this);
 }
 
 TEST_F(BrightnessHotKeysTest, OtherHotKeysAndUnreadableEventsPostNothing) {

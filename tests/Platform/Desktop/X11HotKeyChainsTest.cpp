@@ -144,8 +144,8 @@ TEST(SimulatedBrightnessKeysTest, APressStepsOnceAndOncePerTenthOfASecondHeldAnd
       keys.registerBrightnessHotKey(0);
       keys.registerBrightnessHotKey(1);
       std::vector<float> seenAtEachPost;
-      center.addObserver(&seenAtEachPost, std::string(notification_names::systemBrightnessChanged),
-                         [&](const Notification&) { seenAtEachPost.push_back(panel.levels[1]); });
+      const auto seen = center.addObserver(notification_names::systemBrightnessChanged,
+                                           [&](const Notification&) { seenAtEachPost.push_back(panel.levels[1]); });
       const int direction = keyCode == BrightnessHotKeys::kBrightnessUpKeyCode ? 1 : -1;
 
       input.pressedChain().dispatch(HotKeyEvent{{keyCode, keyCode}});
@@ -160,7 +160,6 @@ TEST(SimulatedBrightnessKeysTest, APressStepsOnceAndOncePerTenthOfASecondHeldAnd
                         0.5f + static_cast<float>(direction * (i + 1)) * SimulatedBrightnessKeys::kStep);
       }
       EXPECT_FLOAT_EQ(panel.levels[2], 0.5f);  // not built in
-      center.removeObserver(&seenAtEachPost);
     }
   }
 }
@@ -175,7 +174,7 @@ class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
     brightness_ = std::make_unique<BrightnessHotKeys>(*platform_);
     brightness_->registerBrightnessHotKey(0);
     brightness_->registerBrightnessHotKey(1);
-    center_.addObserver(this, std::string(notification_names::systemBrightnessChanged),
+    stepsObservation_ = center_.addObserver(notification_names::systemBrightnessChanged,
                         [this](const Notification& note) {
                           steps_.push_back(std::get<std::int64_t>(
                               note.userInfo.at(std::string(notification_names::directionKey))));
@@ -184,7 +183,7 @@ class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
     syncServices();
   }
   void TearDown() override {
-    center_.removeObserver(this);
+    stepsObservation_.reset();
     brightness_.reset();
     X11HotKeyChainsTest::TearDown();
   }
@@ -194,6 +193,7 @@ class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<BrightnessHotKeys> brightness_;
   std::vector<std::int64_t> steps_;
+  platform::Observation stepsObservation_;
   std::function<void()> onStep_;
 };
 
