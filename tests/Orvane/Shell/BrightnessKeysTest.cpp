@@ -73,13 +73,13 @@ class BrightnessHotKeysTest : public ShellTest {
   StepRecorder recorder{mac->center()};
 };
 
-TEST_F(BrightnessHotKeysTest, RegisteredWithTheirKeyCodesAsIdentifiers) {
+TEST_F(BrightnessHotKeysTest, RegisteredWithoutModifiers) {
   const auto registrations = mac->input().registrations();
   ASSERT_EQ(registrations.size(), 4u);  // the two shortcuts, then brightness down and up
   EXPECT_EQ(registrations[2].keyCode, 145u);
   EXPECT_EQ(registrations[2].modifiers, 0u);
-  EXPECT_EQ(registrations[2].id, (platform::HotKeyId{145, 145}));
-  EXPECT_EQ(registrations[3].id, (platform::HotKeyId{144, 144}));
+  EXPECT_EQ(registrations[3].keyCode, 144u);
+  EXPECT_EQ(registrations[3].modifiers, 0u);
 }
 
 TEST_F(BrightnessHotKeysTest, HoldingAKeyRepeatsEveryTenthOfASecond) {
@@ -88,12 +88,12 @@ TEST_F(BrightnessHotKeysTest, HoldingAKeyRepeatsEveryTenthOfASecond) {
   EXPECT_EQ(recorder.steps, (std::vector<std::int64_t>{-1}));
   mac->advance(std::chrono::milliseconds(350));
   EXPECT_EQ(recorder.steps, (std::vector<std::int64_t>{-1, -1, -1, -1}));
-  EXPECT_EQ(mac->input().lastChainStatus(), platform::kHotKeyHandled);  // consumed
+  EXPECT_EQ(mac->input().lastChainStatus(), sim::kHotKeyHandled);  // consumed
 
   mac->input().releaseKey(145);
   mac->advance(std::chrono::seconds(1));
   EXPECT_EQ(recorder.steps.size(), 4u);
-  EXPECT_EQ(mac->input().lastChainStatus(), platform::kHotKeyNotHandled);  // the release goes on
+  EXPECT_EQ(mac->input().lastChainStatus(), sim::kHotKeyNotHandled);  // the release goes on
 
   // Up: +1, and a new press replaces the repeat of the previous one.
   recorder.steps.clear();
@@ -122,7 +122,7 @@ TEST_F(BrightnessHotKeysTest, OtherHotKeysAndUnreadableEventsPostNothing) {
   // The registrar's shortcut press passes the brightness handlers and is taken by the registrar.
   mac->input().pressKey(kKeyCodeD, kControlOptionCommand);
   mac->runReady();
-  EXPECT_EQ(mac->input().lastChainStatus(), platform::kHotKeyHandled);
+  EXPECT_EQ(mac->input().lastChainStatus(), sim::kHotKeyHandled);
   EXPECT_TRUE(recorder.steps.empty());
   EXPECT_EQ(delegate->brightnessHotKeys().keydownTimer(), nullptr);
 
