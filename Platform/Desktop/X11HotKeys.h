@@ -12,7 +12,6 @@
 #include "Platform/Desktop/X11KeyboardLayout.h"
 #include "Platform/Input.h"
 #include "Platform/Lifetime.h"
-#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 
