@@ -154,7 +154,10 @@ void SimulationDriver::pickCommand(const CommandLine& call) {
 }
 
 void SimulationDriver::sliderCommand(const CommandLine& call) {
-  const auto& [command, args, argc, line] = call;
+  // Named out of the call, not bound: a lambda may not capture a structured binding everywhere.
+  const auto& args = call.args;
+  const std::size_t argc = call.argc;
+  const std::string_view line = call.line;
   auto menuPathOf = [&](std::size_t first, std::size_t count) {
     std::string_view rest = restOfLine(line, args, first);
     if (count < argc - first + 1) {
