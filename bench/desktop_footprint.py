@@ -20,33 +20,9 @@ import sys
 import tempfile
 import time
 
+from desktop_session import start_xvfb, ticks
+
 SETTLE = 10
-
-
-def start_xvfb(work, displays):
-    for n in displays:
-        if os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        ready = os.path.join(work, f"ready{n}")
-        with open(ready, "w") as f:
-            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                                     "-noreset", "-displayfd", str(f.fileno())], pass_fds=(f.fileno(),),
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.getsize(ready) > 0 or xvfb.poll() is not None:
-                break
-            time.sleep(0.1)
-        if os.path.getsize(ready) > 0:
-            return xvfb, f":{n}"
-        xvfb.kill()
-        xvfb.wait()
-    sys.exit("desktop_footprint: no Xvfb")
-
-
-def ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime, stime
 
 
 def status_kib(pid, field):
@@ -112,7 +88,7 @@ def main():
     if not os.access(binary, os.X_OK):
         sys.exit(f"desktop_footprint: no program at {binary}")
     with tempfile.TemporaryDirectory() as work:
-        xvfb, display = start_xvfb(work, displays)
+        xvfb, display = start_xvfb(work, displays, "desktop_footprint")
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
         env["DISPLAY"] = display
         helpers = [subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Orvane/Screens/StyledText.h"
 #include "Platform/Unicode.h"
 
 namespace orvane {

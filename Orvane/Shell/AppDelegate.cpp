@@ -84,7 +84,6 @@ AppDelegate::AppDelegate(const platform::Platform& platform, OrvaneMainFactory m
 }
 
 AppDelegate::~AppDelegate() {
-  platform_.center.removeObserver(this);
   ringLight_->hideRingLight();
 }
 
@@ -95,9 +94,9 @@ void AppDelegate::addObservers() {
 }
 
 std::function<void()> AppDelegate::guarded(void (AppDelegate::*method)()) {
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   return [this, alive, method] {
-    if (!alive.expired()) (this->*method)();
+    if (alive) (this->*method)();
   };
 }
 

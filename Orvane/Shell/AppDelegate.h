@@ -15,6 +15,7 @@
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Orvane/Shell/ShellSeams.h"
 #include "Orvane/Shell/StatusItemController.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Observation.h"
 #include "Platform/Platform.h"
 #include "Platform/Preferences.h"
@@ -148,7 +149,7 @@ class AppDelegate final : public platform::ApplicationDelegate {
   // The fields, in the order start-up sets them.
   ShellSeams seams_;
   platform::Platform platform_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::Lifetime lifetime_;
   std::unique_ptr<Battery> battery_;
   platform::PreferenceProperty<LaunchType> launchType_;
   std::unique_ptr<BatteryAutomations> batteryAutomations_;

@@ -7,14 +7,14 @@ namespace orvane {
 
 void AppDelegate::registerShortcutHandlers() {
   // toggleOrvaneShortcutHandler, then toggleEclipseShortcutHandler: on key-up.
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   shortcutRegistrar_->onKeyUp(shortcut_names::toggleOrvane, guarded(&AppDelegate::toggleOrvane));
   shortcutRegistrar_->onKeyUp(shortcut_names::toggleEclipse, [this, alive] {
-    if (!alive.expired()) statusItem_->toggleEclipse();
+    if (alive) statusItem_->toggleEclipse();
   });
   // An open status menu's bound items follow a shortcut that changes.
   shortcutChanges_ = shortcutRegistrar_->observeChanges([this, alive](std::string_view name) {
-    if (!alive.expired()) statusItem_->shortcutChanged(name);
+    if (alive) statusItem_->shortcutChanged(name);
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "Orvane/Screens/OrvaneModifier.h"
 #include "Orvane/Shell/RingLightView.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Menu.h"
 #include "Platform/Platform.h"
 
@@ -58,10 +59,10 @@ class RingLight {
 
   platform::Platform platform_;
   std::function<void()> rebuildStatusMenu_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   OrvaneModifier orvaneModifier_;
   std::optional<std::vector<RingLightWindow>> ringLightWindows_;
   std::vector<std::weak_ptr<RingLightNSView>> ringLightViews_;
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace orvane

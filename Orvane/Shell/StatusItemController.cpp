@@ -25,14 +25,10 @@ StatusItemController::StatusItemController(const platform::Platform& platform, O
       shortcutRegistrar_(shortcutRegistrar),
       actions_(std::move(actions)) {}
 
-StatusItemController::~StatusItemController() {
-  platform_.center.removeObserver(this);
-}
-
 std::function<void()> StatusItemController::guarded(void (StatusItemController::*method)()) {
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   return [this, alive, method] {
-    if (!alive.expired()) (this->*method)();
+    if (alive) (this->*method)();
   };
 }
 
@@ -44,9 +40,9 @@ void StatusItemController::createMenuBarItem() {
   systemLog("🔆 Creating Menu Bar Item");
   menuBarItem_ = platform_.statusBar.makeSquareStatusItem();
   if (menuBarItem_->hasButton()) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = lifetime_.token();
     menuBarItem_->setClickHandler([this, alive](platform::StatusItemClick click) {
-      if (!alive.expired()) statusBarButtonClicked(click);
+      if (alive) statusBarButtonClicked(click);
     });
   } else {
     systemLog("🔆 Could not find menu bar item button");
@@ -66,7 +62,7 @@ void StatusItemController::openStatusMenu() {
   if (!menuBarItem_ || !menuBarItem_->hasButton()) return;
   // The item and the menu outlive the opening whatever its chosen action does.
   const platform::StatusItemRef item = menuBarItem_;
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   if (attachedMenu_) {
     // Asked again while it is open: the menu that is attached opens.
     const platform::MenuRef menu = attachedMenu_;
@@ -78,7 +74,7 @@ void StatusItemController::openStatusMenu() {
   attachedMenu_ = menu;
   updateMenu(menu.get());
   item->openMenu(*menu);
-  if (!alive.expired()) attachedMenu_.reset();
+  if (alive) attachedMenu_.reset();
 }
 
 void StatusItemController::updateStatusBarIcon(bool coloured) {
@@ -151,10 +147,11 @@ void StatusItemController::openOrvaneMenuFromDock() {
 }
 
 void StatusItemController::addObservers() {
-  platform_.center.addObserver(this, std::string(names::orvaneStatusUpdated),
-                               [this](const platform::Notification&) { orvaneStatusUpdated(); });
-  platform_.center.addObserver(this, std::string(names::regularBrightnessUpdated),
-                               [this](const platform::Notification& note) { regularBrightnessUpdated(note); });
+  observations_.push_back(platform_.center.addObserver(
+      names::orvaneStatusUpdated, [this](const platform::Notification&) { orvaneStatusUpdated(); }));
+  observations_.push_back(platform_.center.addObserver(
+      names::regularBrightnessUpdated,
+      [this](const platform::Notification& note) { regularBrightnessUpdated(note); }));
 }
 
 void StatusItemController::orvaneStatusUpdated() {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "Orvane/Shell/StatusMenu.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Menu.h"
 #include "Platform/Notifications.h"
+#include "Platform/Observation.h"
 #include "Platform/Platform.h"
 #include "Platform/StatusBar.h"
 
@@ -37,7 +39,6 @@ class StatusItemController {
   StatusItemController(const platform::Platform& platform, OrvaneMain& orvaneMain,
                        UnsupportedAppsChecker& unsupportedAppsChecker, ShortcutRegistrar& shortcutRegistrar,
                        ShellActions actions);
-  ~StatusItemController();
   StatusItemController(const StatusItemController&) = delete;
   StatusItemController& operator=(const StatusItemController&) = delete;
 
@@ -89,11 +90,13 @@ class StatusItemController {
   UnsupportedAppsChecker& unsupportedAppsChecker_;
   ShortcutRegistrar& shortcutRegistrar_;
   ShellActions actions_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   platform::StatusItemRef menuBarItem_;
   // The status menu, while it is open.
   platform::MenuRef attachedMenu_;
   float regularBrightness_ = 0;
+  // The engine's state and brightness on the notification centre.
+  std::vector<platform::Observation> observations_;
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace orvane
