@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Desktop/QmlScreenHost.h"
 #include "Platform/Platform.h"
 
 namespace orvane::platform::desktop {
@@ -12,7 +13,6 @@ class DesktopAlerts;
 class DesktopApplication;
 class DesktopScreens;
 class DesktopWindows;
-class QmlScreenHost;
 class QtMainLoop;
 class XConnection;
 
@@ -36,6 +36,8 @@ struct DesktopOptions {
   std::filesystem::path resources{};
   // The preference files' folder; empty: $XDG_CONFIG_HOME/orvane.
   std::filesystem::path preferencesFolder{};
+  // The screens' Qt Quick side; empty: the plugin installed with the program.
+  QmlScreenHost::QuickLoader quickScreens{};
 };
 
 // Every platform service on the real desktop (Qt 6 and X11), owned in one place and handed out

@@ -8,7 +8,7 @@
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindow.h"
-#include "Platform/Desktop/QmlScreenView.h"
+#include "support/QuickScreens.h"
 #include "ScreenFixture.h"
 
 namespace orvane::testing {
@@ -21,7 +21,7 @@ class SettingsWindowScreenshotTest : public ::testing::Test, public ScreenFixtur
 
   platform::desktop::QmlScreenView& toolbar() {
     auto& window = static_cast<platform::desktop::DesktopWindow&>(*controller.window());
-    return static_cast<platform::desktop::QmlScreenView&>(*window.toolbar()->nativeContent());
+    return *quickScreenOf(window.toolbar()->nativeContent());
   }
   // A click on a toolbar item; the window hears of it on the main loop.
   void click(const QString& title, const std::string& identifier) {

@@ -19,7 +19,7 @@
 #include "Orvane/Screens/SupportScreen.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
 #include "Platform/Desktop/QmlScreenHost.h"
-#include "Platform/Desktop/QmlScreenView.h"
+#include "support/QuickScreens.h"
 #include "Platform/Host/CurlHttpClient.h"
 #include "ScreenshotHarness.h"
 #include "support/LoopbackHttpServer.h"
@@ -143,7 +143,7 @@ TEST_F(SupportScreenshotTest, ASectionOpenShowsItsEntriesWithTheAnswersAsSafeRic
   EXPECT_GT(shot.pixelsNear(QColor("#FFFFFF"), 4), 100 * 500);  // on their white cells
 
   // The answers' links: the https one opens through the URL opener; the file one is text.
-  auto* screenView = platform::desktop::QmlScreenHost::screenOf(view);
+  auto* screenView = quickScreenOf(view);
   ASSERT_TRUE(screenView);
   std::vector<std::pair<QString, QPointF>> links;
   findLinks(screenView->rootItem(), links);

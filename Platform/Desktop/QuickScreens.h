@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Platform/ViewModel.h"
+
+namespace orvane::platform::desktop {
+
+class NativeContent;
+
+// The Qt Quick side of the screens: the QML engine and the screens it makes, each in a Qt Quick
+// window of its own drawn by Qt Quick's software renderer. The program keeps it in a module
+// loaded with the first screen (Platform/Desktop/Quick), so that a session that opens no screen
+// never maps Qt Quick and QML. Main thread only.
+class QuickScreens {
+ public:
+  virtual ~QuickScreens() = default;
+
+  // The screen of the QML file (its root an Item) bound to the model as the context property
+  // "model"; the model must outlive it. Null when the file does not load, with the reason in
+  // `error`. The first screen makes the QML engine; when the last one goes, the engine goes
+  // with it and the memory they held is given back to the system.
+  virtual std::unique_ptr<NativeContent> makeScreen(const std::filesystem::path& file, ViewModel& model,
+                                                    std::string& error) = 0;
+  // Whether a QML engine exists now (some screen lives).
+  virtual bool hasEngine() const = 0;
+  // The Theme's animation switch (off for pictures taken in a settled state), for the engine
+  // there is and every later one.
+  virtual void setAnimationsEnabled(bool enabled) = 0;
+};
+
+}  // namespace orvane::platform::desktop
+
+#define ORVANE_QUICK_SCREENS_IID "com.quillmoss.orvane.QuickScreens/1"
+Q_DECLARE_INTERFACE(orvane::platform::desktop::QuickScreens, ORVANE_QUICK_SCREENS_IID)
