@@ -1,16 +1,63 @@
 #include "Platform/Desktop/SingleInstance.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace orvane::platform::desktop {
+
+namespace {
+
+// The socket's address; none when the path does not fit one.
+std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof(address.sun_path)) return std::nullopt;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  return address;
+}
+
+// Tells the running start, if it listens, that another one came.
+void tellTheFirst(const std::filesystem::path& path) {
+  const auto address = socketAddress(path);
+  if (!address) return;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
+    constexpr char kMessage[] = "another start\n";
+    [[maybe_unused]] const auto written = ::send(fd, kMessage, sizeof(kMessage) - 1, MSG_NOSIGNAL);
+  }
+  ::close(fd);
+}
+
+// A socket listening at the path, which only this user may reach; -1 when it cannot be made.
+int listenAt(const std::filesystem::path& path) {
+  const auto address = socketAddress(path);
+  if (!address) return -1;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return -1;
+  // The lock is ours, so a socket file left behind by a crash can go.
+  ::unlink(path.c_str());
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 4) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
 
 std::filesystem::path SingleInstance::defaultFolder() {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/')
@@ -35,34 +82,27 @@ SingleInstance::SingleInstance(std::filesystem::path folder) {
     ::close(fd_);
     fd_ = -1;
     first_ = false;
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(socket_.string()));
-    if (socket.waitForConnected(1000)) {
-      socket.write("another start\n");
-      socket.waitForBytesWritten(1000);
-      socket.disconnectFromServer();
-    }
+    tellTheFirst(socket_);
     return;
   }
   first_ = true;
-  // The lock is ours, so a socket file left behind by a crash can go.
-  QLocalServer::removeServer(QString::fromStdString(socket_.string()));
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
-    while (QLocalSocket* client = server_->nextPendingConnection()) {
-      QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-      client->disconnectFromServer();
+  server_ = listenAt(socket_);
+  if (server_ < 0) return;
+  connections_ = std::make_unique<QSocketNotifier>(server_, QSocketNotifier::Read);
+  QObject::connect(connections_.get(), &QSocketNotifier::activated, connections_.get(), [this] {
+    // Each connection is one start; what it says does not matter.
+    for (int client; (client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+      ::close(client);
       if (onAnother_) onAnother_();
     }
   });
-  server_->listen(QString::fromStdString(socket_.string()));
 }
 
 SingleInstance::~SingleInstance() {
-  if (server_) {
-    server_->close();
-    server_.reset();
+  connections_.reset();
+  if (server_ >= 0) {
+    ::close(server_);
+    ::unlink(socket_.c_str());
   }
   if (fd_ >= 0) ::close(fd_);  // releases the lock
 }

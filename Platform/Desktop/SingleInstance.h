@@ -5,13 +5,15 @@
 #include <memory>
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace orvane::platform::desktop {
 
 // One Orvane per session: the first start holds a lock file in $XDG_RUNTIME_DIR (the session's
-// private folder) and listens on a socket beside it; a second start finds the lock taken, tells
-// the first one (it hears onAnotherStart) and should exit.
+// private folder) and listens on a Unix socket beside it; a second start finds the lock taken,
+// connects to the socket to tell the first one (it hears onAnotherStart) and should exit. (A plain
+// socket: Qt's local sockets would map Qt Network and its Kerberos and proxy libraries for the
+// whole session, for one connection now and then.)
 class SingleInstance {
  public:
   // `folder`: where the lock and the socket live; empty: $XDG_RUNTIME_DIR, else a per-user
@@ -35,7 +37,8 @@ class SingleInstance {
   std::filesystem::path socket_;
   int fd_ = -1;
   bool first_ = false;
-  std::unique_ptr<QLocalServer> server_;
+  int server_ = -1;
+  std::unique_ptr<QSocketNotifier> connections_;
   std::function<void()> onAnother_;
 };
 
