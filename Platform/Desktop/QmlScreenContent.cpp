@@ -9,14 +9,8 @@
 namespace orvane::platform::desktop {
 
 QmlScreenContent::QmlScreenContent(std::shared_ptr<QuickScreens> quick, std::filesystem::path file,
-                                   std::shared_ptr<ViewModel> model, std::unique_ptr<NativeContent> built)
-    : quick_(std::move(quick)),
-      file_(std::move(file)),
-      model_(std::move(model)),
-      built_(std::move(built)),
-      releaser_(std::make_unique<QObject>()) {
-  if (built_) releaseUnlessPlacedSoon();
-}
+                                   std::shared_ptr<ViewModel> model)
+    : quick_(std::move(quick)), file_(std::move(file)), model_(std::move(model)), releaser_(std::make_unique<QObject>()) {}
 
 QmlScreenContent::~QmlScreenContent() {
   // What was built goes before the model it binds.

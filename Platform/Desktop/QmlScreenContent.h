@@ -25,9 +25,7 @@ class QuickScreens;
 // and with the last screen the QML engine. The model, which holds the screen's state, stays.
 class QmlScreenContent final : public NativeContent {
  public:
-  // `built`: what the Qt Quick side made for the first showing.
-  QmlScreenContent(std::shared_ptr<QuickScreens> quick, std::filesystem::path file, std::shared_ptr<ViewModel> model,
-                   std::unique_ptr<NativeContent> built);
+  QmlScreenContent(std::shared_ptr<QuickScreens> quick, std::filesystem::path file, std::shared_ptr<ViewModel> model);
   ~QmlScreenContent() override;
   QmlScreenContent(const QmlScreenContent&) = delete;
   QmlScreenContent& operator=(const QmlScreenContent&) = delete;

@@ -48,17 +48,11 @@ std::shared_ptr<DesktopView> QmlScreenHost::makeView(std::string_view name, std:
     SystemLog::notice("no screen named \"" + std::string(name) + "\" in " + folder_.string());
     return nullptr;
   }
-  QuickScreens* quick = this->quick();
-  if (quick == nullptr) return nullptr;
-  // Made now, so that a screen that does not load is known at once.
-  std::string error;
-  auto built = quick->makeScreen(file, *model, error);
-  if (!built) {
-    SystemLog::notice("the screen \"" + std::string(name) + "\" did not load: " + error);
-    return nullptr;
-  }
+  if (quick() == nullptr) return nullptr;
+  // The screen itself is made when it is first needed: a settings window made with its four panes
+  // makes only the one it shows.
   auto view = std::dynamic_pointer_cast<DesktopView>(windows_.makeView({0, 0, size.width, size.height}));
-  view->setNativeContent(std::make_shared<QmlScreenContent>(quick_, file, std::move(model), std::move(built)));
+  view->setNativeContent(std::make_shared<QmlScreenContent>(quick_, file, std::move(model)));
   return view;
 }
 

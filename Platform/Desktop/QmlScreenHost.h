@@ -33,8 +33,9 @@ class QmlScreenHost {
   QmlScreenHost& operator=(const QmlScreenHost&) = delete;
 
   // A view of `size` showing "<name>.qml" bound to the model (which the view keeps); null when
-  // the file is missing or does not load, or the Qt Quick side cannot be loaded (the system log
-  // says why).
+  // the file is missing or the Qt Quick side cannot be loaded (the system log says why). The
+  // screen is made when the view first needs it; one whose QML does not load shows nothing (the
+  // system log says why).
   std::shared_ptr<DesktopView> makeView(std::string_view name, std::shared_ptr<ViewModel> model, Size size);
   // Whether the Qt Quick side was loaded.
   bool hasQuick() const { return quick_ != nullptr; }

@@ -86,8 +86,10 @@ TEST_F(QmlScreenHostTest, TheQtQuickSideComesWithTheFirstScreenWhichBindsItsView
   auto view = host.makeView("TestScreen", model, {320, 100});
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(host.hasQuick());
-  EXPECT_TRUE(host.hasEngine());
+  // The screen and the engine come when the view first needs them.
+  EXPECT_FALSE(host.hasEngine());
   QmlScreenView* screen = quickScreenOf(view);
+  EXPECT_TRUE(host.hasEngine());
   ASSERT_NE(screen, nullptr);
   QQuickItem* root = screen->rootItem();
   EXPECT_EQ(root->property("shownTitle").toString(), "Hello");
@@ -194,17 +196,22 @@ TEST_F(QmlScreenHostTest, TheQtQuickPartsGoWithTheWindowAndComeBackWithTheView) 
   EXPECT_TRUE(alive.expired());
 }
 
-// A screen made for a window but not put in one by the time the loop turns keeps nothing of Qt
-// Quick; asked for its size, it is made again.
+// A screen asked for its size but not put in a window by the time the loop turns keeps nothing
+// of Qt Quick; a screen whose QML does not load shows nothing.
 TEST_F(QmlScreenHostTest, AScreenInNoWindowLetsGoOfItsQtQuickPartsUntilItIsNeeded) {
   auto view = host.makeView("TestScreen", std::make_shared<FakeScreen>(), {320, 100});
   ASSERT_NE(view, nullptr);
   QmlScreenContent* content = QmlScreenHost::screenOf(view);
+  EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
+  EXPECT_TRUE(host.hasEngine());
   ASSERT_TRUE(spinUntil([&] { return !content->isBuilt(); }, 3s));
   EXPECT_FALSE(host.hasEngine());
   EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
-  EXPECT_TRUE(host.hasEngine());
-  EXPECT_TRUE(spinUntil([&] { return !host.hasEngine(); }, 3s));
+
+  auto broken = host.makeView("BrokenScreen", std::make_shared<FakeScreen>(), {320, 100});
+  ASSERT_NE(broken, nullptr);
+  EXPECT_EQ(broken->fittingSize(), (Size{0, 0}));
+  EXPECT_EQ(quickScreenOf(broken), nullptr);
 }
 
 // The program's Qt Quick side is a plugin; one that cannot be loaded shows no screen and says so.
@@ -217,8 +224,8 @@ TEST_F(QmlScreenHostTest, TheQtQuickPluginLoadsOnceAndAMissingOneShowsNoScreen) 
   QmlScreenHost plugin{windows, ORVANE_TEST_QML, QmlScreenHost::plugin(ORVANE_QUICK_PLUGIN_FILE)};
   auto view = plugin.makeView("TestScreen", model, {320, 100});
   ASSERT_NE(view, nullptr);
-  EXPECT_TRUE(plugin.hasEngine());
   EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
+  EXPECT_TRUE(plugin.hasEngine());
   view.reset();
   EXPECT_FALSE(plugin.hasEngine());
 }
