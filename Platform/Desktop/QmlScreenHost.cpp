@@ -4,6 +4,7 @@
 
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/ProcessMemory.h"
 #include "Platform/Desktop/QmlScreenContent.h"
 #include "Platform/Desktop/QuickScreens.h"
 #include "Platform/Desktop/SystemLog.h"
@@ -14,10 +15,13 @@ namespace orvane::platform::desktop {
 QmlScreenHost::QmlScreenHost(DesktopWindows& windows, std::filesystem::path qmlFolder, QuickLoader quick)
     : windows_(windows), folder_(std::move(qmlFolder)), loader_(std::move(quick)) {}
 
-QmlScreenHost::~QmlScreenHost() = default;
+QmlScreenHost::~QmlScreenHost() {
+  *self_ = nullptr;
+}
 
 QuickScreens* QmlScreenHost::quick() {
   if (!quick_ && loader_) {
+    before_ = ProcessMemory::loadedObjects();
     std::string error;
     quick_ = loader_(error);
     if (!quick_) {
@@ -26,6 +30,12 @@ QuickScreens* QmlScreenHost::quick() {
       return nullptr;
     }
     quick_->setAnimationsEnabled(animationsEnabled_);
+    quick_->setEngineGoneHandler([self = std::weak_ptr<QmlScreenHost*>(self_)] {
+      const auto host = self.lock();
+      if (!host || *host == nullptr) return;
+      ProcessMemory::giveBack((*host)->before_);
+      ++(*host)->givenBack_;
+    });
   }
   return quick_.get();
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,9 @@ class QuickScreens;
 // Item, shown by a platform view of the desktop's windows and bound to its view model as the
 // context property "model". The Qt Quick side (the QML engine and what it draws) is loaded with
 // the first screen, not at start, so a session that never opens one never pays for it; once
-// loaded it stays, while its engine lives only as long as some screen is in a window.
+// loaded it stays, while its engine lives only as long as some screen is in a window. When the
+// engine goes, what the screens used is handed back to the system: the heap malloc keeps free
+// and the pages of the Qt Quick side's code (ProcessMemory::giveBack).
 class QmlScreenHost {
  public:
   // Loads the Qt Quick side; null when it cannot, with the reason in `error`.
@@ -41,6 +44,8 @@ class QmlScreenHost {
   bool hasQuick() const { return quick_ != nullptr; }
   // Whether a QML engine lives now.
   bool hasEngine() const;
+  // How many times the screens' memory was handed back (the engine went).
+  int givenBack() const { return givenBack_; }
   // The Theme's animation switch, for every screen (off for pictures taken in a settled state).
   void setAnimationsEnabled(bool enabled);
   const std::filesystem::path& folder() const { return folder_; }
@@ -61,6 +66,11 @@ class QmlScreenHost {
   std::filesystem::path folder_;
   QuickLoader loader_;
   std::shared_ptr<QuickScreens> quick_;
+  // The shared objects that were there before the Qt Quick side came.
+  std::set<std::string> before_;
+  int givenBack_ = 0;
+  // Reaches this host from the Qt Quick side, which may outlive it.
+  std::shared_ptr<QmlScreenHost*> self_ = std::make_shared<QmlScreenHost*>(this);
   bool animationsEnabled_ = true;
 };
 

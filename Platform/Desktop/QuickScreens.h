@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,9 @@ class QuickScreens {
   // The Theme's animation switch (off for pictures taken in a settled state), for the engine
   // there is and every later one.
   virtual void setAnimationsEnabled(bool enabled) = 0;
+  // Called at the turn of the event loop after the last screen and the engine went (what they
+  // freed can then be handed back to the system).
+  virtual void setEngineGoneHandler(std::function<void()> handler) = 0;
 };
 
 }  // namespace orvane::platform::desktop

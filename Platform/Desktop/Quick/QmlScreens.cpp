@@ -10,8 +10,6 @@
 #include <QUrl>
 #include <QtQml/qqml.h>
 
-#include <malloc.h>
-
 #include <mutex>
 
 #include "Platform/Desktop/Quick/GradientText.h"
@@ -26,13 +24,6 @@ namespace {
 
 QUrl folderUrl(const std::filesystem::path& folder) {
   return QUrl::fromLocalFile(QString::fromStdString(folder.string()) + QLatin1Char('/'));
-}
-
-// The heap the engine and its screens freed stays with the process until it is trimmed; the
-// trim waits for the rest of this turn's releases (the windows around the screens).
-void trimHeapSoon() {
-  if (QCoreApplication::instance() == nullptr) return;
-  QTimer::singleShot(0, QCoreApplication::instance(), [] { ::malloc_trim(0); });
 }
 
 }  // namespace
@@ -77,9 +68,11 @@ void QmlScreens::applyTheme(QQmlEngine& engine) const {
 
 std::shared_ptr<QQmlEngine> QmlScreens::engine(const std::filesystem::path& folder) {
   if (auto engine = engine_.lock()) return engine;
-  auto engine = std::shared_ptr<QQmlEngine>(new QQmlEngine, [](QQmlEngine* gone) {
+  auto engine = std::shared_ptr<QQmlEngine>(new QQmlEngine, [engineGone = engineGone_](QQmlEngine* gone) {
     delete gone;
-    trimHeapSoon();
+    // After the rest of this turn's releases (the windows around the screens).
+    if (*engineGone && QCoreApplication::instance() != nullptr)
+      QTimer::singleShot(0, QCoreApplication::instance(), *engineGone);
   });
   engine_ = engine;
   themeFolder_ = folder;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,7 @@ namespace orvane::platform::desktop {
 // The Qt Quick side: screens drawn by Qt Quick's software renderer (chosen for the whole process
 // when this is made, before any Qt Quick window), the types of "import Orvane.Desktop" registered
 // once per process, and one QML engine that the living screens share. The engine is made with
-// the first screen and destroyed with the last (its threads and caches go with it); the freed
-// heap is then handed back to the system at the next turn of the event loop.
+// the first screen and destroyed with the last (its threads and caches go with it).
 class QmlScreens final : public QuickScreens {
  public:
   QmlScreens();
@@ -26,6 +26,7 @@ class QmlScreens final : public QuickScreens {
                                             std::string& error) override;
   bool hasEngine() const override { return !engine_.expired(); }
   void setAnimationsEnabled(bool enabled) override;
+  void setEngineGoneHandler(std::function<void()> handler) override { *engineGone_ = std::move(handler); }
 
   // "Orvane.Desktop" 1.0 (the shortcut recorder's key catcher, gradient text, the picture clipped
   // to a rounded window), once per process.
@@ -39,6 +40,8 @@ class QmlScreens final : public QuickScreens {
   std::weak_ptr<QQmlEngine> engine_;
   std::filesystem::path themeFolder_;
   bool animationsEnabled_ = true;
+  // Shared with the engine's deleter, which may run after this is gone.
+  std::shared_ptr<std::function<void()>> engineGone_ = std::make_shared<std::function<void()>>();
 };
 
 }  // namespace orvane::platform::desktop

@@ -19,6 +19,9 @@ class QuickScreensPlugin final : public QObject, public QuickScreens {
   }
   bool hasEngine() const override { return screens_.hasEngine(); }
   void setAnimationsEnabled(bool enabled) override { screens_.setAnimationsEnabled(enabled); }
+  void setEngineGoneHandler(std::function<void()> handler) override {
+    screens_.setEngineGoneHandler(std::move(handler));
+  }
 
  private:
   QmlScreens screens_;

@@ -173,6 +173,7 @@ TEST_F(QmlScreenHostTest, TheQtQuickPartsGoWithTheWindowAndComeBackWithTheView) 
   ASSERT_TRUE(spinUntil([&] { return quick.isNull(); }, 3s));
   EXPECT_FALSE(content->isBuilt());
   EXPECT_FALSE(host.hasEngine());
+  EXPECT_TRUE(spinUntil([&] { return host.givenBack() == 1; }, 3s));
   EXPECT_FALSE(alive.expired());
 
   // Shown again with its view: made anew, bound to the same model, inside the window.
