@@ -79,8 +79,37 @@ struct TransferTables {
   friend bool operator==(const TransferTables&, const TransferTables&) = default;
 };
 
-// Core Graphics display services. Unknown ids: not built in, size (0, 0), no mode, and the
-// transfer calls fail with an error code.
+// Why a transfer-table call failed, in this layer's own words.
+enum class TransferFailure {
+  unknownDisplay,     // no connected display has the id, or none whose tables can be reached
+  unsupportedTables,  // too few samples, spans shorter than the count, or values the display cannot show
+  refused,            // the system refused the call or could not complete it
+};
+
+// How a transfer-table call ended. A failure may carry the error number its system reported
+// (the simulated Mac reports its display services' codes); 0 when the system gives none.
+class TransferStatus {
+ public:
+  TransferStatus() = default;  // success
+  static TransferStatus failed(TransferFailure failure, std::int32_t systemCode = 0) {
+    TransferStatus status;
+    status.failure_ = failure;
+    status.systemCode_ = systemCode;
+    return status;
+  }
+
+  bool ok() const { return !failure_.has_value(); }
+  std::optional<TransferFailure> failure() const { return failure_; }
+  std::int32_t systemCode() const { return systemCode_; }
+  friend bool operator==(const TransferStatus&, const TransferStatus&) = default;
+
+ private:
+  std::optional<TransferFailure> failure_;
+  std::int32_t systemCode_ = 0;
+};
+
+// Display services: facts of the connected displays and their transfer tables. Unknown ids: not
+// built in, size (0, 0), no mode, and the transfer calls fail with `unknownDisplay`.
 class DisplayConfig {
  public:
   virtual ~DisplayConfig() = default;
@@ -93,11 +122,11 @@ class DisplayConfig {
   // Reads the current transfer tables into the first entries of the spans (each at least
   // `capacity` long) and reports how many samples it wrote. The count never exceeds the
   // capacity. On failure nothing is written and the count is 0.
-  virtual CGError getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
+  virtual TransferStatus getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
                               std::span<float> green, std::span<float> blue, std::uint32_t& sampleCount) = 0;
   // Writes `count` samples per channel (each span at least that long). Values above 1.0 are
   // kept as they are: the boost relies on it.
-  virtual CGError setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
+  virtual TransferStatus setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
                               std::span<const float> green, std::span<const float> blue) = 0;
   // Puts every display back on its colour profile's tables.
   virtual void restoreColorSyncSettings() = 0;

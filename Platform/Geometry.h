@@ -9,13 +9,6 @@ namespace orvane::platform {
 // wherever a call takes an id and the screen has none.
 using DisplayId = std::uint32_t;
 
-// Result codes of the display services: 0 is success.
-using CGError = std::int32_t;
-inline constexpr CGError kCGErrorSuccess = 0;
-inline constexpr CGError kCGErrorFailure = 1000;
-inline constexpr CGError kCGErrorIllegalArgument = 1001;  // e.g. an unknown display id
-inline constexpr CGError kCGErrorNoneAvailable = 1011;
-
 struct Point {
   double x = 0;
   double y = 0;

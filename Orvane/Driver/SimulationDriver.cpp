@@ -9,6 +9,7 @@
 
 #include "Orvane/Driver/LogEchoFiles.h"
 #include "Orvane/Driver/ScriptLine.h"
+#include "Orvane/Engine/CGError.h"
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/AppDelegate.h"
 
@@ -50,21 +51,21 @@ class SimulationDriver::EchoDisplays final : public platform::DisplayConfig {
   std::optional<platform::DisplayMode> currentMode(DisplayId id) const override {
     return inner_.currentMode(id);
   }
-  platform::CGError getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
-                                std::span<float> green, std::span<float> blue,
-                                std::uint32_t& sampleCount) override {
+  platform::TransferStatus getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
+                                       std::span<float> green, std::span<float> blue,
+                                       std::uint32_t& sampleCount) override {
     return inner_.getTransfer(id, capacity, red, green, blue, sampleCount);
   }
-  platform::CGError setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
-                                std::span<const float> green, std::span<const float> blue) override {
-    const platform::CGError result = inner_.setTransfer(id, count, red, green, blue);
+  platform::TransferStatus setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
+                                       std::span<const float> green, std::span<const float> blue) override {
+    const platform::TransferStatus result = inner_.setTransfer(id, count, red, green, blue);
     float peak = 0;
     for (std::size_t i = 0; i < count && i < red.size() && i < green.size() && i < blue.size(); ++i) {
       peak = std::max({peak, red[i], green[i], blue[i]});
     }
     std::string line = "gamma written display=" + std::to_string(id) + " samples=" + std::to_string(count) +
                        " peak=" + fixed(static_cast<double>(peak));
-    if (result != 0) line += " failed error=" + std::to_string(result);
+    if (!result.ok()) line += " failed error=" + std::to_string(cgErrorOf(result));
     driver_.print(line);
     return result;
   }
@@ -485,14 +486,13 @@ bool SimulationDriver::execute(std::string_view line) {
     const auto code = argc == 2 ? parseInteger(args[2]) : std::nullopt;
     if (argc != 2) {
       usage("gamma-fail DISPLAY_ID CODE (0: writes succeed again)");
-    } else if (!code || *code < std::numeric_limits<platform::CGError>::min() ||
-               *code > std::numeric_limits<platform::CGError>::max()) {
+    } else if (!code || *code < std::numeric_limits<CGError>::min() || *code > std::numeric_limits<CGError>::max()) {
       notANumber(args[2], "a result code");
     } else if (auto screen = connectedDisplay(args[1])) {
       const std::string display(args[1]);
       print(*code == 0 ? "> gamma writes on display " + display + " succeed"
                        : "> gamma writes on display " + display + " fail with " + std::to_string(*code));
-      screen->setGammaSetError(static_cast<platform::CGError>(*code));
+      screen->setGammaSetError(static_cast<CGError>(*code));
     }
   } else if (command == "refuse-restore") {
     if (argc != 2 || (args[2] != "on" && args[2] != "off")) {

@@ -26,12 +26,12 @@ std::optional<DisplayGammaState> readGammaBaseline(platform::DisplayConfig& disp
                                                    platform::DisplayId id) {
   DisplayGammaState state;
   std::uint32_t count = 0;
-  const platform::CGError result =
+  const platform::TransferStatus status =
       displays.getTransfer(id, DisplayGammaState::kCapacity, state.red, state.green, state.blue, count);
   // A backend that reports more than it was given room for must not make us read past the tables.
   count = std::min(count, DisplayGammaState::kCapacity);
   const float peak = state.peak();
-  if (result != platform::kCGErrorSuccess || count < 2 || !(peak > 0.0f) || peak > 1.0f) return std::nullopt;
+  if (!status.ok() || count < 2 || !(peak > 0.0f) || peak > 1.0f) return std::nullopt;
   state.sampleCount = count;
   state.appliedFactor = 1.0f;
   return state;
@@ -47,9 +47,9 @@ bool gammaStillApplied(const DisplayGammaState& state, platform::DisplayId id,
   if (n < 2) return true;
   DisplayGammaState::Tables current;
   std::uint32_t count = 0;
-  const platform::CGError result =
+  const platform::TransferStatus status =
       displays.getTransfer(id, n, current.red, current.green, current.blue, count);
-  if (result != platform::kCGErrorSuccess || count < 2) return true;
+  if (!status.ok() || count < 2) return true;
   const std::uint32_t m = std::min(count, n);
   if (m < 4) return true;
   const std::uint32_t i = m / 4;

@@ -90,11 +90,8 @@ void OrvaneMain::requestEnable(bool onboarding) {
 }
 
 void OrvaneMain::resetHDRState() {
-  ++enableGeneration_;
-  pendingHDRDisplayIDs_.clear();
-  readyHDRDisplayIDs_.clear();
+  hdrGate_.reset();
   gammaStates_.clear();
-  edrStableSince_.clear();
 }
 
 void OrvaneMain::closeOverlayWindows() {
@@ -141,8 +138,8 @@ void OrvaneMain::restoreColorSettings() {
 }
 
 void OrvaneMain::finishHDRGatesIfDone(Generation generation) {
-  if (generation != enableGeneration_ || !pendingHDRDisplayIDs_.empty()) return;
-  if (readyHDRDisplayIDs_.empty()) {
+  if (!hdrGate_.allEnded(generation)) return;
+  if (readyHDRDisplayIDs().empty()) {
     orvaneState_ = OrvaneState::off;
     // The boost ended without a suspend (the last gate gave up): tables lifted before a drift
     // or dimmed by the sync must not outlive it.
@@ -157,7 +154,7 @@ void OrvaneMain::finishHDRGatesIfDone(Generation generation) {
 }
 
 void OrvaneMain::disableOrvane() {
-  const bool wasOn = orvaneState_ == OrvaneState::on || !readyHDRDisplayIDs_.empty();
+  const bool wasOn = orvaneState_ == OrvaneState::on || !readyHDRDisplayIDs().empty();
   track("orvane_disable");
   technicalLog("orvane disable");
   wantsOrvaneEnabled_ = false;
@@ -255,7 +252,7 @@ void OrvaneMain::runLater(platform::Ticks delay, Generation generation,
   std::weak_ptr<OrvaneMain> weak = weak_from_this();
   platform_.main.postAfter(delay, [weak, generation, step = std::move(step)] {
     auto engine = weak.lock();
-    if (!engine || engine->enableGeneration_ != generation) return;
+    if (!engine || engine->enableGeneration() != generation) return;
     step(*engine);
   });
 }

@@ -15,6 +15,7 @@
 #include "Orvane/Engine/EclipseManager.h"
 #include "Orvane/Engine/EngineSeams.h"
 #include "Orvane/Engine/FloaterWindow.h"
+#include "Orvane/Engine/HdrGate.h"
 #include "Orvane/Engine/OrvaneMonitor.h"
 #include "Orvane/Engine/OrvaneState.h"
 #include "Orvane/Engine/UseDisplayTypes.h"
@@ -36,7 +37,7 @@ class PopupBrightnessOverlayView_Quorrel;
 class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private EclipseManager::Engine {
  public:
   using DisplayId = platform::DisplayId;
-  using Generation = std::int64_t;
+  using Generation = HdrGate::Generation;
 
   // Observes the toggle, the Eclipse request and the screen lock from the start; the other
   // requests only once registerObservers has run.
@@ -68,12 +69,6 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private Ecli
  protected:
   // The engine's own steps and bookkeeping. Nothing in the application derives from the engine:
   // tests reach single steps and the bookkeeping through a subclass.
-
-  // EDR value at the start of the current stability window of a display's gate.
-  struct EdrStable {
-    double value = 0;
-    platform::Ticks since{0};
-  };
 
   OrvaneMain(const platform::Platform& platform, EngineSeams seams);
   // The observations of construction; needs the engine in its shared pointer.
@@ -119,14 +114,8 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private Ecli
   void markHDRDisplayReady(DisplayId id, Generation generation);
 
   // ---- HDR gate, gamma scaling and drift check ----
-  static constexpr platform::Ticks kGateDeadline = std::chrono::seconds(12);
-  static constexpr platform::Ticks kGatePollInterval = std::chrono::milliseconds(250);
-  static constexpr platform::Ticks kStabilityWindow = std::chrono::seconds(2);
+  // (the gates' own bookkeeping and constants: HdrGate)
   static constexpr platform::Ticks kDriftCheckDelay = std::chrono::seconds(1);
-  // The current EDR value must be strictly above this for the display to count as lifted...
-  static constexpr double kEdrThreshold = 1.05;
-  // ...and stay within this of the value that opened the stability window (inclusive).
-  static constexpr double kStabilityTolerance = 0.05;
 
   // Writes the baseline times the factor (reading a baseline first when there is none). False
   // without a baseline or when the display refuses the write; only a written factor is recorded.
@@ -204,11 +193,13 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private Ecli
   EclipseManager* eclipseIfCreated() const { return eclipse_.get(); }
 
   // ---- The bookkeeping ----
-  Generation enableGeneration() const { return enableGeneration_; }
-  const std::set<DisplayId>& pendingHDRDisplayIDs() const { return pendingHDRDisplayIDs_; }
-  const std::set<DisplayId>& readyHDRDisplayIDs() const { return readyHDRDisplayIDs_; }
+  // The HDR gates of the current enable, and its generation.
+  const HdrGate& hdrGate() const { return hdrGate_; }
+  Generation enableGeneration() const { return hdrGate_.generation(); }
+  const std::set<DisplayId>& pendingHDRDisplayIDs() const { return hdrGate_.pending(); }
+  const std::set<DisplayId>& readyHDRDisplayIDs() const { return hdrGate_.ready(); }
+  const std::map<DisplayId, HdrGate::EdrStable>& edrStableSince() const { return hdrGate_.stableSince(); }
   const std::map<DisplayId, DisplayGammaState>& gammaStates() const { return gammaStates_; }
-  const std::map<DisplayId, EdrStable>& edrStableSince() const { return edrStableSince_; }
   const std::vector<platform::ScreenRef>& foundCompatibleDisplays() const { return foundCompatibleDisplays_; }
   const std::vector<OrvaneMonitor>& allDisplays() const { return allDisplays_; }
   const std::map<std::string, float>& lastDisplayBrightnesses() const { return lastDisplayBrightnesses_; }
@@ -255,10 +246,7 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private Ecli
   std::vector<OrvaneMonitor> allDisplays_;
   std::map<std::string, float> lastDisplayBrightnesses_;
   std::map<DisplayId, DisplayGammaState> gammaStates_;
-  Generation enableGeneration_ = 0;
-  std::set<DisplayId> pendingHDRDisplayIDs_;
-  std::set<DisplayId> readyHDRDisplayIDs_;
-  std::map<DisplayId, EdrStable> edrStableSince_;
+  HdrGate hdrGate_;
   std::string displaySnapshot_;
   // Whether a snapshot was ever taken: an empty one may also mean that no screen was there.
   bool displaySnapshotTaken_ = false;

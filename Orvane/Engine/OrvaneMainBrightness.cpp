@@ -124,8 +124,7 @@ void OrvaneMain::syncGammaBrightness(const platform::ScreenRef& screen, float le
   const auto green = scaled(record->defaultGammaTableGreen);
   const auto blue = scaled(record->defaultGammaTableBlue);
   // A failed write leaves the display as it was; nothing more to do about it here.
-  if (platform_.displays.setTransfer(*id, static_cast<std::uint32_t>(n), red, green, blue) ==
-      platform::kCGErrorSuccess) {
+  if (platform_.displays.setTransfer(*id, static_cast<std::uint32_t>(n), red, green, blue).ok()) {
     displaysWithChangedTables_.insert(*id);
   }
 }

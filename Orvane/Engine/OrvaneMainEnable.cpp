@@ -11,7 +11,7 @@
 namespace orvane {
 
 void OrvaneMain::enableBoost(bool onboarding) {
-  technicalLog("orvane enable begin", onboarding ? "onboarding" : "normal", "generation", enableGeneration_);
+  technicalLog("orvane enable begin", onboarding ? "onboarding" : "normal", "generation", enableGeneration());
   technicalLog(optionsSummary(standardDefaults()));
   logSystemState(platform_);
 
@@ -45,12 +45,12 @@ void OrvaneMain::enableBoost(bool onboarding) {
   orvaneState_ = OrvaneState::initialising;
   postStatusUpdated();
 
-  const Generation generation = enableGeneration_;
+  const Generation generation = enableGeneration();
   foundCompatibleDisplays_.clear();
   allDisplays_.clear();
 
   for (const auto& screen : platform_.screens.screens()) {
-    if (enableGeneration_ != generation) break;
+    if (enableGeneration() != generation) break;
 
     allDisplays_.push_back(OrvaneMonitor::make(*screen, platform_.displays, platform_.system));
     // Run for every screen: it may log and warn about a display on a 500-nits profile.
@@ -88,10 +88,10 @@ void OrvaneMain::enableBoost(bool onboarding) {
     startHDRGate(*id, generation);
   }
 
-  if (enableGeneration_ == generation && pendingHDRDisplayIDs_.empty()) {
+  if (hdrGate_.allEnded(generation)) {
     technicalLog("orvane enable finished with no HDR gates pending ready=" +
-                 std::to_string(readyHDRDisplayIDs_.size()));
-    orvaneState_ = readyHDRDisplayIDs_.empty() ? OrvaneState::off : OrvaneState::on;
+                 std::to_string(readyHDRDisplayIDs().size()));
+    orvaneState_ = readyHDRDisplayIDs().empty() ? OrvaneState::off : OrvaneState::on;
     postStatusUpdated();
   }
 
@@ -100,10 +100,7 @@ void OrvaneMain::enableBoost(bool onboarding) {
 }
 
 void OrvaneMain::markHDRDisplayReady(DisplayId id, Generation generation) {
-  if (generation != enableGeneration_ || !pendingHDRDisplayIDs_.contains(id)) return;
-  pendingHDRDisplayIDs_.erase(id);
-  readyHDRDisplayIDs_.insert(id);
-  edrStableSince_.erase(id);
+  if (!hdrGate_.markReady(id, generation)) return;
   if (orvaneState_ == OrvaneState::stabilizing || orvaneState_ == OrvaneState::initialising) {
     orvaneState_ = OrvaneState::on;
   }

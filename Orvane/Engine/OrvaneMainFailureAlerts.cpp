@@ -32,7 +32,7 @@ void OrvaneMain::verifyEDRStillActive() {
   if (orvaneState_ != OrvaneState::on) return;
   for (const auto& screen : platform_.screens.screens()) {
     const auto id = screen->displayId();
-    if (!id || pendingHDRDisplayIDs_.contains(*id)) continue;
+    if (!id || pendingHDRDisplayIDs().contains(*id)) continue;
     if (!ScreenCompatibility::isBoostableDisplay(screen, platform_) || !isDisplaySelected(*screen)) continue;
     // A lifted display shows a value above 1.0; the Pro Display XDR can sit at 1.0 while lifted.
     if (screen->edrCurrent() != 1.0 || screen->localizedName().find("Pro Display XDR") != std::string::npos) {

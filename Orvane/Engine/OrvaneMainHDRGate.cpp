@@ -1,9 +1,9 @@
 // The HDR gate: waits until a display's extended range is up and steady, then lifts its gamma
 // tables into it; afterwards checks once that the lifted tables stayed in place.
-#include <cmath>
 #include <cstdio>
 #include <span>
 
+#include "Orvane/Engine/CGError.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Engine/ScreenExtensions.h"
 #include "Orvane/Engine/TechnicalLog.h"
@@ -17,14 +17,6 @@ constexpr const char* kEdrNeverRose =
 constexpr const char* kTableNotNeutral =
     "HDR became available, but this display's gamma table was already changed. Orvane left the display "
     "unchanged.";
-
-// Decimal readings such as 1.50 and 1.55 differ by a hair more than 0.05 in binary; count such a
-// step as the 0.05 it stands for, while 0.0501 still restarts the window.
-constexpr double kToleranceSlack = 1e-9;
-
-bool withinTolerance(double windowStart, double value, double tolerance) {
-  return std::fabs(windowStart - value) <= tolerance + kToleranceSlack;
-}
 
 }  // namespace
 
@@ -40,13 +32,13 @@ bool OrvaneMain::applyGamma(DisplayId id, float factor) {
 
   DisplayGammaState state = it->second;
   const DisplayGammaState::Tables scaled = state.scaledTables(factor);
-  const platform::CGError status = platform_.displays.setTransfer(
+  const platform::TransferStatus status = platform_.displays.setTransfer(
       id, state.sampleCount, std::span<const float>(scaled.red), std::span<const float>(scaled.green),
       std::span<const float>(scaled.blue));
   const std::string line = "gamma apply display=" + std::to_string(id) + " factor=" + describe(factor) +
                            " samples=" + std::to_string(state.sampleCount) +
-                           " status=" + std::to_string(status);
-  if (status != platform::kCGErrorSuccess) {
+                           " status=" + std::to_string(cgErrorOf(status));
+  if (!status.ok()) {
     // Nothing was lifted: the gate must keep trying (and give up with its alert), not report
     // the display ready with its tables unchanged.
     technicalLogError(line);
@@ -60,7 +52,7 @@ bool OrvaneMain::applyGamma(DisplayId id, float factor) {
 }
 
 void OrvaneMain::startHDRGate(DisplayId id, Generation generation) {
-  pendingHDRDisplayIDs_.insert(id);
+  const platform::Ticks deadline = hdrGate_.start(id, platform_.clock.monotonic());
   if (const auto screen = screenForDisplayID(platform_.screens, id)) {
     const double headroom = boostHeadroom(*screen);
     char edr[256];
@@ -69,23 +61,21 @@ void OrvaneMain::startHDRGate(DisplayId id, Generation generation) {
         screen->edrCurrent(), screen->edrPotential(), screen->edrReference(), headroom, headroom + 1);
     technicalLog("HDR gate start display", id, screen->localizedName(), std::string(edr));
   }
-  evaluateHDRGate(id, generation, platform_.clock.monotonic() + kGateDeadline);
+  evaluateHDRGate(id, generation, deadline);
 }
 
 void OrvaneMain::evaluateHDRGate(DisplayId id, Generation generation, platform::Ticks deadline) {
   // Stale polls end silently: a newer enable or a suspend moved the generation on, the lock
   // handler already suspended, or this display's gate already ended.
-  if (generation != enableGeneration_ || screenIsLocked_ ||
-      (orvaneState_ != OrvaneState::initialising && orvaneState_ != OrvaneState::on) ||
-      !pendingHDRDisplayIDs_.contains(id)) {
+  if (!hdrGate_.isPending(id, generation) || screenIsLocked_ ||
+      (orvaneState_ != OrvaneState::initialising && orvaneState_ != OrvaneState::on)) {
     return;
   }
 
   const platform::ScreenRef screen = screenForDisplayID(platform_.screens, id);
   if (!screen || !isDisplaySelected(*screen)) {
     technicalLog("HDR gate display", id, "disconnected or no longer selected");
-    pendingHDRDisplayIDs_.erase(id);
-    edrStableSince_.erase(id);
+    hdrGate_.drop(id);
     closeWindows(id);
     finishHDRGatesIfDone(generation);
     return;
@@ -96,37 +86,28 @@ void OrvaneMain::evaluateHDRGate(DisplayId id, Generation generation, platform::
   const double value = screen->edrCurrent();
   const platform::Ticks now = platform_.clock.monotonic();
 
-  if (!(value > kEdrThreshold)) {
-    edrStableSince_.erase(id);
-  } else {
-    const auto window = edrStableSince_.find(id);
-    const bool steady =
-        window != edrStableSince_.end() && withinTolerance(window->second.value, value, kStabilityTolerance);
-    if (steady && now - window->second.since >= kStabilityWindow) {
-      if (applyGamma(id, static_cast<float>(headroom + 1)) && generation == enableGeneration_ &&
-          pendingHDRDisplayIDs_.contains(id)) {
-        char text[160];
-        std::snprintf(text, sizeof text, "current=%.3f headroom=%.3f gamma=%.3f", value, headroom,
-                      headroom + 1);
-        technicalLog("HDR gate ready display", id, name, std::string(text));
-        markHDRDisplayReady(id, generation);
-        runLater(kDriftCheckDelay, generation,
-                 [id, generation](OrvaneMain& engine) { engine.checkGammaDriftLater(generation, id); });
-        return;
-      }
-      // The window stays: the next poll tries again.
-      technicalLogError("HDR gate display", id, "has EDR but its gamma table is not ready to scale");
-    } else if (!steady) {
-      edrStableSince_[id] = {value, now};
-      char text[128];
-      std::snprintf(text, sizeof text, "current=%.3f headroom=%.3f", value, headroom);
-      technicalLog("HDR gate holding display", id, name, std::string(text));
+  const HdrGate::Reading reading = hdrGate_.observe(id, value, now);
+  if (reading == HdrGate::Reading::steady) {
+    if (applyGamma(id, static_cast<float>(headroom + 1)) && hdrGate_.isPending(id, generation)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "current=%.3f headroom=%.3f gamma=%.3f", value, headroom, headroom + 1);
+      technicalLog("HDR gate ready display", id, name, std::string(text));
+      markHDRDisplayReady(id, generation);
+      runLater(kDriftCheckDelay, generation,
+               [id, generation](OrvaneMain& engine) { engine.checkGammaDriftLater(generation, id); });
+      return;
     }
+    // The window stays: the next poll tries again.
+    technicalLogError("HDR gate display", id, "has EDR but its gamma table is not ready to scale");
+  } else if (reading == HdrGate::Reading::windowOpened) {
+    char text[128];
+    std::snprintf(text, sizeof text, "current=%.3f headroom=%.3f", value, headroom);
+    technicalLog("HDR gate holding display", id, name, std::string(text));
   }
 
-  if (generation != enableGeneration_) return;
+  if (!hdrGate_.isCurrent(generation)) return;
   if (now < deadline) {
-    runLater(kGatePollInterval, generation, [id, generation, deadline](OrvaneMain& engine) {
+    runLater(HdrGate::kPollInterval, generation, [id, generation, deadline](OrvaneMain& engine) {
       engine.evaluateHDRGate(id, generation, deadline);
     });
     return;
@@ -138,27 +119,27 @@ void OrvaneMain::evaluateHDRGate(DisplayId id, Generation generation, platform::
   technicalLogError("HDR gate timeout display", id, name, std::string(text));
   // Collected while the display's windows still exist: they are what the lines describe.
   std::vector<std::string> debugInfo = collectDebugInfo();
-  pendingHDRDisplayIDs_.erase(id);
+  hdrGate_.giveUp(id);
   closeWindows(id);
-  showEnableFailure(screen, std::move(debugInfo), value > kEdrThreshold ? kTableNotNeutral : kEdrNeverRose);
+  showEnableFailure(screen, std::move(debugInfo),
+                    reading == HdrGate::Reading::notLifted ? kEdrNeverRose : kTableNotNeutral);
   finishHDRGatesIfDone(generation);
 }
 
 void OrvaneMain::checkGammaDriftLater(Generation generation, DisplayId id) {
-  if (generation == enableGeneration_ && readyHDRDisplayIDs_.contains(id)) checkGammaDrift();
+  if (generation == enableGeneration() && readyHDRDisplayIDs().contains(id)) checkGammaDrift();
 }
 
 void OrvaneMain::checkGammaDrift() {
   if (orvaneState_ != OrvaneState::initialising && orvaneState_ != OrvaneState::on) return;
-  const std::set<DisplayId> drifted = driftedDisplays(readyHDRDisplayIDs_, gammaStates_, platform_.displays);
+  const std::set<DisplayId> drifted = driftedDisplays(readyHDRDisplayIDs(), gammaStates_, platform_.displays);
   for (const DisplayId id : drifted) {
     technicalLogError("gamma drifted on display", id, "- waiting for EDR to settle");
-    readyHDRDisplayIDs_.erase(id);
-    edrStableSince_.erase(id);
-    // Scaled again from the stored baseline once EDR is steady: the replaced table is no baseline.
-    startHDRGate(id, enableGeneration_);
+    // Pending again with a fresh window and deadline; scaled again from the stored baseline once
+    // EDR is steady: the replaced table is no baseline.
+    startHDRGate(id, enableGeneration());
   }
-  if (readyHDRDisplayIDs_.empty() && !pendingHDRDisplayIDs_.empty()) orvaneState_ = OrvaneState::initialising;
+  if (readyHDRDisplayIDs().empty() && !pendingHDRDisplayIDs().empty()) orvaneState_ = OrvaneState::initialising;
   if (!drifted.empty()) postStatusUpdated();
 }
 

@@ -58,14 +58,14 @@ void OrvaneMain::displayArrangementChanged() {
   orvaneState_ = OrvaneState::stabilizing;
   postStatusUpdated();
 
-  const Generation generation = enableGeneration_;
+  const Generation generation = enableGeneration();
   const platform::Ticks now = platform_.clock.monotonic();
   waitForDisplaysToSettle(makeDisplaySnapshot(), now, now + kSettleDeadline, generation);
 }
 
 void OrvaneMain::waitForDisplaysToSettle(std::string lastSnapshot, platform::Ticks steadySince,
                                          platform::Ticks deadline, Generation generation) {
-  if (!wantsOrvaneEnabled_ || screenIsLocked_ || generation != enableGeneration_) return;
+  if (!wantsOrvaneEnabled_ || screenIsLocked_ || generation != enableGeneration()) return;
   const platform::Ticks now = platform_.clock.monotonic();
   std::string snapshot = makeDisplaySnapshot();
   bool settled = false;

@@ -22,10 +22,10 @@ OrvaneMonitor OrvaneMonitor::make(const platform::Screen& screen, platform::Disp
   m.defaultGammaTableGreen.assign(kGammaTableCapacity, 0.0f);
   m.defaultGammaTableBlue.assign(kGammaTableCapacity, 0.0f);
   std::uint32_t count = 0;
-  const platform::CGError error =
+  const platform::TransferStatus status =
       displays.getTransfer(m.screenId, kGammaTableCapacity, m.defaultGammaTableRed, m.defaultGammaTableGreen,
                            m.defaultGammaTableBlue, count);
-  if (error == platform::kCGErrorSuccess) {
+  if (status.ok()) {
     // A count past the room we gave would index beyond the tables later on.
     m.defaultGammaTableSampleCount = std::min(count, kGammaTableCapacity);
   } else {

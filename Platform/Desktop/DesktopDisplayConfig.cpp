@@ -42,7 +42,8 @@ bool inUnitRange(std::span<const float> table) {
 
 }  // namespace
 
-DesktopDisplayConfig::DesktopDisplayConfig(XConnection& x) : x_(x), gamma_(x) {}
+DesktopDisplayConfig::DesktopDisplayConfig(XConnection& x, std::unique_ptr<GammaMethod> gamma)
+    : x_(x), gamma_(std::move(gamma)) {}
 
 // The last way out: whatever ended the program, Orvane's ramps do not outlive it.
 DesktopDisplayConfig::~DesktopDisplayConfig() {
@@ -53,6 +54,14 @@ std::optional<RandrOutput> DesktopDisplayConfig::output(DisplayId id) const {
   if (id == 0) return std::nullopt;
   for (auto& o : readRandrOutputs(x_)) {
     if (o.id == id) return std::move(o);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> DesktopDisplayConfig::rampOf(DisplayId id) {
+  if (id == 0) return std::nullopt;
+  for (const auto& o : gamma_->outputs()) {
+    if (o.display == id) return o.ramp;
   }
   return std::nullopt;
 }
@@ -74,51 +83,52 @@ std::optional<DisplayMode> DesktopDisplayConfig::currentMode(DisplayId id) const
   return DisplayMode{o->pixelWidth, o->pixelHeight, o->refreshRate};
 }
 
-CGError DesktopDisplayConfig::getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
-                                          std::span<float> green, std::span<float> blue,
-                                          std::uint32_t& sampleCount) {
+TransferStatus DesktopDisplayConfig::getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
+                                                 std::span<float> green, std::span<float> blue,
+                                                 std::uint32_t& sampleCount) {
   sampleCount = 0;
-  const auto o = output(id);
-  if (!o) return kCGErrorIllegalArgument;
-  const auto ramp = gamma_.read(o->crtc);
-  if (!ramp || ramp->size() == 0) return kCGErrorFailure;
+  const auto ramp = rampOf(id);
+  if (!ramp) return TransferStatus::failed(TransferFailure::unknownDisplay);
+  const auto values = gamma_->read(*ramp);
+  if (!values || values->size() == 0) return TransferStatus::failed(TransferFailure::refused);
   const std::size_t room = std::min<std::size_t>({capacity, red.size(), green.size(), blue.size()});
-  const std::size_t count = std::min(room, ramp->size());
-  if (count == 0) return kCGErrorIllegalArgument;
-  fromRamp(ramp->red, red, count);
-  fromRamp(ramp->green, green, count);
-  fromRamp(ramp->blue, blue, count);
+  const std::size_t count = std::min(room, values->size());
+  if (count == 0) return TransferStatus::failed(TransferFailure::unsupportedTables);
+  fromRamp(values->red, red, count);
+  fromRamp(values->green, green, count);
+  fromRamp(values->blue, blue, count);
   sampleCount = static_cast<std::uint32_t>(count);
-  return kCGErrorSuccess;
+  return {};
 }
 
-CGError DesktopDisplayConfig::setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
-                                          std::span<const float> green, std::span<const float> blue) {
+TransferStatus DesktopDisplayConfig::setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
+                                                 std::span<const float> green, std::span<const float> blue) {
   if (count < 2 || red.size() < count || green.size() < count || blue.size() < count)
-    return kCGErrorIllegalArgument;
+    return TransferStatus::failed(TransferFailure::unsupportedTables);
   red = red.first(count);
   green = green.first(count);
   blue = blue.first(count);
   // A ramp cannot go above full output; clamping would silently show something else.
-  if (!inUnitRange(red) || !inUnitRange(green) || !inUnitRange(blue)) return kCGErrorIllegalArgument;
-  const auto o = output(id);
-  if (!o) return kCGErrorIllegalArgument;
-  const auto before = gamma_.read(o->crtc);
-  if (!before) return kCGErrorFailure;
+  if (!inUnitRange(red) || !inUnitRange(green) || !inUnitRange(blue))
+    return TransferStatus::failed(TransferFailure::unsupportedTables);
+  const auto ramp = rampOf(id);
+  if (!ramp) return TransferStatus::failed(TransferFailure::unknownDisplay);
+  const auto before = gamma_->read(*ramp);
+  if (!before) return TransferStatus::failed(TransferFailure::refused);
   const std::size_t size = before->size();
-  GammaRamp ramp{toRamp(red, size), toRamp(green, size), toRamp(blue, size)};
-  if (!gamma_.write(o->crtc, ramp)) return kCGErrorFailure;
-  // What the server holds now, as it reports it: the later comparison must not trip over a
+  GammaRamp values{toRamp(red, size), toRamp(green, size), toRamp(blue, size)};
+  if (!gamma_->write(*ramp, values)) return TransferStatus::failed(TransferFailure::refused);
+  // What the ramp holds now, as the method reports it: the later comparison must not trip over a
   // driver's rounding.
-  const auto written = gamma_.read(o->crtc);
-  ledger_.recordWrite(o->crtc, *before, written.value_or(ramp));
-  return kCGErrorSuccess;
+  const auto written = gamma_->read(*ramp);
+  ledger_.recordWrite(*ramp, *before, written.value_or(values));
+  return {};
 }
 
 void DesktopDisplayConfig::restoreColorSyncSettings() {
   if (ledger_.empty()) return;
-  for (const auto& [crtc, ramp] : ledger_.takeRestores([this](std::uint32_t c) { return gamma_.read(c); })) {
-    gamma_.write(crtc, ramp);
+  for (const auto& [ramp, values] : ledger_.takeRestores([this](std::uint32_t r) { return gamma_->read(r); })) {
+    gamma_->write(ramp, values);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/Desktop/DesktopShapeLayers.h"
 #include "Platform/Desktop/DesktopStatusBar.h"
 #include "Platform/Desktop/DesktopDisplayConfig.h"
+#include "Platform/Desktop/RandrGammaMethod.h"
 #include "Platform/Desktop/DesktopMedia.h"
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/DesktopWindows.h"
@@ -49,6 +50,13 @@ std::filesystem::path preferencesFolder(const DesktopOptions& options) {
   return std::filesystem::temp_directory_path() / "orvane-preferences";
 }
 
+// The gamma method for this session's displays. Another method joins here, ahead of those it
+// should win over. RandR comes last: without the extension it reaches no display, and every
+// table call then fails as for an unknown display.
+std::unique_ptr<GammaMethod> gammaMethod(XConnection& x) {
+  return std::make_unique<RandrGammaMethod>(x);
+}
+
 std::filesystem::path thisProgram() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -73,7 +81,7 @@ struct DesktopPlatform::Services {
     if (options.standInDisplays) {
       standIn.emplace(options.standInDisplays(loop, clock, screens));
     } else {
-      realConfig = std::make_unique<DesktopDisplayConfig>(x);
+      realConfig = std::make_unique<DesktopDisplayConfig>(x, gammaMethod(x));
       backlight = std::make_unique<PanelBrightness>(
           [config = realConfig.get()](DisplayId id) { return config->isBuiltin(id); });
     }

@@ -2,10 +2,10 @@
 
 namespace orvane::platform::desktop {
 
-void GammaLedger::recordWrite(std::uint32_t crtc, const GammaRamp& before, const GammaRamp& written) {
-  auto it = entries_.find(crtc);
+void GammaLedger::recordWrite(std::uint32_t ramp, const GammaRamp& before, const GammaRamp& written) {
+  auto it = entries_.find(ramp);
   if (it == entries_.end()) {
-    entries_.emplace(crtc, Entry{before, written});
+    entries_.emplace(ramp, Entry{before, written});
     return;
   }
   if (it->second.written != before) it->second.before = before;
@@ -15,9 +15,9 @@ void GammaLedger::recordWrite(std::uint32_t crtc, const GammaRamp& before, const
 std::vector<std::pair<std::uint32_t, GammaRamp>> GammaLedger::takeRestores(
     const std::function<std::optional<GammaRamp>(std::uint32_t)>& current) {
   std::vector<std::pair<std::uint32_t, GammaRamp>> restores;
-  for (auto& [crtc, entry] : entries_) {
-    const auto now = current(crtc);
-    if (now && *now == entry.written) restores.emplace_back(crtc, std::move(entry.before));
+  for (auto& [ramp, entry] : entries_) {
+    const auto now = current(ramp);
+    if (now && *now == entry.written) restores.emplace_back(ramp, std::move(entry.before));
   }
   entries_.clear();
   return restores;

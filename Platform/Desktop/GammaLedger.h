@@ -11,20 +11,20 @@
 
 namespace orvane::platform::desktop {
 
-// What Orvane did to each CRTC's ramp since the last restore, so that a restore puts back only
+// What Orvane did to each ramp since the last restore, so that a restore puts back only
 // Orvane's own changes: a night-light tool or a colour profile that wrote a ramp meanwhile
-// keeps it.
+// keeps it. Ramps are named by their gamma method's handles (RandR: CRTCs).
 class GammaLedger {
  public:
-  // A write: the CRTC held `before` just before it and holds `written` now. The ramp to go back
+  // A write: the ramp held `before` just before it and holds `written` now. The ramp to go back
   // to stays the one from before Orvane's first write, unless someone else wrote in between:
   // then that one's ramp is what a restore returns to.
-  void recordWrite(std::uint32_t crtc, const GammaRamp& before, const GammaRamp& written);
+  void recordWrite(std::uint32_t ramp, const GammaRamp& before, const GammaRamp& written);
 
-  // The CRTCs to put back, with the ramp each goes back to: those whose ramp (read through
-  // `current`) still equals what Orvane wrote last. Forgets every CRTC.
+  // The ramps to put back, with the values each goes back to: those whose values (read through
+  // `current`) still equal what Orvane wrote last. Forgets every ramp.
   std::vector<std::pair<std::uint32_t, GammaRamp>> takeRestores(
-      const std::function<std::optional<GammaRamp>(std::uint32_t crtc)>& current);
+      const std::function<std::optional<GammaRamp>(std::uint32_t ramp)>& current);
 
   bool empty() const { return entries_.empty(); }
 

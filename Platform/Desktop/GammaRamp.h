@@ -5,7 +5,7 @@
 
 namespace orvane::platform::desktop {
 
-// One CRTC's gamma ramp as the X server holds it: three channels of 16-bit samples.
+// One gamma ramp as a gamma method reads and writes it: three channels of 16-bit samples.
 struct GammaRamp {
   std::vector<std::uint16_t> red{};
   std::vector<std::uint16_t> green{};

@@ -11,12 +11,12 @@ void HostMainLoop::run() {
   while (!quit_) {
     drainInbox();
     if (runOneDue(currentTicks())) continue;
-    // Nothing due: sleep until the next due item (at most a second, so that a tracking
-    // change or a late timer is seen) or until another thread posts.
-    auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // Nothing due: sleep until the next due item (at most idleRecheck_) or until another
+    // thread posts.
+    auto wait = std::chrono::steady_clock::now() + idleRecheck_;
     if (auto next = nextRunnableDue()) {
       const auto untilNext = *next - currentTicks();
-      if (untilNext < std::chrono::seconds(1)) {
+      if (untilNext < idleRecheck_) {
         wait = std::chrono::steady_clock::now() +
                std::chrono::duration_cast<std::chrono::nanoseconds>(untilNext);
       }

@@ -233,13 +233,13 @@ std::optional<platform::DisplayMode> SimDisplays::currentMode(DisplayId id) cons
                                static_cast<double>(spec.maximumFramesPerSecond)};
 }
 
-CGError SimDisplays::getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
-                                 std::span<float> green, std::span<float> blue, std::uint32_t& sampleCount) {
+TransferStatus SimDisplays::getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
+                                        std::span<float> green, std::span<float> blue, std::uint32_t& sampleCount) {
   trace_.record("gamma.get " + std::to_string(id) + " cap=" + std::to_string(capacity));
   sampleCount = 0;
   auto s = screen(id);
-  if (!s) return platform::kCGErrorIllegalArgument;
-  if (s->getError_ != 0) return s->getError_;
+  if (!s) return TransferStatus::failed(platform::TransferFailure::unknownDisplay);
+  if (s->getError_ != 0) return TransferStatus::failed(platform::TransferFailure::refused, s->getError_);
   const TransferTables& t = s->current_;
   // Never more than the capacity asked for, nor more than the caller's buffers hold.
   const std::size_t n =
@@ -248,13 +248,13 @@ CGError SimDisplays::getTransfer(DisplayId id, std::uint32_t capacity, std::span
   std::copy_n(t.green.begin(), n, green.begin());
   std::copy_n(t.blue.begin(), n, blue.begin());
   sampleCount = static_cast<std::uint32_t>(n);
-  return platform::kCGErrorSuccess;
+  return {};
 }
 
-CGError SimDisplays::setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
-                                 std::span<const float> green, std::span<const float> blue) {
+TransferStatus SimDisplays::setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
+                                        std::span<const float> green, std::span<const float> blue) {
   trace_.record("gamma.set " + std::to_string(id) + " n=" + std::to_string(count));
-  GammaWrite write{id, {}, platform::kCGErrorSuccess, now()};
+  GammaWrite write{id, {}, {}, now()};
   const std::size_t n = count;
   const bool fits = red.size() >= n && green.size() >= n && blue.size() >= n;
   if (fits) {
@@ -263,14 +263,16 @@ CGError SimDisplays::setTransfer(DisplayId id, std::uint32_t count, std::span<co
     write.tables.blue.assign(blue.begin(), blue.begin() + static_cast<std::ptrdiff_t>(n));
   }
   auto s = screen(id);
-  if (!s || !fits || n == 0) {
-    write.result = platform::kCGErrorIllegalArgument;
+  if (!s) {
+    write.result = TransferStatus::failed(platform::TransferFailure::unknownDisplay);
+  } else if (!fits || n == 0) {
+    write.result = TransferStatus::failed(platform::TransferFailure::unsupportedTables);
   } else if (s->setError_ != 0) {
-    write.result = s->setError_;
+    write.result = TransferStatus::failed(platform::TransferFailure::refused, s->setError_);
   } else {
     s->current_ = write.tables;
   }
-  const CGError result = write.result;
+  const TransferStatus result = write.result;
   if (keepsHistory_) gammaWrites_.push_back(std::move(write));
   return result;
 }

@@ -16,11 +16,14 @@
 
 namespace orvane::sim {
 
-using platform::CGError;
 using platform::DisplayId;
 using platform::Rect;
 using platform::Size;
 using platform::TransferTables;
+using platform::TransferStatus;
+
+// A result code of the Mac's display services, as a failing display reports it (0: success).
+using CGError = std::int32_t;
 
 // How a display's current EDR value answers extended-range content. When the first requester
 // appears at T (see SimDisplays), the value is 1.0 until T + riseDelay and `target` after it
@@ -129,7 +132,7 @@ class SimScreen final : public platform::Screen {
   void setProfile(TransferTables tables) { profile_ = std::move(tables); }
   // Replaces the current tables behind the application's back.
   void replaceCurrent(TransferTables tables) { current_ = std::move(tables); }
-  // Every getTransfer / setTransfer answers this code (0: back to normal).
+  // Every getTransfer / setTransfer fails with this code (0: back to normal).
   void setGammaGetError(CGError code) { getError_ = code; }
   void setGammaSetError(CGError code) { setError_ = code; }
   // restoreColorSyncSettings leaves this display alone...
@@ -186,7 +189,7 @@ using SimScreenRef = std::shared_ptr<SimScreen>;
 struct GammaWrite {
   DisplayId id = 0;
   TransferTables tables{};  // the samples as written, unclamped
-  CGError result = 0;
+  TransferStatus result{};
   Ticks at{0};
 };
 
@@ -225,10 +228,10 @@ class SimDisplays final : public platform::Screens,
   bool isBuiltin(DisplayId id) const override;
   Size physicalSize(DisplayId id) const override;
   std::optional<platform::DisplayMode> currentMode(DisplayId id) const override;
-  CGError getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red, std::span<float> green,
-                      std::span<float> blue, std::uint32_t& sampleCount) override;
-  CGError setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
-                      std::span<const float> green, std::span<const float> blue) override;
+  TransferStatus getTransfer(DisplayId id, std::uint32_t capacity, std::span<float> red,
+                             std::span<float> green, std::span<float> blue, std::uint32_t& sampleCount) override;
+  TransferStatus setTransfer(DisplayId id, std::uint32_t count, std::span<const float> red,
+                             std::span<const float> green, std::span<const float> blue) override;
   void restoreColorSyncSettings() override;
 
   // platform::BrightnessControl

@@ -32,7 +32,7 @@ class BrightnessTest : public EngineTest {
     engine->requestEnable();
     mac->advance(3s);
     ASSERT_EQ(engine->orvaneState(), OrvaneState::on);
-    ASSERT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
+    ASSERT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1, 3}));
     engine->handleBrightnessChange();
     updates.clear();
     mac->trace().clear();
@@ -122,7 +122,7 @@ TEST_F(BrightnessTest, WithOneBoostedDisplaySyncOnlyRecordsItAndDimsTheOthersTab
   mac->preferences().standard().set("useDisplayTypes", "Only MacBook Display");
   engine->requestEnable();
   mac->advance(3s);
-  ASSERT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1}));
+  ASSERT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1}));
   engine->handleBrightnessChange();
   mac->trace().clear();
   updates.clear();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Orvane/Engine/CGError.h"
 #include "Orvane/Engine/CoreDisplayStuff.h"
 #include "Orvane/Engine/OrvaneMonitor.h"
 #include "Orvane/Engine/ScreenCompatibility.h"
@@ -171,7 +172,7 @@ TEST_F(DisplayFacts, HdrCapableNeedsMoreThanTwo) {
 
 TEST_F(DisplayFacts, MonitorRecordOfAFailedReadOrAScreenWithoutIdHoldsZeros) {
   auto failing = mac->addBuiltInXdr();
-  failing->setGammaGetError(platform::kCGErrorFailure);
+  failing->setGammaGetError(kCGErrorFailure);
   const OrvaneMonitor failed = OrvaneMonitor::make(*failing, mac->displays(), mac->system());
   EXPECT_EQ(failed.defaultGammaTableSampleCount, 0u);
   EXPECT_EQ(failed.defaultGammaTableRed, std::vector<float>(256, 0.0f));
@@ -196,15 +197,15 @@ class OverreportingDisplays final : public platform::DisplayConfig {
   std::optional<platform::DisplayMode> currentMode(platform::DisplayId) const override {
     return std::nullopt;
   }
-  platform::CGError getTransfer(platform::DisplayId, std::uint32_t capacity, std::span<float> red,
-                                std::span<float>, std::span<float>, std::uint32_t& sampleCount) override {
+  platform::TransferStatus getTransfer(platform::DisplayId, std::uint32_t capacity, std::span<float> red,
+                                       std::span<float>, std::span<float>, std::uint32_t& sampleCount) override {
     for (std::uint32_t i = 0; i < capacity; ++i) red[i] = 1.0f;
     sampleCount = 1024;
-    return platform::kCGErrorSuccess;
+    return {};
   }
-  platform::CGError setTransfer(platform::DisplayId, std::uint32_t, std::span<const float>,
-                                std::span<const float>, std::span<const float>) override {
-    return platform::kCGErrorSuccess;
+  platform::TransferStatus setTransfer(platform::DisplayId, std::uint32_t, std::span<const float>,
+                                       std::span<const float>, std::span<const float>) override {
+    return {};
   }
   void restoreColorSyncSettings() override {}
 };

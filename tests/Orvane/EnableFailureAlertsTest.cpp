@@ -94,7 +94,7 @@ TEST_F(AlertsTest, VerifyReportsOnlySelectedDisplaysThatLostTheirExtendedRange) 
     c.beforeEnable();
     engine->requestEnable();
     mac->advance(2500ms);
-    ASSERT_TRUE(engine->orvaneState() == OrvaneState::on || !engine->pendingHDRDisplayIDs().empty());
+    ASSERT_TRUE(engine->orvaneState() == OrvaneState::on || !engine->hdrGate().pending().empty());
     c.whileOn();
     const auto alerts = pending().size();
     const auto events = analytics.events.size();
@@ -289,7 +289,7 @@ TEST_F(AlertsTest, DisableForThisDisplayWithTwoScreensResetsOnlyThatDisplay) {
   EXPECT_EQ(analytics.events.back(), "enable_orvne_problem");
   // The display keeps its windows; with its factor back at 1 a drift check leaves it alone.
   engine->checkGammaDrift();
-  EXPECT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
+  EXPECT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1, 3}));
 }
 
 TEST_F(AlertsTest, DisableForThisDisplayWithOneScreenTurnsTheBoostOff) {

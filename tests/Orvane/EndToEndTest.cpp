@@ -46,7 +46,7 @@ TEST_F(EndToEndTest, UnpluggingOneOfTwoBoostedDisplaysBoostsTheOtherAgainOnceSet
   EXPECT_EQ(engine->orvaneState(), OrvaneState::initialising);
   mac->advance(3s);  // the built-in panel's gate
   EXPECT_EQ(engine->orvaneState(), OrvaneState::on);
-  EXPECT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1}));
+  EXPECT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1}));
   EXPECT_TRUE(scaledBy(builtIn, 1.45f));
   EXPECT_EQ(liveWindows("orvane-hdr-").size(), 1u);
   EXPECT_EQ(storedScreenCount(), 1);
@@ -153,13 +153,13 @@ TEST_F(EndToEndTest, ARePluggedDisplayStartsUnseenAndDoesNotUndoTheUsersLevel) {
   boostBoth();
   mac->displays().remove(3);
   mac->advance(4s);  // settled, and the built-in panel boosted alone
-  ASSERT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1}));
+  ASSERT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1}));
   EXPECT_FALSE(engine->lastDisplayBrightnesses().contains("3"));  // gone: no reading
 
   pro = mac->addProDisplayXdr();
   pro->setBrightnessLevel(1.0f);
   mac->advance(4s);
-  ASSERT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
+  ASSERT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1, 3}));
 
   builtIn->setBrightnessLevel(0.9f);
   post(names::systemBrightnessChanged);

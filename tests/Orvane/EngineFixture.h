@@ -103,13 +103,13 @@ class EngineTest : public SimLogTest {
     engine->requestEnable();
     mac->advance(std::chrono::seconds(3));
     ASSERT_EQ(engine->orvaneState(), OrvaneState::on);
-    ASSERT_TRUE(engine->pendingHDRDisplayIDs().empty());
+    ASSERT_TRUE(engine->hdrGate().pending().empty());
   }
   // Every pending gate of the current enable reports its display ready at once, for tests about
   // the engine's own bookkeeping (the tables stay as they are).
   void markPendingReady() {
-    const auto pending = engine->pendingHDRDisplayIDs();
-    for (auto id : pending) engine->markHDRDisplayReady(id, engine->enableGeneration());
+    const auto pending = engine->hdrGate().pending();
+    for (auto id : pending) engine->markHDRDisplayReady(id, engine->hdrGate().generation());
   }
   // The display shows its colour profile's tables, nothing of a boost.
   static bool neutral(const sim::SimScreenRef& screen) {

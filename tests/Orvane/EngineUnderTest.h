@@ -19,43 +19,31 @@ class EngineUnderTest final : public OrvaneMain {
 
   // Steps.
   using OrvaneMain::checkGammaDrift;
-  using OrvaneMain::checkGammaDriftLater;
   using OrvaneMain::collectDebugInfo;
   using OrvaneMain::eclipse;
   using OrvaneMain::eclipseIfCreated;
   using OrvaneMain::enableBoost;
-  using OrvaneMain::evaluateHDRGate;
-  using OrvaneMain::fallbackVideoStatusChanged;
-  using OrvaneMain::handleIssueAlertResponse;
   using OrvaneMain::makeDisplaySnapshot;
   using OrvaneMain::markHDRDisplayReady;
-  using OrvaneMain::reportUploadFinished;
   using OrvaneMain::requestHDRHeadroom;
   using OrvaneMain::runLater;
-  using OrvaneMain::screenDidLock;
-  using OrvaneMain::screenDidUnlock;
   using OrvaneMain::showEnableFailure;
-  using OrvaneMain::showEnableFailureResponse;
   using OrvaneMain::showIssueDetectedAlert;
   using OrvaneMain::verifyEDRStillActive;
-  using OrvaneMain::waitForDisplaysToSettle;
   // Sets the state without announcing it, as Eclipse does.
   void setOrvaneState(OrvaneState state) { setStateQuietly(state); }
 
-  // Bookkeeping.
+  // Bookkeeping. The gates' own (pending, ready, their windows, the generation) is the gate's
+  // public face, tested on its own.
   using OrvaneMain::allDisplays;
-  using OrvaneMain::autoTurnOffAfterMinutesDefaults;
   using OrvaneMain::displaySnapshot;
-  using OrvaneMain::edrStableSince;
-  using OrvaneMain::enableGeneration;
   using OrvaneMain::foundCompatibleDisplays;
   using OrvaneMain::gammaStates;
+  using OrvaneMain::hdrGate;
   using OrvaneMain::hdrVideoWindows;
   using OrvaneMain::indicatorView;
   using OrvaneMain::lastDisplayBrightnesses;
-  using OrvaneMain::pendingHDRDisplayIDs;
   using OrvaneMain::quorrelUIWindows;
-  using OrvaneMain::readyHDRDisplayIDs;
   using OrvaneMain::restoreBrightnessOnNextActivation;
   using OrvaneMain::screenBrightnessWhenScreenLocked;
   using OrvaneMain::screenIsLocked;

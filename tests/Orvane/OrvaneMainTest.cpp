@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "EngineFixture.h"
+#include "Orvane/Engine/CGError.h"
 #include "Orvane/Engine/EclipseManager.h"
 
 namespace orvane::testing {
@@ -55,7 +56,7 @@ TEST_F(EngineTest, EnableTurnsEclipseOffRestoresLockBrightnessAndReadsBaselinesA
   EXPECT_FALSE(mac->preferences().standard().boolValue("eclipseEnabled"));
   EXPECT_TRUE(engine->eclipse().eclipseWindows().empty());
   EXPECT_FALSE(engine->restoreBrightnessOnNextActivation());
-  EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
+  EXPECT_EQ(engine->hdrGate().pending(), (std::set<DisplayId>{1, 3}));
   EXPECT_EQ(ids(engine->foundCompatibleDisplays()), (std::vector<DisplayId>{1, 3}));
   EXPECT_EQ(engine->allDisplays().size(), 2u);
   EXPECT_EQ(storedScreenCount(), 2);
@@ -145,13 +146,13 @@ TEST_F(EngineTest, EnableOpensAnIndicatorWindowOnEachTakenDisplay) {
 }
 
 TEST_F(EngineTest, MissingGammaBaselineIsOnlyLogged) {
-  pro->setGammaGetError(platform::kCGErrorFailure);
+  pro->setGammaGetError(kCGErrorFailure);
   engine->requestEnable();
   EXPECT_TRUE(logHas("ERROR gamma baseline missing display=3"));
   EXPECT_FALSE(engine->gammaStates().contains(3));
   EXPECT_TRUE(engine->gammaStates().contains(1));
   EXPECT_TRUE(engine->hdrVideoWindows().contains(3));
-  EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
+  EXPECT_EQ(engine->hdrGate().pending(), (std::set<DisplayId>{1, 3}));
 }
 
 TEST_F(EngineTest, EnableWithoutTheWishAbortsAndChangesNothing) {
@@ -159,14 +160,14 @@ TEST_F(EngineTest, EnableWithoutTheWishAbortsAndChangesNothing) {
   EXPECT_TRUE(logHas("orvane enable aborted wantsEnabled=false screenLocked=false"));
   EXPECT_TRUE(posted.empty());
   EXPECT_TRUE(analytics.events.empty());
-  EXPECT_EQ(engine->enableGeneration(), 0);
+  EXPECT_EQ(engine->hdrGate().generation(), 0);
   EXPECT_EQ(engine->eclipseIfCreated(), nullptr);
   EXPECT_FALSE(mac->preferences().standard().object("numberOfScreensAvailable").has_value());
 }
 
 TEST_F(EngineTest, EnableWhileAnEarlierEnableWaitsClosesOldWindowsFirstAndVoidsItsSteps) {
   engine->requestEnable();
-  const auto oldGeneration = engine->enableGeneration();
+  const auto oldGeneration = engine->hdrGate().generation();
   bool staleRan = false;
   engine->runLater(250ms, oldGeneration, [&](OrvaneMain&) { staleRan = true; });
   mac->trace().clear();
@@ -185,23 +186,23 @@ TEST_F(EngineTest, EnableWhileAnEarlierEnableWaitsClosesOldWindowsFirstAndVoidsI
   EXPECT_EQ(liveWindows("orvane-").size(), 4u);
 
   bool freshRan = false;
-  engine->runLater(250ms, engine->enableGeneration(), [&](OrvaneMain&) { freshRan = true; });
+  engine->runLater(250ms, engine->hdrGate().generation(), [&](OrvaneMain&) { freshRan = true; });
   engine->markHDRDisplayReady(1, oldGeneration);  // a gate of the earlier enable
   EXPECT_EQ(engine->orvaneState(), OrvaneState::initialising);
-  EXPECT_TRUE(engine->readyHDRDisplayIDs().empty());
+  EXPECT_TRUE(engine->hdrGate().ready().empty());
 
   mac->advance(1s);
   EXPECT_FALSE(staleRan);
   EXPECT_TRUE(freshRan);
   EXPECT_EQ(mac->loop().liveTimerCount(), 2u);  // the new trigger views' render timers only
 
-  engine->markHDRDisplayReady(1, engine->enableGeneration());
+  engine->markHDRDisplayReady(1, engine->hdrGate().generation());
   EXPECT_EQ(engine->orvaneState(), OrvaneState::on);
 }
 
 TEST_F(EngineTest, DelayedStepOfAGoneEngineDoesNothing) {
   bool ran = false;
-  engine->runLater(100ms, engine->enableGeneration(), [&](OrvaneMain&) { ran = true; });
+  engine->runLater(100ms, engine->hdrGate().generation(), [&](OrvaneMain&) { ran = true; });
   engine.reset();
   mac->advance(1s);
   EXPECT_FALSE(ran);
@@ -210,13 +211,13 @@ TEST_F(EngineTest, DelayedStepOfAGoneEngineDoesNothing) {
 TEST_F(EngineTest, GatesSettleTheEnableWhenTheLastOneEnds) {
   engine->requestEnable();
   posted.clear();
-  engine->markHDRDisplayReady(3, engine->enableGeneration());
+  engine->markHDRDisplayReady(3, engine->hdrGate().generation());
   EXPECT_EQ(engine->orvaneState(), OrvaneState::on);
   EXPECT_EQ(posted, std::vector<OrvaneState>{OrvaneState::on});
-  engine->markHDRDisplayReady(1, engine->enableGeneration());
+  engine->markHDRDisplayReady(1, engine->hdrGate().generation());
   EXPECT_EQ(posted, (std::vector<OrvaneState>{OrvaneState::on, OrvaneState::on, OrvaneState::on}));
-  EXPECT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
-  EXPECT_TRUE(engine->pendingHDRDisplayIDs().empty());
+  EXPECT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1, 3}));
+  EXPECT_TRUE(engine->hdrGate().pending().empty());
 }
 
 TEST_F(EngineTest, RequestWhileLockedParksInStabilizing) {

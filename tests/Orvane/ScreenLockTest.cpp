@@ -68,7 +68,7 @@ TEST_F(ArrangementTest, UnplugWhileBoostedSuspendsThenEnablesOnTheRestOnceSettle
   mac->advance(1ms);
   EXPECT_EQ(settledLines(), 1u);
   EXPECT_EQ(engine->orvaneState(), OrvaneState::initialising);
-  EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1}));
+  EXPECT_EQ(engine->hdrGate().pending(), (std::set<DisplayId>{1}));
   EXPECT_EQ(liveWindows("orvane-hdr-").size(), 1u);
   EXPECT_EQ(storedScreenCount(), 1);
 }

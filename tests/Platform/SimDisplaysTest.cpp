@@ -7,7 +7,8 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using orvane::platform::CGError;
+using orvane::platform::TransferFailure;
+using orvane::platform::TransferStatus;
 using orvane::platform::LayerConfig;
 using orvane::platform::PlayerStatus;
 using orvane::platform::Rect;
@@ -236,43 +237,51 @@ TEST(SimDisplaysGamma, GetCopiesAtMostTheCapacityAndReportsTheCount) {
     std::array<float, 512> r{}, g{}, b{};
     r.fill(-1);
     std::uint32_t count = 99;
-    EXPECT_EQ(mac.displays().getTransfer(1, c.capacity, r, g, b, count), 0);
+    EXPECT_TRUE(mac.displays().getTransfer(1, c.capacity, r, g, b, count).ok());
     EXPECT_EQ(count, c.expectedCount) << c.tableSize << " cap " << c.capacity;
     EXPECT_EQ(r[count], -1.0f) << "nothing written past the count";
     EXPECT_EQ(r[count - 1], identityTables(c.tableSize).red[count - 1]);
   }
 }
 
+// A failing display answers with the code it was given, as the Mac's display services would.
 TEST(SimDisplaysGamma, ErrorsReportNoSamplesAndWritesKeepValuesAboveOne) {
+  constexpr orvane::sim::CGError kCannotComplete = 1004;
   auto mac = SimMac::portableWithXdr();
   auto builtIn = mac->screen(1);
   std::array<float, 256> r{}, g{}, b{};
   std::uint32_t count = 7;
 
-  EXPECT_EQ(mac->displays().getTransfer(42, 256, r, g, b, count), orvane::platform::kCGErrorIllegalArgument);
+  EXPECT_EQ(mac->displays().getTransfer(42, 256, r, g, b, count),
+            TransferStatus::failed(TransferFailure::unknownDisplay));
   EXPECT_EQ(count, 0u);
-  builtIn->setGammaGetError(orvane::platform::kCGErrorFailure);
-  EXPECT_EQ(mac->displays().getTransfer(1, 256, r, g, b, count), orvane::platform::kCGErrorFailure);
+  builtIn->setGammaGetError(kCannotComplete);
+  EXPECT_EQ(mac->displays().getTransfer(1, 256, r, g, b, count),
+            TransferStatus::failed(TransferFailure::refused, kCannotComplete));
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(r[255], 0.0f);
   builtIn->setGammaGetError(0);
 
   const TransferTables boosted = orvane::sim::scaledTables(identityTables(256), 1.65f);
-  EXPECT_EQ(mac->displays().setTransfer(1, 256, boosted.red, boosted.green, boosted.blue), 0);
+  EXPECT_TRUE(mac->displays().setTransfer(1, 256, boosted.red, boosted.green, boosted.blue).ok());
   EXPECT_EQ(builtIn->currentTables(), boosted);
   EXPECT_FLOAT_EQ(builtIn->currentTables().red[255], 1.65f);
 
-  builtIn->setGammaSetError(orvane::platform::kCGErrorFailure);
+  builtIn->setGammaSetError(kCannotComplete);
   const TransferTables other = orvane::sim::scaledTables(identityTables(256), 1.2f);
   EXPECT_EQ(mac->displays().setTransfer(1, 256, other.red, other.green, other.blue),
-            orvane::platform::kCGErrorFailure);
+            TransferStatus::failed(TransferFailure::refused, kCannotComplete));
   EXPECT_EQ(builtIn->currentTables(), boosted) << "a failed write changes nothing";
+  EXPECT_EQ(mac->displays().setTransfer(1, 0, other.red, other.green, other.blue),
+            TransferStatus::failed(TransferFailure::unsupportedTables));
+  EXPECT_EQ(mac->displays().setTransfer(42, 256, other.red, other.green, other.blue),
+            TransferStatus::failed(TransferFailure::unknownDisplay));
 
   const auto writes = mac->displays().gammaWrites(1);
-  ASSERT_EQ(writes.size(), 2u);
+  ASSERT_EQ(writes.size(), 3u);
   EXPECT_EQ(writes[0].tables, boosted);
-  EXPECT_EQ(writes[0].result, 0);
-  EXPECT_EQ(writes[1].result, orvane::platform::kCGErrorFailure);
+  EXPECT_TRUE(writes[0].result.ok());
+  EXPECT_EQ(writes[1].result, TransferStatus::failed(TransferFailure::refused, kCannotComplete));
 }
 
 TEST(SimDisplaysGamma, RestorePutsProfilesBackUnlessDelayedOrRefused) {

@@ -69,13 +69,13 @@ TEST(SimMainLoop, RunUntilWaitsForWorkPostedFromAnotherThread) {
   bool done = false;
   bool ranOnMain = false;
   std::thread worker([&] {
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(20ms);  // likely waiting by then; the test holds either way
     loop.post([&] {
       ranOnMain = loop.isMainThread();
       done = true;
     });
   });
-  EXPECT_TRUE(loop.runUntil([&] { return done; }, 5000ms));
+  EXPECT_TRUE(loop.runUntil([&] { return done; }, 60s));  // the limit only bounds a hang
   worker.join();
   EXPECT_TRUE(ranOnMain);
   EXPECT_EQ(loop.monotonic(), 0s);  // real-time waiting never moves virtual time

@@ -30,8 +30,8 @@ using namespace std::chrono_literals;
 
 inline const std::string kKey = "phc_live_0123456789abcdefghijklmnopqrstuv";
 
-// Waits in real time (bounded) until `done` holds.
-inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
+// Waits in real time until `done` holds; the limit only bounds a hang.
+inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 60s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

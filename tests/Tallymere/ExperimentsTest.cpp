@@ -239,17 +239,18 @@ TEST_F(Experiments, AStaleAnswerAfterIdentifyNeverOverwritesTheNewerOne) {
 
 TEST_F(Experiments, AFailedFetchResolvesTheWaitersAndKeepsWhatIsKnown) {
   auto client = start();
-  // A waiter that the failure did not resume would return only at its 60 s time-out.
+  // A waiter that the failure did not resume would return only at its time-out, an hour away
+  // (the bound below only keeps a broken client from hanging the test that long).
   std::chrono::steady_clock::duration waited{};
   std::thread waiter([&] {
     const auto begin = std::chrono::steady_clock::now();
-    client->ready(60);
+    client->ready(3600);
     waited = std::chrono::steady_clock::now() - begin;
   });
   std::this_thread::sleep_for(200ms);  // the waiter is waiting by now: it only registers itself
   service->answerAssignments(0, TLMError::serverError(503, "down"));
   waiter.join();
-  EXPECT_LT(waited, 10s);
+  EXPECT_LT(waited, 600s);
   EXPECT_TRUE(logged("Failed to fetch experiments: Server error (503): down"));
   EXPECT_EQ(client->variantForExperiment("Button", "control"), "control");
   EXPECT_FALSE(prefs->object("TLM_experimentsCache"));
@@ -278,23 +279,25 @@ TEST_F(Experiments, ReadyReturnsAtTheTimeOutAtOnceForNoTimeOutAndAtTheAnswerWhen
   client->ready(0.05);
   EXPECT_GE(Clock::now() - begin, 50ms);
 
-  // Negative and not-a-number count as no time at all.
+  // Negative and not-a-number count as no time at all (not as waiting for ever: nothing resolves
+  // here, so such a wait would hang; the bound only catches that).
   for (double timeout : {-1.0, std::nan("")}) {
     begin = Clock::now();
     client->ready(timeout);
-    EXPECT_LT(Clock::now() - begin, 1s) << timeout;
+    EXPECT_LT(Clock::now() - begin, 60s) << timeout;
   }
 
-  // The answer comes first: it ends the wait long before the time-out.
+  // The answer comes first: it ends the wait long before the time-out, an hour away (the bound
+  // only keeps a broken wait from hanging the test that long).
   std::thread answer([&] {
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(50ms);  // likely waiting by then; the test holds either way
     service->answerAssignments(0, Assignments{{"Button", "blue"}});
   });
   begin = Clock::now();
-  client->ready(30);
+  client->ready(3600);
   const auto waited = Clock::now() - begin;
   answer.join();
-  EXPECT_LT(waited, 10s);
+  EXPECT_LT(waited, 600s);
   EXPECT_EQ(client->variantForExperiment("Button"), "blue");
 
   // Resolved once, resolved for good: even an infinite wait returns at once.

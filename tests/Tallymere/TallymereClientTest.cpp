@@ -198,7 +198,7 @@ TEST_F(TallymereClient, ABacklogDrainsInBatchesHalfASecondApart) {
   for (int i = 0; i < 250; ++i) storage->store(TLMEvent("E" + std::to_string(i), std::nullopt, loop->now()));
   auto client = make();
   client->flush();
-  ASSERT_TRUE(eventually([&] { return transport->uploadCount() == 3; }, 5s));
+  ASSERT_TRUE(eventually([&] { return transport->uploadCount() == 3; }));
   const auto uploads = transport->uploads();
   EXPECT_EQ(uploads[0].events.size(), 100u);
   EXPECT_EQ(uploads[1].events.size(), 100u);

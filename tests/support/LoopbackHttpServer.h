@@ -95,7 +95,7 @@ class LoopbackHttpServer {
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount() const;
   // Waits (real time, bounded) until at least `count` requests have arrived.
-  bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
 
   // Stops accepting, releases hanging and delayed answers, closes every connection and joins
   // the threads. Idempotent; the destructor calls it.

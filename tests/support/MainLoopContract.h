@@ -9,8 +9,10 @@
 //   class MyHarness final : public orvane::testing::MainLoopHarness { ... };
 //   ORVANE_MAIN_LOOP_CONTRACT(My, [] { return std::make_unique<MyHarness>(); });
 //
-// The cases assert orders and "never early", never exact real-time durations, so that a loop on
-// the real clock passes them on a busy machine.
+// On a virtual clock the cases assert exact times and orders. On a real clock they assert what a
+// real clock can promise on a crowded machine: never early, FIFO among posts and equal due times,
+// due order where the clock tells the due times apart, one fire of a held timer at the release;
+// never a duration, nor an order between due times that lateness can merge.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,10 @@ class MainLoopHarness {
   // Calls of the loop's wake hook so far (from any thread).
   virtual std::size_t wakeCount() const = 0;
 };
+
+// A limit on real-time waits that only bounds a hang: a busy machine may delay anything, and a
+// wait ends as soon as its condition holds.
+inline constexpr std::chrono::seconds kHangLimit{60};
 
 using MainLoopHarnessFactory = std::function<std::unique_ptr<MainLoopHarness>()>;
 

@@ -22,7 +22,7 @@ TEST_F(BrightnessKeyWatcherTest, HeldKeysReportOnePressAndOneRelease) {
   ASSERT_TRUE(watcher.available());
   std::vector<std::pair<BrightnessKey, bool>> events;
   auto observation = watcher.observeKeys([&](const BrightnessKeyEvent& e) { events.emplace_back(e.key, e.pressed); });
-  orvane::testing::spinFor(50ms);
+  syncServices();
 
   key(XF86XK_MonBrightnessUp, true);
   orvane::testing::spinFor(400ms);
@@ -43,7 +43,7 @@ TEST_F(BrightnessKeyWatcherTest, AReleaseThatNeverCameIsFoundByTheHeldKeyCheck) 
   ASSERT_TRUE(watcher.available());
   std::vector<bool> events;
   auto observation = watcher.observeKeys([&](const BrightnessKeyEvent& e) { events.push_back(e.pressed); });
-  orvane::testing::spinFor(50ms);
+  syncServices();
   key(XF86XK_MonBrightnessDown, true);
   ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() == 1; }));
 
@@ -53,7 +53,7 @@ TEST_F(BrightnessKeyWatcherTest, AReleaseThatNeverCameIsFoundByTheHeldKeyCheck) 
   XISelectEvents(connection_->display(), connection_->root(), &none, 1);
   XSync(connection_->display(), False);
   key(XF86XK_MonBrightnessDown, false);
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() == 2; }, 1s));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() == 2; }));
   EXPECT_EQ(events, (std::vector<bool>{true, false}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(BrightnessKeyWatcherTest, TheKeysStayFreeForTheDesktop) {
   // While the desktop holds the grab, the raw events still reach us.
   std::vector<bool> presses;
   auto observation = watcher.observeKeys([&](const BrightnessKeyEvent& e) { presses.push_back(e.pressed); });
-  orvane::testing::spinFor(50ms);
+  syncServices();
   key(XF86XK_MonBrightnessUp, true);
   key(XF86XK_MonBrightnessUp, false);
   EXPECT_TRUE(orvane::testing::spinUntil([&] { return presses.size() == 2; }));

@@ -45,7 +45,7 @@ TEST(DesktopAlerts, ASheetIsADialogOnItsScreenAnsweredLaterOnTheMainLoop) {
                     [&](AlertResponse r) { answer = r; });
   ASSERT_EQ(alerts.openDialogs().size(), 1u);
   QMessageBox& box = *alerts.openDialogs().front();
-  ASSERT_TRUE(spinUntil([&] { return box.isVisible(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return box.isVisible(); }));
   EXPECT_EQ(box.text(), "Orvane could not be enabled");
   EXPECT_EQ(box.informativeText(), "Details follow.");
   EXPECT_EQ(box.buttons().size(), 3);
@@ -57,7 +57,7 @@ TEST(DesktopAlerts, ASheetIsADialogOnItsScreenAnsweredLaterOnTheMainLoop) {
   ASSERT_NE(second, nullptr);
   second->click();
   EXPECT_FALSE(answer);  // never inside the click
-  ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, kAlertSecondButtonReturn);
   EXPECT_TRUE(alerts.openDialogs().empty());
 }
@@ -72,7 +72,7 @@ TEST(DesktopAlerts, AnAlertWithoutButtonsHasOneOk) {
   ASSERT_EQ(box.buttons().size(), 1);
   EXPECT_EQ(box.buttons().front()->text(), "OK");
   box.buttons().front()->click();
-  ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, kAlertFirstButtonReturn);
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QProcess>
 #include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "Platform/Desktop/X11ClientList.h"
 #include "Platform/Host/ProcRunningApplications.h"
@@ -24,6 +27,9 @@ class DesktopRunningApplicationsTest : public test::XvfbTest {
     setRootWindows("_NET_CLIENT_LIST", windows_);
     if (active) setRootWindows("_NET_ACTIVE_WINDOW", {windows_.back()});
   }
+  // A process name of this test process's own (within the kernel's 15 characters): other
+  // programs on the machine, other runs of these tests among them, start their own.
+  static std::string ownName(const char* stem) { return stem + std::to_string(::getpid()); }
   static long count(const std::vector<RunningApplication>& apps, const std::string& name) {
     return std::count_if(apps.begin(), apps.end(), [&](const auto& a) { return a.localizedName == name; });
   }
@@ -35,7 +41,8 @@ class DesktopRunningApplicationsTest : public test::XvfbTest {
 TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOnce) {
   // Under a name of its own: other programs on the machine start and end their own "sleep".
   orvane::testing::TemporaryFolder folder;
-  const auto program = folder.path() / "windowprobe";
+  const std::string probe = ownName("wprobe");
+  const auto program = folder.path() / probe;
   std::filesystem::create_symlink("/bin/sleep", program);
   QProcess sleeper;
   sleeper.start(QString::fromStdString(program.string()), {"30"});
@@ -49,20 +56,23 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   auto observation = apps.observeRunningApplications([&](const RunningApplicationsChange&) { ++changes; });
 
   auto list = apps.runningApplications();
-  EXPECT_GE(count(list, "windowprobe"), 1);
-  const long probesBefore = count(list, "windowprobe");
+  EXPECT_GE(count(list, probe), 1);
+  const long probesBefore = count(list, probe);
 
   // The sleeper gets a window: it is listed by its class now, first, and not again by name.
   addWindow("Sleeper", sleeperPid, true);
   addWindow("Lunar", 999999);  // a client of another host: its process is not in our list
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
-  orvane::testing::spinFor(100ms);
+  // Two windows may come as two changes: until both are listed.
+  ASSERT_TRUE(orvane::testing::spinUntil([&] {
+    const auto now = apps.runningApplications();
+    return changes >= 1 && count(now, "Sleeper") == 1 && count(now, "Lunar") == 1;
+  }));
   list = apps.runningApplications();
   ASSERT_GE(list.size(), 2u);
   EXPECT_EQ(list[0].localizedName, "Sleeper");
   EXPECT_EQ(list[0].activationPolicy, ActivationPolicy::Regular);
   EXPECT_EQ(list[1].localizedName, "Lunar");
-  EXPECT_EQ(count(list, "windowprobe"), probesBefore - 1);
+  EXPECT_EQ(count(list, probe), probesBefore - 1);
   EXPECT_EQ(apps.frontmostApplication()->localizedName, "Sleeper");
   for (std::size_t i = 2; i < list.size(); ++i) EXPECT_EQ(list[i].activationPolicy, ActivationPolicy::Prohibited);
 
@@ -72,10 +82,9 @@ TEST_F(DesktopRunningApplicationsTest, WindowedApplicationsFirstAndEachProcessOn
   sleeper.waitForFinished();
   setRootWindows("_NET_CLIENT_LIST", {windows_[1]});
   ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes > before; }));
-  orvane::testing::spinFor(200ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return count(apps.runningApplications(), "Sleeper") == 0; }));
   list = apps.runningApplications();
-  EXPECT_EQ(count(list, "Sleeper"), 0);
-  EXPECT_EQ(count(list, "windowprobe"), probesBefore - 1);
+  EXPECT_EQ(count(list, probe), probesBefore - 1);
 }
 
 // Launches and quits come from the client list; the process list is read when asked for, never
@@ -84,29 +93,38 @@ TEST_F(DesktopRunningApplicationsTest, OnlyApplicationsThatComeOrGoAreAnnounced)
   host::ProcRunningApplications processes(loop_, "/", host::ProcRunningApplications::currentUser(), 20ms);
   X11ClientList windows(connection_, loop_);
   DesktopRunningApplications apps(loop_, &windows, processes);
+  // Read by the client list before anyone observes the applications: its coming is no news to
+  // the observer below.
+  int read = 0;
+  auto listRead = windows.observeChanges([&](const X11ClientListChange&) { ++read; });
   addWindow("Editor", 4242);
-  orvane::testing::spinFor(100ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return read >= 1; }));
+  listRead = {};
   int changes = 0;
   auto observation = apps.observeRunningApplications([&](const RunningApplicationsChange&) { ++changes; });
 
   // A process without windows starts (under a name of its own): listed at the next read,
   // announced by nobody.
   orvane::testing::TemporaryFolder folder;
-  const auto program = folder.path() / "quietprobe";
+  const std::string probe = ownName("qprobe");
+  const auto program = folder.path() / probe;
   std::filesystem::create_symlink("/bin/sleep", program);
-  EXPECT_EQ(count(apps.runningApplications(), "quietprobe"), 0);
+  EXPECT_EQ(count(apps.runningApplications(), probe), 0);
   QProcess sleeper;
   sleeper.start(QString::fromStdString(program.string()), {"30"});
   ASSERT_TRUE(sleeper.waitForStarted());
   orvane::testing::spinFor(200ms);
   EXPECT_EQ(changes, 0);
-  EXPECT_EQ(count(apps.runningApplications(), "quietprobe"), 1);
+  EXPECT_EQ(count(apps.runningApplications(), probe), 1);
 
   // The active window changes: no application came or went.
   setRootWindows("_NET_ACTIVE_WINDOW", {windows_.back()});
-  orvane::testing::spinFor(200ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] {
+    const auto front = apps.frontmostApplication();
+    return front && front->localizedName == "Editor";
+  }));
+  orvane::testing::spinFor(200ms);  // a change would be announced by now: none is
   EXPECT_EQ(changes, 0);
-  EXPECT_EQ(apps.frontmostApplication()->localizedName, "Editor");
 
   // An application opens its first window.
   addWindow("Lunar", 4343);

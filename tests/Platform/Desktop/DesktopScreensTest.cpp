@@ -56,13 +56,13 @@ TEST(DesktopScreens, ABurstOfScreenChangesReachesObserversOnce) {
   Q_EMIT screen->refreshRateChanged(60);
   Q_EMIT qGuiApp->primaryScreenChanged(screen);
   EXPECT_EQ(heard, 0);  // never inside the call that reported it
-  ASSERT_TRUE(spinUntil([&] { return heard > 0; }, 2s));
+  ASSERT_TRUE(spinUntil([&] { return heard > 0; }));
   spinFor(DesktopScreens::kSettleTime * 3 / 1ms * 1ms);
   EXPECT_EQ(heard, 1);
 
   // A later change is a new notification; a stopped observation hears nothing.
   Q_EMIT screen->geometryChanged(screen->geometry());
-  ASSERT_TRUE(spinUntil([&] { return heard == 2; }, 2s));
+  ASSERT_TRUE(spinUntil([&] { return heard == 2; }));
   observation.reset();
   Q_EMIT screen->geometryChanged(screen->geometry());
   spinFor(300ms);

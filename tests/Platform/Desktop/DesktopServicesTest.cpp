@@ -55,7 +55,9 @@ TEST_F(DesktopServicesTest, OnADesktopTheServicesAreLive) {
     EXPECT_TRUE(services.hotKeys()->add(0x02, 0x1900));  // control + option + command + D
     std::vector<bool> locks;
     auto lock = services.screenLock().observeLockChanges([&](const ScreenLockChange& c) { locks.push_back(c.locked); });
-    orvane::testing::spinFor(100ms);
+    // Subscribed, and asked for the state found at start (answered before the signal below).
+    test::busRoundTrip(services_bus);
+    ASSERT_TRUE(orvane::testing::spinUntil([&] { return screenSaver.calls("GetActive") > 0; }));
     screenSaver.emitSignal("org.freedesktop.ScreenSaver", "ActiveChanged", {true});
     ASSERT_TRUE(orvane::testing::spinUntil([&] { return locks.size() == 1; }));
     EXPECT_TRUE(locks.front());

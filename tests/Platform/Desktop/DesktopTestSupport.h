@@ -19,9 +19,11 @@ namespace orvane::testing {
 // a signal ends it.
 int gammaWriterChild(int argc, char** argv);
 
-// Runs Qt's event loop until done() holds or the timeout passes; answers done().
+// Runs Qt's event loop until done() holds or the timeout passes; answers done(). The default
+// limit only bounds a hang: a crowded machine may be slow at anything, and the wait ends as soon
+// as done() holds.
 inline bool spinUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+                      std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
   QElapsedTimer elapsed;
   elapsed.start();
   // A steady tick so that the loop wakes to re-check even when nothing else happens.

@@ -65,7 +65,7 @@ TEST_F(DesktopWindowsTest, AnOverlayIsOnTopOnEveryDesktopNeverFocusedAndLetsInpu
   ASSERT_TRUE(window->isVisible());
   QWindow* qw = static_cast<DesktopWindow&>(*window).qwindow();
   ASSERT_NE(qw, nullptr);
-  ASSERT_TRUE(spinUntil([&] { return qw->isExposed(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return qw->isExposed(); }));
   const auto facts = orvane::testing::readXWindowFacts(x.display(), qw->winId());
   ASSERT_TRUE(facts);
   EXPECT_TRUE(facts->overrideRedirect);  // no window manager: every desktop, no focus, no frame
@@ -129,7 +129,7 @@ TEST_F(DesktopWindowsTest, TheViewTreePaintsLayersImagesAndPresentedColoursYUp) 
   // A faded view paints nothing; alpha reads the target at once while the fade runs.
   badge->animateAlpha(0, 50ms);
   EXPECT_EQ(badge->alpha(), 0);
-  ASSERT_TRUE(spinUntil([&] { return static_cast<DesktopView&>(*badge).shownAlpha() == 0; }, 2s));
+  ASSERT_TRUE(spinUntil([&] { return static_cast<DesktopView&>(*badge).shownAlpha() == 0; }));
 }
 
 TEST_F(DesktopWindowsTest, AToolbarStripsTheTopOfTheWindowAndTheContentKeepsItsSize) {

@@ -31,6 +31,7 @@ void FakeDBusObject::emitSignal(const QString& interface, const QString& name, c
 QString FakeDBusObject::introspect(const QString&) const { return {}; }
 
 bool FakeDBusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+  ++calls_[message.member()];
   if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
       message.member() == QLatin1String("Get") && message.arguments().size() == 2) {
     const auto it = properties_.find({message.arguments()[0].toString(), message.arguments()[1].toString()});

@@ -20,6 +20,11 @@ class FakeDBusObject : public QDBusVirtualObject {
   void onCall(const QString& member, Method answer) { methods_[member] = std::move(answer); }
   void setProperty(const QString& interface, const QString& name, const QVariant& value, bool announce = true);
   void emitSignal(const QString& interface, const QString& name, const QVariantList& arguments);
+  // How often a method (by member name, "Get" for a property) was asked for so far.
+  int calls(const QString& member) const {
+    const auto it = calls_.find(member);
+    return it == calls_.end() ? 0 : it->second;
+  }
 
   QString introspect(const QString& path) const override;
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -28,6 +33,7 @@ class FakeDBusObject : public QDBusVirtualObject {
   QDBusConnection connection_;
   QString path_;
   std::map<QString, Method> methods_;
+  std::map<QString, int> calls_;
   std::map<std::pair<QString, QString>, QVariant> properties_;
 };
 

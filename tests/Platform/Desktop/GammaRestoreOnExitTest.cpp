@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 #include "Platform/Desktop/DesktopDisplayConfig.h"
 #include "Platform/Desktop/ExitSignals.h"
 #include "Platform/Desktop/QtMainLoop.h"
-#include "Platform/Desktop/RandrGamma.h"
+#include "Platform/Desktop/RandrGammaMethod.h"
 #include "Platform/Desktop/RandrOutputs.h"
 #include "Platform/Desktop/XConnection.h"
 
@@ -31,7 +32,7 @@ int orvane::testing::gammaWriterChild(int argc, char** argv) {
   if (argc < 3) return 2;
   const auto id = static_cast<orvane::platform::DisplayId>(std::stoul(argv[2]));
   XConnection x;
-  DesktopDisplayConfig config(x);
+  DesktopDisplayConfig config(x, std::make_unique<RandrGammaMethod>(x));
   ExitSignals exitSignals;
   // An alert is open, as after a failed enable: it refuses to close, and must not keep the
   // program (and its ramp) alive.
@@ -41,7 +42,7 @@ int orvane::testing::gammaWriterChild(int argc, char** argv) {
                     nullptr);
   std::vector<float> table(256);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = 0.3f * static_cast<float>(i) / 255.0f;
-  if (config.setTransfer(id, 256, table, table, table) != orvane::platform::kCGErrorSuccess) return 3;
+  if (!config.setTransfer(id, 256, table, table, table).ok()) return 3;
   std::printf("written\n");
   std::fflush(stdout);
   return QCoreApplication::exec();
@@ -53,7 +54,7 @@ class GammaRestoreOnExit : public ::testing::TestWithParam<int> {};
 
 TEST_P(GammaRestoreOnExit, ASignalEndsTheProgramThroughItsOrdinaryPathAndTheRampComesBack) {
   XConnection x;
-  RandrGamma gamma(x);
+  RandrGammaMethod gamma(x);
   const auto outputs = readRandrOutputs(x);
   ASSERT_FALSE(outputs.empty());
   const auto crtc = outputs.front().crtc;

@@ -40,7 +40,10 @@ class PowerProfilesMonitorTest : public ::testing::Test {
     // Observers read the flag again at each notification.
     observation_ = monitor->observePowerStateChanges(
         [this, m = monitor.get()](const PowerStateChange&) { changes_.push_back(m->isLowPowerModeEnabled()); });
-    orvane::testing::spinFor(150ms);
+    // Subscribed (the daemon has what the monitor's connection sent), and the service, if any,
+    // asked: its answer goes out before anything the test makes the service say next.
+    test::busRoundTrip(*monitorBus_);
+    EXPECT_TRUE(orvane::testing::spinUntil([&] { return !profiles_ || profiles_->calls("Get") > 0; }));
     return monitor;
   }
   void setProfile(const QString& profile) { profiles_->setProperty(interface_, "ActiveProfile", profile); }
@@ -85,7 +88,7 @@ TEST_F(PowerProfilesMonitorTest, PowerSaverIsLowPowerModeUntilTheServiceGoesAway
 TEST_F(PowerProfilesMonitorTest, PowerSaverAtStartIsReadButNoSwitch) {
   startService("org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles", "power-saver");
   auto monitor = makeMonitor();
-  EXPECT_TRUE(monitor->isLowPowerModeEnabled());
+  EXPECT_TRUE(orvane::testing::spinUntil([&] { return monitor->isLowPowerModeEnabled(); }));
   EXPECT_TRUE(changes_.empty());
 }
 

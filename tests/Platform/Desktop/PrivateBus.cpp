@@ -1,5 +1,6 @@
 #include "PrivateBus.h"
 
+#include <QDBusMessage>
 #include <QProcess>
 
 namespace orvane::test {
@@ -7,9 +8,9 @@ namespace orvane::test {
 PrivateBus::PrivateBus() : process_(std::make_unique<QProcess>()) {
   process_->setStandardErrorFile(QProcess::nullDevice());
   process_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-  if (!process_->waitForStarted(5000)) return;
+  if (!process_->waitForStarted(60000)) return;
   QByteArray line;
-  while (!line.contains('\n') && process_->waitForReadyRead(10000)) line += process_->readAllStandardOutput();
+  while (!line.contains('\n') && process_->waitForReadyRead(60000)) line += process_->readAllStandardOutput();
   address_ = QString::fromUtf8(line.trimmed());
 }
 
@@ -19,6 +20,12 @@ PrivateBus::~PrivateBus() {
     if (!process_->waitForFinished(5000)) process_->kill();
     process_->waitForFinished(2000);
   }
+}
+
+void busRoundTrip(const QDBusConnection& connection) {
+  QDBusConnection(connection).call(QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+      QStringLiteral("GetId")));
 }
 
 QDBusConnection PrivateBus::connect(const QString& name) const {

@@ -24,4 +24,8 @@ class PrivateBus {
   QString address_;
 };
 
+// A round trip to the bus daemon on this connection: what the connection sent before (the
+// subscriptions of a service's follower) has reached the daemon.
+void busRoundTrip(const QDBusConnection& connection);
+
 }  // namespace orvane::test

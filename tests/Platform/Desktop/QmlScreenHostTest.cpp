@@ -147,7 +147,7 @@ TEST_F(QmlScreenHostTest, TheQtQuickPartsGoWithTheWindowAndComeBackWithTheView) 
   EXPECT_EQ(quick->parent(), desktop.qwindow());
   EXPECT_EQ(quick->geometry(), QRect(0, 0, 320, 100));
   EXPECT_EQ(quickScreenOf(view)->rootItem()->height(), 100);
-  ASSERT_TRUE(spinUntil([&] { return quick->isExposed(); }, 5s));
+  ASSERT_TRUE(spinUntil([&] { return quick->isExposed(); }));
   EXPECT_TRUE(quickScreenOf(view)->visibleTexts().contains("Hello"));
   // In its window when the loop turned: kept.
   EXPECT_TRUE(content->isBuilt());
@@ -155,7 +155,7 @@ TEST_F(QmlScreenHostTest, TheQtQuickPartsGoWithTheWindowAndComeBackWithTheView) 
   // A click gives the screen the keyboard.
   window->makeKeyAndOrderFront();
   QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-  EXPECT_TRUE(spinUntil([&] { return quick->isActive(); }, 3s));
+  EXPECT_TRUE(spinUntil([&] { return quick->isActive(); }));
 
   // A picture of the window holds the screen's pixels.
   const QImage picture = desktop.snapshot();
@@ -170,10 +170,10 @@ TEST_F(QmlScreenHostTest, TheQtQuickPartsGoWithTheWindowAndComeBackWithTheView) 
   window->close();
   EXPECT_EQ(quick->parent(), nullptr);
   EXPECT_FALSE(quick->isVisible());
-  ASSERT_TRUE(spinUntil([&] { return quick.isNull(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return quick.isNull(); }));
   EXPECT_FALSE(content->isBuilt());
   EXPECT_FALSE(host.hasEngine());
-  EXPECT_TRUE(spinUntil([&] { return host.givenBack() == 1; }, 3s));
+  EXPECT_TRUE(spinUntil([&] { return host.givenBack() == 1; }));
   EXPECT_FALSE(alive.expired());
 
   // Shown again with its view: made anew, bound to the same model, inside the window.
@@ -190,7 +190,7 @@ TEST_F(QmlScreenHostTest, TheQtQuickPartsGoWithTheWindowAndComeBackWithTheView) 
 
   // Out of the window: let go of again. The view keeps its model, and lets go of it when it goes.
   window->setContentView(nullptr);
-  ASSERT_TRUE(spinUntil([&] { return !content->isBuilt(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return !content->isBuilt(); }));
   EXPECT_FALSE(host.hasEngine());
   EXPECT_FALSE(alive.expired());
   view.reset();
@@ -205,7 +205,7 @@ TEST_F(QmlScreenHostTest, AScreenInNoWindowLetsGoOfItsQtQuickPartsUntilItIsNeede
   QmlScreenContent* content = QmlScreenHost::screenOf(view);
   EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
   EXPECT_TRUE(host.hasEngine());
-  ASSERT_TRUE(spinUntil([&] { return !content->isBuilt(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return !content->isBuilt(); }));
   EXPECT_FALSE(host.hasEngine());
   EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
 

@@ -22,7 +22,7 @@ class QtHarness final : public MainLoopHarness {
   void runFor(Ticks d) override {
     bool over = false;
     loop_.postAfter(d, [&over] { over = true; });
-    spinUntil([&] { return over; }, std::chrono::duration_cast<std::chrono::milliseconds>(d) + 10s);
+    spinUntil([&] { return over; }, std::chrono::duration_cast<std::chrono::milliseconds>(d) + kHangLimit);
     // What fell due with the end of the span runs before this returns.
     spinFor(0ms);
   }

@@ -29,10 +29,11 @@ TEST(QtMainLoop, DelayedWorkWaitsItsDelayAndEarlierWorkScheduledLaterStillRunsFi
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::pair<std::string, std::chrono::steady_clock::duration>> ran;
   auto record = [&](std::string name) { ran.emplace_back(std::move(name), std::chrono::steady_clock::now() - start); };
-  loop.postAfter(10s, [&] { record("far"); });
-  // The timer was armed for ten seconds; new earlier work re-arms it.
+  loop.postAfter(std::chrono::hours(1), [&] { record("far"); });
+  // The timer was armed for an hour; new earlier work re-arms it (without, the wait below would
+  // end only at its limit, which bounds a hang).
   loop.postAfter(40ms, [&] { record("soon"); });
-  ASSERT_TRUE(spinUntil([&] { return !ran.empty(); }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return !ran.empty(); }));
   EXPECT_EQ(ran[0].first, "soon");
   EXPECT_GE(ran[0].second, 40ms);
   EXPECT_EQ(loop.pendingTaskCount(), 1u);
@@ -48,7 +49,14 @@ TEST(QtMainLoop, KeepsRunningInsideANestedEventLoop) {
     loop.postAfter(10ms, [&] { ran.push_back("delayed work inside"); });
     std::thread worker([&] { loop.post([&] { ran.push_back("posted from a thread inside"); }); });
     worker.join();
-    QTimer::singleShot(80, &nested, &QEventLoop::quit);
+    // The nested loop ends once both ran inside it; the limit only bounds a hang (work held
+    // until the task ends would run after "nested loop ended").
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &nested, [&] {
+      if (ran.size() == 3) nested.quit();
+    });
+    check.start(2);
+    QTimer::singleShot(60'000, &nested, &QEventLoop::quit);
     nested.exec();
     ran.push_back("nested loop ended");
   });

@@ -64,7 +64,12 @@ class ScreenLockMonitorTest : public ::testing::Test {
   std::unique_ptr<ScreenLockMonitor> makeMonitor() {
     auto monitor = std::make_unique<ScreenLockMonitor>(loop_, *monitorBus_, *monitorBus_);
     observation_ = monitor->observeLockChanges([this](const ScreenLockChange& c) { changes_.push_back(c.locked); });
-    orvane::testing::spinFor(150ms);  // the first answers arrive
+    // Subscribed (the daemon has what the monitor's connection sent), and each service present
+    // asked: its answer goes out before anything the test makes the service say next.
+    test::busRoundTrip(*monitorBus_);
+    EXPECT_TRUE(orvane::testing::spinUntil([&] {
+      return (!session_ || session_->calls("Get") > 0) && (!screenSaver_ || screenSaver_->calls("GetActive") > 0);
+    }));
     return monitor;
   }
 
@@ -99,7 +104,7 @@ TEST_F(ScreenLockMonitorTest, FollowsTheSessionsLockedHintUntilTheLoginManagerGo
 TEST_F(ScreenLockMonitorTest, AProgramOutsideTheSessionFollowsTheUsersSession) {
   startLogin(true, false);
   auto monitor = makeMonitor();
-  EXPECT_TRUE(monitor->isLocked());
+  EXPECT_TRUE(orvane::testing::spinUntil([&] { return monitor->isLocked(); }));
   session_->setProperty(kSession, "LockedHint", false);
   ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes_.size() == 1; }));
   EXPECT_FALSE(changes_.front());
@@ -136,7 +141,7 @@ TEST_F(ScreenLockMonitorTest, FollowsTheScreensaverAndCountsEitherSource) {
 TEST_F(ScreenLockMonitorTest, TheStateFoundAtStartIsNoChange) {
   startScreenSaver(true);
   auto monitor = makeMonitor();
-  EXPECT_TRUE(monitor->isLocked());
+  EXPECT_TRUE(orvane::testing::spinUntil([&] { return monitor->isLocked(); }));
   EXPECT_TRUE(changes_.empty());
 }
 

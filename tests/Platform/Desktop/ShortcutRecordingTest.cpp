@@ -79,14 +79,18 @@ class ShortcutRecordingTest : public ::testing::Test {
     if (keyboard_) XCloseDisplay(keyboard_);
   }
 
+  // A chord typed through XTest, once the server has done all the services' connection asked
+  // for (a grab let go or taken again); the callers wait for what it brings about.
   void tap(unsigned xKeyCode, std::initializer_list<KeySym> modifiers) {
+    XSync(connection_->display(), False);
     for (KeySym m : modifiers) XTestFakeKeyEvent(keyboard_, XKeysymToKeycode(keyboard_, m), True, 0);
     XTestFakeKeyEvent(keyboard_, xKeyCode, True, 0);
     XTestFakeKeyEvent(keyboard_, xKeyCode, False, 0);
     for (KeySym m : modifiers) XTestFakeKeyEvent(keyboard_, XKeysymToKeycode(keyboard_, m), False, 0);
     XSync(keyboard_, False);
-    spinFor(150ms);
   }
+  // For a tap that must bring about nothing: long enough that it would have.
+  static void graceForNothing() { spinFor(150ms); }
   void tapSym(KeySym key, std::initializer_list<KeySym> modifiers) {
     tap(XKeysymToKeycode(keyboard_, key), modifiers);
   }
@@ -124,7 +128,7 @@ TEST_F(ShortcutRecordingTest, TheChordBeingRecordedReachesTheRecorderAndIsGrabbe
   pane_->startRecording("toggleOrvane");
   EXPECT_FALSE(registrar_->isRegistered("toggleOrvane"));
   tapSym(XK_v, kControlOptionCommand);
-  ASSERT_EQ(chords_.size(), 1u);
+  ASSERT_TRUE(spinUntil([&] { return chords_.size() == 1u; }));
   EXPECT_EQ(chords_[0], std::make_pair(0x09, 0x1900));
   EXPECT_EQ(toggles_, 1);
   EXPECT_FALSE(recorder.isRecording());
@@ -154,17 +158,19 @@ TEST_F(ShortcutRecordingTest, ModifiersAreRecordedAsTheGrabsReadThemAndKeysWitho
     chords_.clear();
     pane_->startRecording("toggleOrvane");
     tapSym(c.key, c.modifiers);
-    ASSERT_EQ(chords_.size(), 1u) << c.key;
+    ASSERT_TRUE(spinUntil([&] { return chords_.size() == 1u; })) << c.key;
     EXPECT_EQ(chords_[0], c.chord) << c.key;
   }
   // A modifier key by itself is no key of a chord.
   chords_.clear();
   pane_->startRecording("toggleOrvane");
   tapSym(XK_Control_L, {});
+  graceForNothing();
   EXPECT_TRUE(chords_.empty());
   // Escape cancels: nothing more is stored and the grabs come back.
   const auto before = stored("toggleOrvane");
   tapSym(XK_Escape, {});
+  ASSERT_TRUE(spinUntil([&] { return !chords_.empty(); }));
   EXPECT_EQ(chords_, (std::vector<std::pair<int, int>>{{0x35, 0}}));
   EXPECT_FALSE(pane_->recorder("toggleOrvane")->isRecording());
   EXPECT_EQ(stored("toggleOrvane"), before);
@@ -176,11 +182,10 @@ TEST_F(ShortcutRecordingTest, AKeyRecordedOnAnotherLayoutIsKeptByPositionAndName
   test::TestKeymap keymap(keyboard_, "pc+us+de:2+inet(evdev)");
   ASSERT_TRUE(keymap.loaded());
   keymap.lockGroup(1);  // German: the key at Z's position types "y"
-  spinFor(100ms);
 
   pane_->startRecording("toggleOrvane");
   tap(kXKeyOfZ, kControlOptionCommand);
-  ASSERT_EQ(chords_.size(), 1u);
+  ASSERT_TRUE(spinUntil([&] { return chords_.size() == 1u; }));
   EXPECT_EQ(chords_[0], std::make_pair(static_cast<int>(kKeyCodeZ), 0x1900));
   EXPECT_EQ(stored("toggleOrvane"), platform::PrefValue(std::string(R"({"carbonKeyCode":6,"carbonModifiers":6400})")));
   EXPECT_EQ(pane_->recorder("toggleOrvane")->text(), "⌃⌥⌘Y");
@@ -192,7 +197,7 @@ TEST_F(ShortcutRecordingTest, AKeyRecordedOnAnotherLayoutIsKeptByPositionAndName
   tap(kXKeyOfZ, kControlOptionCommand);
   ASSERT_TRUE(spinUntil([&] { return toggles_ == 1; }));
   tapSym(XK_v, kControlOptionCommand);
-  spinFor(100ms);
+  graceForNothing();
   EXPECT_EQ(toggles_, 1);
 
   // Back on the US group the same shortcut is named by what that key types there.

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "DesktopTestSupport.h"
-#include "Platform/Desktop/DesktopDisplayConfig.h"
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Desktop/QtMainLoop.h"
-#include "Platform/Desktop/RandrGamma.h"
+#include "Platform/Desktop/RandrGammaMethod.h"
 #include "Platform/Desktop/RandrOutputs.h"
 #include "Platform/Desktop/XConnection.h"
 #include "Platform/Host/HostClock.h"
@@ -44,19 +43,19 @@ TEST(SimulatedDisplays, ARealTriggerWindowRaisesTheSimulatedEdrOfItsScreenAndRea
   EXPECT_EQ(screen.edrCurrent(), 1.0);
 
   auto trigger = orvane::testing::showTriggerWindow(windows, windows, true);
-  ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() > 1.05; }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() > 1.05; }));
 
   // Boosted tables go to the simulated display only.
-  RandrGamma gamma(x);
+  RandrGammaMethod gamma(x);
   const auto crtc = readRandrOutputs(x).front().crtc;
   const auto before = gamma.read(crtc);
   std::vector<float> boosted(256);
   for (std::size_t i = 0; i < boosted.size(); ++i) boosted[i] = 1.8f * static_cast<float>(i) / 255.0f;
-  EXPECT_EQ(simulated.displays().setTransfer(*screen.displayId(), 256, boosted, boosted, boosted), kCGErrorSuccess);
+  EXPECT_EQ(simulated.displays().setTransfer(*screen.displayId(), 256, boosted, boosted, boosted), TransferStatus{});
   EXPECT_EQ(gamma.read(crtc), before);
 
   trigger.window->close();
-  ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() == 1.0; }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return screen.edrCurrent() == 1.0; }));
 }
 
 }  // namespace

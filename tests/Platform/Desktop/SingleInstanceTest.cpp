@@ -23,7 +23,7 @@ TEST(SingleInstance, ASecondStartTellsTheFirstAndStandsBackUntilTheFirstEnds) {
 
   SingleInstance second(folder.path());
   EXPECT_FALSE(second.isFirst());
-  ASSERT_TRUE(spinUntil([&] { return told == 1; }, 3s));
+  ASSERT_TRUE(spinUntil([&] { return told == 1; }));
 
   first.reset();
   SingleInstance third(folder.path());

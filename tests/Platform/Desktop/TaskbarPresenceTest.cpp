@@ -75,7 +75,7 @@ TEST_F(TaskbarPresenceTest, AWindowShownUnderEachPolicyIsListedOnlyWhileRegular)
     auto window = showWindow();
     const QWindow* qw = static_cast<DesktopWindow&>(*window).qwindow();
     ASSERT_NE(qw, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return qw->isExposed(); }, 3s));
+    ASSERT_TRUE(spinUntil([&] { return qw->isExposed(); }));
     const auto s = states(qw);
     EXPECT_TRUE(has(s, "_NET_WM_STATE_ABOVE"));  // Qt's own states and ours live side by side
     if (policy == ActivationPolicy::Regular) {
@@ -93,7 +93,7 @@ TEST_F(TaskbarPresenceTest, APolicyChangeReachesTheWindowsAlreadyShownThroughThe
     return spinUntil([&] {
       manager.pump();
       return w->isExposed() && done(states(w));
-    }, 3s);
+    });
   };
   application.setActivationPolicy(ActivationPolicy::Regular);
   auto window = showWindow();

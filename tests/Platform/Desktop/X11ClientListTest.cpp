@@ -31,14 +31,14 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   const unsigned long legacy = topLevel("xlegacy", "XLegacy", std::nullopt);
   setRootWindows("_NET_CLIENT_LIST", {editor1, viewer, editor2, legacy});
   setRootWindows("_NET_ACTIVE_WINDOW", {editor2});
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
-  orvane::testing::spinFor(100ms);
 
   const std::vector<X11Application> expected{
       {self, "Editor", "editor", true, false},  // one of its two windows is not minimised
       {4242, "Lunar", "viewer", false, true},
       {std::nullopt, "XLegacy", "xlegacy", false, false},
   };
+  // The two properties may come as two changes: until both are read.
+  EXPECT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1 && list.applications() == expected; }));
   EXPECT_EQ(list.applications(), expected);
 
   EXPECT_TRUE(cameOrWent.front());

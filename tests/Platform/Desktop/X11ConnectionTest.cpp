@@ -1,7 +1,7 @@
 #include "Platform/Desktop/X11Connection.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <poll.h>
 
 #include "XvfbTest.h"
 
@@ -33,7 +33,9 @@ TEST_F(X11ConnectionTest, EventsReadOutsideTheDispatchStillReachListeners) {
     XChangeProperty(client_, DefaultRootWindow(client_), marker, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&value), 1);
     XSync(client_, False);
-    ::usleep(50'000);  // the server has sent the event to the services' connection
+    // Until the server has sent the event to the services' connection (the limit bounds a hang).
+    pollfd readable{ConnectionNumber(display), POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 60'000), 1);
   };
 
   changeMarker();

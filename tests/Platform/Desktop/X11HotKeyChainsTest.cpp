@@ -66,7 +66,7 @@ TEST_F(X11HotKeyChainsTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   int toggles = 0, eclipses = 0;
   registrar.onKeyUp("toggleOrvane", [&] { ++toggles; });
   registrar.onKeyUp("toggleEclipse", [&] { ++eclipses; });
-  orvane::testing::spinFor(50ms);
+  syncServices();
 
   for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
   key(XK_v, true);
@@ -144,7 +144,7 @@ class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
                               note.userInfo.at(std::string(notification_names::directionKey))));
                           if (onStep_) onStep_();
                         });
-    orvane::testing::spinFor(50ms);
+    syncServices();
   }
   void TearDown() override {
     center_.removeObserver(this);
@@ -165,8 +165,12 @@ TEST_F(ShellOnTheDesktopTest, AHeldBrightnessKeyStepsEveryTenthOfASecondUntilRel
   // One step at the press, then one every 0.1 s while held.
   key(XF86XK_MonBrightnessDown, true);
   ASSERT_TRUE(orvane::testing::spinUntil([&] { return steps.size() >= 4; }));
+  // Once the release has reached the program (heard in the same turn as the chain that stops
+  // the repeat), no step may follow.
+  bool released = false;
+  auto heard = hotKeys_->observe([&](const X11HotKeys::Event& e) { released = released || !e.pressed; });
   key(XF86XK_MonBrightnessDown, false);
-  orvane::testing::spinFor(100ms);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return released; }));
   const auto held = steps.size();
   orvane::testing::spinFor(300ms);  // released: the repeat has stopped
   EXPECT_EQ(steps.size(), held);

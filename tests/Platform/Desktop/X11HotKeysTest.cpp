@@ -24,7 +24,7 @@ TEST_F(X11HotKeysTest, ChordsAreGrabbedAndBrightnessKeysWatched) {
   ASSERT_TRUE(toggle && up && down);
   std::vector<std::pair<X11HotKeys::RegistrationId, bool>> events;
   auto observation = hotKeys.observe([&](const X11HotKeys::Event& e) { events.emplace_back(e.registration, e.pressed); });
-  orvane::testing::spinFor(50ms);
+  syncServices();
 
   // The brightness keys are not grabbed: the desktop can still have them.
   static int errors = 0;

@@ -42,7 +42,7 @@ TEST_F(X11KeyGrabberTest, InjectedChordGivesOnePressAndOneReleaseWhateverTheLock
   ASSERT_TRUE(id);
   std::vector<GrabbedKeyEvent> events;
   auto observation = grabber.observeKeys([&](const GrabbedKeyEvent& e) { events.push_back(e); });
-  orvane::testing::spinFor(50ms);
+  syncServices();
 
   for (KeySym lock : std::vector<KeySym>{NoSymbol, XK_Caps_Lock, XK_Num_Lock}) {
     SCOPED_TRACE(lock);

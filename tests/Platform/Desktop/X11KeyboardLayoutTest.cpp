@@ -19,7 +19,9 @@ TEST_F(X11KeyboardLayoutTest, KeysAreNamedByTheGroupInUse) {
   X11KeyboardLayout layout(connection_->display());
   test::TestKeymap keymap(client_, "pc+us+de:2+ru:3+inet(evdev)");
   ASSERT_TRUE(keymap.loaded());
-  orvane::testing::spinFor(50ms);  // the keymap's change reaches the services' connection
+  // The keymap's change reaches the services' connection: a round trip reads the server's notes
+  // of it, and Xlib's lookups refresh their map from them.
+  syncServices();
 
   struct Case {
     std::uint32_t carbon;

@@ -42,6 +42,10 @@ void XvfbTest::TearDown() {
   client_ = nullptr;
 }
 
+void XvfbTest::syncServices() {
+  XSync(connection_->display(), False);
+}
+
 void XvfbTest::key(unsigned long keysym, bool down) {
   const KeyCode code = XKeysymToKeycode(client_, keysym);
   ASSERT_NE(code, 0) << "no key for keysym " << keysym;

@@ -26,6 +26,9 @@ class XvfbTest : public ::testing::Test {
   void TearDown() override;
 
   const std::string& displayName() const { return server_->displayName(); }
+  // A round trip on the services' connection: the server has done all that connection asked for
+  // (a selection of events, a grab), so what the test's client does next comes after it.
+  void syncServices();
   // Presses or releases the key of the keysym through XTest.
   void key(unsigned long keysym, bool down);
   // Presses control + alt + super + the key (the shortcuts' default modifiers), holds it for

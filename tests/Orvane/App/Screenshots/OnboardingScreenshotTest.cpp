@@ -117,8 +117,7 @@ TEST_F(OnboardingScreenshotTest, TheFirstOnboardingFromTheIntroToTheResult) {
 
   // "Close Window" closes the window from inside its click.
   ASSERT_TRUE(harness.click(*fitted->window(), "Close Window"));
-  settle();
-  EXPECT_TRUE(fitted->window()->isClosed());
+  EXPECT_TRUE(spinUntil([&] { return fitted->window()->isClosed(); }));
   EXPECT_EQ(mac.preferences().standard().exactBool("seenOnboarding"), true);
 }
 
@@ -132,8 +131,7 @@ TEST_F(OnboardingScreenshotTest, TheWhatsNewPageAndItsContinue) {
   EXPECT_TRUE(colorsNear(page.at(355, 541), QColor(255, 213, 72), 16)) << page.at(355, 541).name().toStdString();
   EXPECT_TRUE(colorsNear(page.at(445, 541), QColor(255, 166, 32), 16)) << page.at(445, 541).name().toStdString();
   ASSERT_TRUE(harness.click(*fitted->window(), "Continue"));
-  settle();
-  EXPECT_TRUE(fitted->window()->isClosed());
+  EXPECT_TRUE(spinUntil([&] { return fitted->window()->isClosed(); }));
   EXPECT_EQ(mac.preferences().standard().exactBool("seenV2Onboarding"), true);
 }
 
@@ -151,8 +149,7 @@ TEST_F(OnboardingScreenshotTest, MovedByItsBackgroundAndClosedByItsCloseButton) 
   EXPECT_EQ(desktop.backgroundMoves(), 1);
 
   ASSERT_TRUE(harness.clickAt(*fitted->window(), {46, 54}));
-  settle();
-  EXPECT_TRUE(fitted->window()->isClosed());
+  EXPECT_TRUE(spinUntil([&] { return fitted->window()->isClosed(); }));
   EXPECT_EQ(mac.preferences().standard().exactBool("seenOnboarding"), true);
   EXPECT_EQ(mac.preferences().standard().exactBool("seenV2Onboarding"), true);
 }

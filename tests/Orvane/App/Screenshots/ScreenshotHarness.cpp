@@ -1,5 +1,7 @@
 #include "ScreenshotHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -135,14 +137,13 @@ Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view
   const auto screens = screensOf(window);
   auto& desktop = static_cast<platform::desktop::DesktopWindow&>(window);
   // On screen first, as a user would see it; the picture itself renders each screen anew.
-  spinUntil(
-      [&] {
-        for (auto* screen : screens) {
-          if (!screen->quickWindow()->isExposed()) return false;
-        }
-        return true;
-      },
-      5000);
+  const bool exposed = spinUntil([&] {
+    for (auto* screen : screens) {
+      if (!screen->quickWindow()->isExposed()) return false;
+    }
+    return true;
+  });
+  EXPECT_TRUE(exposed) << name << ": the window never came on screen";
   for (auto* screen : screens) screen->layout();
   Screenshot shot;
   shot.image = desktop.snapshot();

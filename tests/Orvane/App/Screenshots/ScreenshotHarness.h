@@ -21,7 +21,7 @@
 namespace orvane::testing {
 
 // Runs the event loop until done() holds or the time-out passes; whether it holds.
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000);  // the limit bounds a hang
 
 // What a picture of a window shows.
 struct Screenshot {

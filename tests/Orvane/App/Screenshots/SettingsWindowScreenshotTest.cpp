@@ -26,10 +26,7 @@ class SettingsWindowScreenshotTest : public ::testing::Test, public ScreenFixtur
   // A click on a toolbar item; the window hears of it on the main loop.
   void click(const QString& title, const std::string& identifier) {
     ASSERT_TRUE(harness.click(*controller.window(), title));
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (controller.selectedPane() != identifier && elapsed.elapsed() < 3000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(spinUntil([&] { return controller.selectedPane() == identifier; })) << identifier;
   }
 };
 

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/RandrGamma.h"
+#include "Platform/Desktop/RandrGammaMethod.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -6,17 +6,24 @@
 #include <algorithm>
 #include <memory>
 
+#include "Platform/Desktop/RandrOutputs.h"
 #include "Platform/Desktop/XConnection.h"
 
 namespace orvane::platform::desktop {
 
-int RandrGamma::size(std::uint32_t crtc) {
+std::vector<GammaMethod::Output> RandrGammaMethod::outputs() {
+  std::vector<Output> out;
+  for (const auto& o : readRandrOutputs(x_)) out.push_back({o.id, o.crtc});
+  return out;
+}
+
+int RandrGammaMethod::size(std::uint32_t crtc) {
   if (!x_.isOpen() || !x_.hasRandr() || crtc == 0) return 0;
   const int n = XRRGetCrtcGammaSize(x_.display(), crtc);
   return x_.sync() ? std::max(n, 0) : 0;
 }
 
-std::optional<GammaRamp> RandrGamma::read(std::uint32_t crtc) {
+std::optional<GammaRamp> RandrGammaMethod::read(std::uint32_t crtc) {
   const int n = size(crtc);
   if (n <= 0) return std::nullopt;
   std::unique_ptr<XRRCrtcGamma, decltype(&XRRFreeGamma)> gamma(XRRGetCrtcGamma(x_.display(), crtc), XRRFreeGamma);
@@ -29,7 +36,7 @@ std::optional<GammaRamp> RandrGamma::read(std::uint32_t crtc) {
   return ramp;
 }
 
-bool RandrGamma::write(std::uint32_t crtc, const GammaRamp& ramp) {
+bool RandrGammaMethod::write(std::uint32_t crtc, const GammaRamp& ramp) {
   const int n = size(crtc);
   if (n <= 0 || ramp.size() != static_cast<std::size_t>(n) || ramp.green.size() != ramp.size() ||
       ramp.blue.size() != ramp.size())

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "EngineFixture.h"
+#include "Orvane/Engine/CGError.h"
 
 namespace orvane::testing {
 namespace {
@@ -43,8 +44,8 @@ TEST_F(GateTest, EnableReachesOnWithEveryDisplayScaledByItsFactor) {
   advanceTo(2500ms);
 
   EXPECT_EQ(engine->orvaneState(), OrvaneState::on);
-  EXPECT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1, 3}));
-  EXPECT_TRUE(engine->pendingHDRDisplayIDs().empty());
+  EXPECT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1, 3}));
+  EXPECT_TRUE(engine->hdrGate().pending().empty());
   EXPECT_EQ(posted, (std::vector<OrvaneState>{OrvaneState::initialising, OrvaneState::on, OrvaneState::on,
                                               OrvaneState::on}));
   const auto identity = sim::identityTables(256);
@@ -108,10 +109,9 @@ TEST_F(GateTest, ThresholdIsStrictAndReadinessLandsOnThePollTwoSecondsIntoTheWin
     EXPECT_EQ(engine->orvaneState(), OrvaneState::initialising);
     advanceTo(start + 2000ms);
 
-    EXPECT_EQ(engine->readyHDRDisplayIDs().contains(1), c.lifted);
+    EXPECT_EQ(engine->hdrGate().ready().contains(1), c.lifted);
     EXPECT_EQ(engine->orvaneState(), c.lifted ? OrvaneState::on : OrvaneState::initialising);
     EXPECT_EQ(countLines("HDR gate holding display 1") - holdingBefore, c.lifted ? 1u : 0u);
-    EXPECT_EQ(engine->edrStableSince().contains(1), false);
   }
 }
 
@@ -159,7 +159,7 @@ TEST_F(GateTest, EdrThatNeverRisesTimesOutWithItsAlertWhileTheOtherDisplayGoesOn
   engine->requestEnable();
   advanceTo(11750ms);
   EXPECT_TRUE(mac->alerts().pending().empty());
-  EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1}));
+  EXPECT_EQ(engine->hdrGate().pending(), (std::set<DisplayId>{1}));
   EXPECT_EQ(engine->orvaneState(), OrvaneState::on);  // the Pro Display went on long ago
   posted.clear();
 
@@ -177,8 +177,8 @@ TEST_F(GateTest, EdrThatNeverRisesTimesOutWithItsAlertWhileTheOtherDisplayGoesOn
   EXPECT_TRUE(liveWindows("orvane-hdr-1").empty());
   EXPECT_TRUE(liveWindows("orvane-ui-1").empty());
   EXPECT_EQ(liveWindows("orvane-hdr-3").size(), 1u);
-  EXPECT_TRUE(engine->pendingHDRDisplayIDs().empty());
-  EXPECT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{3}));
+  EXPECT_TRUE(engine->hdrGate().pending().empty());
+  EXPECT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{3}));
   EXPECT_EQ(posted, std::vector<OrvaneState>{OrvaneState::on});
   EXPECT_TRUE(mac->displays().gammaWrites(1).empty());
   // The debug lines describe the windows as they were before they closed.
@@ -214,7 +214,7 @@ TEST_F(GateTest, InvalidBaselineIsRetriedAtEveryReadyPollAndEndsWithTheAlreadyCh
     std::function<void()> spoil;
   };
   const Case cases[] = {
-      {"read fails", [&] { builtIn->setGammaGetError(platform::kCGErrorFailure); }},
+      {"read fails", [&] { builtIn->setGammaGetError(kCGErrorFailure); }},
       {"one sample", [&] { builtIn->setProfile(tablesOf(1, 0.5f)); }},
       {"peak 0", [&] { builtIn->setProfile(tablesOf(256, 0.0f)); }},
       {"already scaled", [&] { builtIn->setProfile(sim::scaledTables(sim::identityTables(256), 1.2f)); }},
@@ -253,7 +253,7 @@ TEST_F(GateTest, InvalidBaselineIsRetriedAtEveryReadyPollAndEndsWithTheAlreadyCh
 // A display that refuses the write is not lifted: it must not count as ready.
 TEST_F(GateTest, RefusedTableWriteKeepsTheGateWaitingUntilItsTimeout) {
   onlyBuiltIn();
-  builtIn->setGammaSetError(platform::kCGErrorIllegalArgument);
+  builtIn->setGammaSetError(kCGErrorIllegalArgument);
   engine->requestEnable();
   mac->advance(12s);
 
@@ -281,8 +281,8 @@ TEST_F(GateTest, DriftOnTheOnlyReadyDisplayRescalesFromTheStoredBaseline) {
   EXPECT_TRUE(logHas("ERROR gamma drifted on display 1 - waiting for EDR to settle"));
   EXPECT_EQ(engine->orvaneState(), OrvaneState::initialising);
   EXPECT_EQ(posted, std::vector<OrvaneState>{OrvaneState::initialising});
-  EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1}));
-  EXPECT_TRUE(engine->readyHDRDisplayIDs().empty());
+  EXPECT_EQ(engine->hdrGate().pending(), (std::set<DisplayId>{1}));
+  EXPECT_TRUE(engine->hdrGate().ready().empty());
   EXPECT_EQ(countLines("HDR gate start display 1"), 2u);
 
   advanceTo(5250ms);
@@ -328,7 +328,7 @@ TEST_F(GateTest, GammaStillAppliedLooksAtOneSampleAQuarterUpTheTable) {
     const std::map<DisplayId, DisplayGammaState> states{{1, state}};
     EXPECT_EQ(driftedDisplays({1, 9}, states, mac->displays()),
               c.still ? std::set<DisplayId>{} : std::set<DisplayId>{1});
-    builtIn->setGammaGetError(platform::kCGErrorFailure);
+    builtIn->setGammaGetError(kCGErrorFailure);
     EXPECT_TRUE(gammaStillApplied(state, 1, mac->displays()));  // unreadable: left alone
   }
 }
@@ -362,13 +362,12 @@ TEST_F(GateTest, DisplayRemovedOrDeselectedDuringItsGateEndsItQuietly) {
     advanceTo(start + 1250ms);
 
     EXPECT_EQ(countLines("HDR gate display 3 disconnected or no longer selected") - lines, 1u);
-    EXPECT_EQ(engine->pendingHDRDisplayIDs(), (std::set<DisplayId>{1}));
-    EXPECT_FALSE(engine->edrStableSince().contains(3));
+    EXPECT_EQ(engine->hdrGate().pending(), (std::set<DisplayId>{1}));
     EXPECT_FALSE(engine->hdrVideoWindows().contains(3));
     EXPECT_FALSE(engine->quorrelUIWindows().contains(3));
     advanceTo(start + 13s);
     EXPECT_EQ(engine->orvaneState(), OrvaneState::on);
-    EXPECT_EQ(engine->readyHDRDisplayIDs(), (std::set<DisplayId>{1}));
+    EXPECT_EQ(engine->hdrGate().ready(), (std::set<DisplayId>{1}));
     EXPECT_TRUE(mac->alerts().pending().empty());
   }
 }
