@@ -36,10 +36,11 @@ class FileSystem {
   virtual bool createDirectories(const std::filesystem::path& path) = 0;
   virtual bool exists(const std::filesystem::path& path) const = 0;
   virtual bool createEmptyFile(const std::filesystem::path& path) = 0;
-  // Opens an existing file for reading and writing; nullptr on failure.
+  // Opens an existing regular file for reading and writing; nullptr on failure, and for
+  // anything else at the path (a FIFO, a device), which is never waited for.
   virtual std::unique_ptr<File> openReadWrite(const std::filesystem::path& path) = 0;
-  // The whole file; nullopt when it cannot be read or holds more than `maxBytes` (a file
-  // that says it is larger is not read at all).
+  // The whole file; nullopt when it cannot be read, is no regular file or holds more than
+  // `maxBytes` (a file that says it is larger is not read at all).
   virtual std::optional<std::string> readAll(
       const std::filesystem::path& path,
       std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const = 0;

@@ -82,6 +82,14 @@ class Input {
   // Every system-defined event the application receives, as main-loop tasks. Observers only
   // look: the application's own handling of the event always goes on.
   virtual Observation observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) = 0;
+
+  // The application is about to announce one step of a brightness hot key (+1 up, -1 down): at
+  // the key's press and at each repeat of its own while the key is held, so the application's
+  // repeat alone decides how many steps a press makes. Where the system moves the panel by
+  // itself this does nothing; a platform that plays the system's part for a simulated panel
+  // moves it here, at once, so that the level the announcement makes the engine read again is
+  // the new one.
+  virtual void willAnnounceBrightnessStep(int direction) { (void)direction; }
 };
 
 // A newest-first chain of hot-key handlers, shared by the backends. Main loop only.

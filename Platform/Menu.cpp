@@ -103,6 +103,7 @@ void describeInto(const Menu& menu, const std::string& indent, std::string& out)
       out += "---\n";
       continue;
     }
+    if (item.checked) out += "✓ ";
     if (item.view) {
       out += item.title + " [slider " + number(item.view->minValue) + "..." + number(item.view->maxValue) +
              " = " + number(item.view->value) + "]";

@@ -56,6 +56,8 @@ struct MenuItem {
   std::string boundShortcut{};
   std::shared_ptr<Menu> submenu{};
   std::optional<SliderView> view{};
+  // Shown with a check mark (the chosen item of a pop-up button's list).
+  bool checked = false;
 
   static MenuItem makeSeparator() { return MenuItem{.separator = true}; }
 
@@ -112,7 +114,8 @@ class Menu {
 using MenuRef = std::shared_ptr<Menu>;
 
 // The menu as indented text, one line per item, for tests and the driver:
-//   "Enable Orvane  [⌃⌥⌘V]", "(Size)" for a disabled item, "---" for a separator,
+//   "Enable Orvane  [⌃⌥⌘V]", "(Size)" for a disabled item, "---" for a separator, "✓ 20 minutes"
+//   for a checked item,
 //   "Ring Light >" followed by its submenu indented two spaces, "Thickness [slider 20...150 = 80]".
 std::string describeMenu(const Menu& menu);
 // "⌃⌥⇧⌘" in that order, then the key in upper case ("⌘Q", "⌃⌥⌘V", "⌘,").

@@ -39,6 +39,10 @@ class Preferences {
   // update(), so that a value another writer stored meanwhile stays. True when it was removed.
   bool removeIfUnchanged(std::string_view key, const PrefValue& expected);
 
+  // What tells one stored version of the suite from another: it changes with every write that
+  // changes the suite, this process's or another's. Nothing when the store cannot tell.
+  virtual std::optional<std::string> changeStamp() const { return std::nullopt; }
+
   // Direct reads with the platform store's coercions: an absent key reads as false, 0 or no
   // text; numbers and Bools convert into each other; a numeric text reads as its number.
   bool boolValue(std::string_view key) const;

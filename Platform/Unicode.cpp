@@ -6,6 +6,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -236,6 +237,23 @@ std::size_t offsetOfLastCharacters(std::string_view utf8, std::size_t count) {
     offset = previous;
   }
   return static_cast<std::size_t>(offset);
+}
+
+std::size_t characterBoundaryAtOrAfter(std::string_view utf8, std::size_t offset) {
+  if (offset == 0 || offset >= utf8.size()) return std::min(offset, utf8.size());
+  // An ASCII character starts a new one unless it is the LF of a CR LF: no rule joins
+  // anything to the ASCII code point that follows it.
+  const auto at = static_cast<unsigned char>(utf8[offset]);
+  if (at < 0x80 && !(at == '\n' && utf8[offset - 1] == '\r')) return offset;
+  CharacterBreaks breaks(utf8);
+  UBreakIterator* it = breaks.get();
+  if (it == nullptr) {
+    // Without ICU, code points.
+    while (offset < utf8.size() && (static_cast<unsigned char>(utf8[offset]) & 0xC0) == 0x80) ++offset;
+    return offset;
+  }
+  const std::int32_t next = ubrk_following(it, static_cast<std::int32_t>(offset) - 1);
+  return next == UBRK_DONE ? utf8.size() : static_cast<std::size_t>(next);
 }
 
 std::string_view firstCharacters(std::string_view utf8, std::size_t count) {

@@ -30,6 +30,10 @@ std::size_t characterCount(std::string_view utf8);
 // (0 when the text holds fewer).
 std::size_t offsetOfLastCharacters(std::string_view utf8, std::size_t count);
 
+// The first offset at or after `offset` where a user-perceived character of valid UTF-8 begins
+// (the text's size when none does).
+std::size_t characterBoundaryAtOrAfter(std::string_view utf8, std::size_t offset);
+
 // The first `count` user-perceived characters of valid UTF-8 (all of it when shorter).
 std::string_view firstCharacters(std::string_view utf8, std::size_t count);
 

@@ -101,6 +101,10 @@ class Window {
   // twice is harmless; a closed window stays readable. A window released when closed is gone
   // for good; one that is not may be shown again (it then needs a content view again).
   virtual void close() = 0;
+  // The user closes the window (its title bar's close button, the window manager's close key):
+  // the content view's close request handler runs first and may close the window itself, as the
+  // screen's own close button would; the window is closed in any case, through close().
+  virtual void performClose() = 0;
   virtual bool isVisible() const = 0;
   virtual bool isClosed() const = 0;
 
@@ -139,6 +143,12 @@ class View {
   virtual const LayerStyle& layerStyle() const = 0;
   virtual void setLayerStyle(const LayerStyle& style) = 0;
 
+  // Masks the view by another view's drawing: it shows only where the mask draws, weighted by
+  // the mask's opacity there. The mask is laid out in this view's coordinates and is drawn for
+  // nothing else by this (it may be shown elsewhere too). Null: no mask.
+  virtual void setMaskView(ViewRef mask) = 0;
+  virtual ViewRef maskView() const = 0;
+
   virtual double alpha() const = 0;
   virtual void setAlpha(double alpha) = 0;
   // Animated change: alpha() reads the target at once; the animation ends after `duration`.
@@ -155,6 +165,9 @@ class View {
   virtual void setLayoutHandler(std::function<void()> handler) = 0;
   // Runs after the view moved to another window; nullptr when it left its window.
   virtual void setMovedToWindowHandler(std::function<void(Window* newWindow)> handler) = 0;
+  // Runs when the user closes the window this view is the content view of (performClose),
+  // before the window closes.
+  virtual void setCloseRequestHandler(std::function<void()> handler) = 0;
 
   // Sizing from content, as a view hosting a declarative screen reports it. A plain view has no
   // content of its own: nothing to lay out, a fitting size of (0, 0) and no intrinsic size.

@@ -17,7 +17,8 @@ sample every 5 s, summed over the program's processes), its threads, the CPU tic
 
 Then orvane, analytics off, as a user goes through its screens: Preferences opened from the
 tray menu, each of its four panes clicked, closed as a window manager closes a window; 20 more
-openings and closings; the Support window once, then 20 times. Memory after each (3 s after the
+openings and closings; the Support window once, then 20 times; and as a fresh install starts it,
+with the onboarding open, then closed. Memory after each (3 s after the
 last close), and the time from the menu pick to the first frame of the window's screens (as the
 program logs it with QT_LOGGING_RULES=orvane.screens.info=true, on the monotonic clock) for the
 first opening and the median of the later ones.
@@ -138,14 +139,15 @@ def memory_over(pids, seconds, every=1.0):
 class Program:
     """A program in a fresh home folder on the bench's X server; its standard error is kept."""
 
-    def __init__(self, argv, env, settings=None):
+    def __init__(self, argv, env, settings=None, onboarding=False):
         self.home = tempfile.mkdtemp(prefix="footprint-")
         run = os.path.join(self.home, "run")
         os.makedirs(run, mode=0o700)
         config = os.path.join(self.home, "config", "orvane")
         os.makedirs(config)
-        with open(os.path.join(config, "com.quillmoss.orvane.json"), "w") as f:
-            f.write('{"seenOnboarding": true, "seenV2Onboarding": true}')
+        if not onboarding:  # a fresh install shows the onboarding at start
+            with open(os.path.join(config, "com.quillmoss.orvane.json"), "w") as f:
+                f.write('{"seenOnboarding": true, "seenV2Onboarding": true}')
         if settings:
             path = os.path.join(config, "settings.json")
             with open(path, "w") as f:
@@ -301,6 +303,29 @@ class Driver:
         opened, window = self.pick(4, "^Support$", 1)
         self.close(window, "^Support$")
         return opened
+
+
+def onboarding_rows(binary, env):
+    """orvane as a fresh install starts it: the first onboarding open (settled), then closed as a
+    window manager closes it (its close button)."""
+    program = Program([binary], env, onboarding=True)
+    rows = []
+    try:
+        if not wait_for(lambda: program.first_frames(0.0), 20):
+            raise RuntimeError("no first frame of the onboarding")
+        time.sleep(SETTLE)
+        rows.append(("the onboarding open", memory_over(program.pids(), 5), None))
+        window = find_window(env, "^Onboarding$")
+        if window is None:
+            raise RuntimeError("no onboarding window")
+        run([XWINDOW, "close", window], env)
+        if not wait_for(lambda: find_window(env, "^Onboarding$") is None, 10):
+            raise RuntimeError("the onboarding did not close")
+        time.sleep(3)
+        rows.append(("the onboarding closed", memory_over(program.pids(), 5), None))
+        return rows
+    finally:
+        program.stop()
 
 
 def screens_rows(binary, env):
@@ -501,6 +526,9 @@ def main():
                     opened = f"      {statistics.median(openings):.2f} (max {max(openings):.2f})"
                 print(f"{label:44s} {rss:11.1f} {pss:15.1f} {threads:7.0f} {rss - idle:+8.1f} {rss - menu:+8.1f}"
                       f"  {opened}", flush=True)
+            for label, (rss, pss, threads), _ in onboarding_rows(binary, env):
+                print(f"{label:44s} {rss:11.1f} {pss:15.1f} {threads:7.0f} {rss - idle:+8.1f} {rss - menu:+8.1f}",
+                      flush=True)
             print_goals(rows, screens)
         finally:
             for helper in helpers:

@@ -145,7 +145,7 @@ BENCHMARK_CAPTURE(BM_TechnicalLogAppend, ascii, false)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TechnicalLogAppend, multibyte, true)
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // The rewrite of a trimmed log (176 kB), with and without a flush to the disk before the rename.
@@ -176,6 +176,12 @@ int main(int argc, char** argv) {
     if (summary.writeNs <= 0) continue;
     std::printf("technical log, %s lines: %.0f ns per line vs %.0f ns plain write(2): ratio %.2f\n", name,
                 summary.logNs, summary.writeNs, summary.logNs / summary.writeNs);
+  }
+  // A log of multi-byte text is cut in bytes as well as characters, so that it is not rewritten
+  // at every append: a line of it costs about what an ASCII one does.
+  if (asciiSummary.logNs > 0 && multiByteSummary.logNs > 0) {
+    std::printf("technical log, multi-byte vs ASCII lines: %.2fx (goal: at most 1.5x)\n",
+                multiByteSummary.logNs / asciiSummary.logNs);
   }
   return 0;
 }

@@ -6,20 +6,26 @@
 #include <QIcon>
 #include <QSessionManager>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "Orvane/App/DesktopScreenViews.h"
+#include "Orvane/App/LaterStarts.h"
 #include "Orvane/App/OrvaneApplication.h"
 #include "Orvane/App/SimulatedDisplays.h"
 #include "Orvane/Engine/TechnicalLog.h"
+#include "Orvane/Shell/AppDelegate.h"
 #include "Platform/Desktop/DesktopApplication.h"
+#include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/DesktopPlatform.h"
 #include "Platform/Desktop/ExitSignals.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/SingleInstance.h"
 #include "Platform/Desktop/SystemLog.h"
+#include "Platform/Desktop/XServerLoss.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 
 namespace orvane {
@@ -38,6 +44,13 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
                  "to run the application on a simulated Mac.\n");
     return 1;
   }
+  // One copy per session: a later start hands its request over before it touches the display.
+  platform::desktop::SingleInstance instance({}, launch.request);
+  if (!instance.isFirst()) {
+    std::fprintf(stderr, "orvane: Orvane already runs in this session; it was told about this start.\n");
+    return 0;
+  }
+
   // Under Wayland, Orvane runs through XWayland: gamma, overlays and the tray are X11 ones.
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool underWayland = wayland != nullptr && wayland[0] != '\0';
@@ -47,12 +60,12 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("Orvane"));
   QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmoss.orvane"));
-
-  platform::desktop::SingleInstance instance;
-  if (!instance.isFirst()) {
-    std::fprintf(stderr, "orvane: Orvane already runs in this session; it was told about this start.\n");
-    return 0;
-  }
+  // The X server going first ends the program at once: of its ordinary end, only what needs no
+  // X server (the ramps went with the server) is done. The lock goes with the process.
+  platform::desktop::XServerLoss xServerLoss([socket = instance.listeningSocket()] {
+    technicalLogError("the X server is gone: terminating");
+    if (!socket.empty()) ::unlink(socket.c_str());
+  });
   if (underWayland) {
     SystemLog::noticeOnce("wayland",
                           "running under Wayland through XWayland: gamma tables, overlays, global shortcuts "
@@ -61,8 +74,9 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
   }
 
   const auto resources = platform::host::FileBundle::defaultResourcesDirectory();
-  platform::desktop::DesktopPlatform desktop(
-      {.standInDisplays = launch.simulatedDisplays ? SimulatedDisplays::factory() : nullptr, .resources = resources});
+  platform::desktop::DesktopPlatform desktop({.standInDisplays = launch.simulatedDisplays ? SimulatedDisplays::factory() : nullptr,
+                                              .resources = resources,
+                                              .launchedAtLogin = launch.launchedAtLogin});
   const platform::Platform platform = desktop.platform();
   ScopedTechnicalLogEnvironment logEnvironment(TechnicalLogEnvironment{&platform.files, &platform.clock});
 
@@ -76,8 +90,19 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
   // The screens' QML ships with the resources; the views outlive the application that shows them.
   DesktopScreenViews screenViews(desktop.windows(), desktop.screenHost());
   OrvaneApplication application(platform, std::move(settings), {.screenHost = &screenViews});
-  instance.onAnotherStart([] { SystemLog::notice("Orvane was started again; this one keeps running"); });
+  AppDelegate& delegate = application.delegate();
+  const SetCurrentEvent setCurrentEvent = [&input = desktop.input()](std::optional<platform::EventType> event) {
+    input.setCurrentEvent(event);
+  };
+  instance.listen([&delegate, &setCurrentEvent](platform::desktop::InstanceRequest request) {
+    answerLaterStart(delegate, setCurrentEvent, request);
+  });
   application.launch();
+  // Once the event loop runs: the tray icon exists then, and the menu's own loop does not hold
+  // up the launch.
+  platform.main.post([&delegate, &setCurrentEvent, request = launch.request] {
+    answerOwnStart(delegate, setCurrentEvent, request);
+  });
 
   auto& running = desktop.application();
   if (!running.hasTerminated()) QApplication::exec();

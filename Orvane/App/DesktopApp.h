@@ -1,16 +1,24 @@
 #pragma once
 
 #include "Orvane/App/ApplicationSettings.h"
+#include "Platform/Desktop/SingleInstanceMessage.h"
 
 namespace orvane {
 
 struct DesktopLaunch {
   bool simulatedDisplays = false;
+  // Started by the session at login (the autostart entry's argument).
+  bool launchedAtLogin = false;
+  // What this start asks of a copy that runs already (the application entry's actions), or of
+  // itself once launched when none does.
+  platform::desktop::InstanceRequest request = platform::desktop::InstanceRequest::start;
 };
 
 // Orvane on the user's X11 desktop: the whole application over the desktop platform (its status
 // item is the tray icon); until the program ends by its menu, a signal or the end of the
-// session, each of them through the application's termination. Returns the exit status.
+// session, each of them through the application's termination. When a copy runs already, it is
+// told the launch's request and this start ends at once, without connecting to the display.
+// Returns the exit status.
 int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSettings settings);
 
 }  // namespace orvane

@@ -73,6 +73,10 @@ std::string_view ScreenModels::closedAction(ScreenKind kind) {
   return kind == ScreenKind::onboarding || kind == ScreenKind::whatsNew ? "windowClosed" : "";
 }
 
+std::string_view ScreenModels::closeRequestAction(ScreenKind kind) {
+  return kind == ScreenKind::onboarding || kind == ScreenKind::whatsNew ? "close" : "";
+}
+
 platform::ViewRef ApplicationScreenViews::makeView(ScreenKind kind,
                                                    std::shared_ptr<HostWindowRef> windowRef) {
   auto model = models_.make(kind, windowRef);
@@ -85,6 +89,11 @@ platform::ViewRef ApplicationScreenViews::makeView(ScreenKind kind,
       const std::string_view action = window != nullptr ? shown : closed;
       if (action.empty()) return;
       if (auto screenModel = weakModel.lock()) screenModel->invoke(action, {});
+    });
+  }
+  if (const std::string_view request = ScreenModels::closeRequestAction(kind); view && !request.empty()) {
+    view->setCloseRequestHandler([weakModel, request] {
+      if (auto screenModel = weakModel.lock()) screenModel->invoke(request, {});
     });
   }
   return view;

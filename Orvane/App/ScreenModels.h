@@ -45,6 +45,11 @@ class ScreenModels {
   static std::string_view shownAction(ScreenKind kind);
   // The action that tells a screen its window is gone (it ends its work at once), or empty.
   static std::string_view closedAction(ScreenKind kind);
+  // The action a screen's model runs when the user closes its window by the window's own means
+  // (the title bar, the window manager's close key), before the window closes; empty: none.
+  // The onboarding windows have only their close button as a way out, so such a close is that
+  // button's action: both "seen" flags and the engine's observers, then the window.
+  static std::string_view closeRequestAction(ScreenKind kind);
 
  private:
   platform::Platform platform_;

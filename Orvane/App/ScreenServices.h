@@ -54,6 +54,9 @@ class ShellShortcutRegistry final : public ShortcutRegistry {
   explicit ShellShortcutRegistry(ShortcutRegistrar& registrar) : registrar_(registrar) {}
   std::optional<KeyChord> shortcut(std::string_view name) const override;
   void setShortcut(std::string_view name, std::optional<KeyChord> chord) override;
+  std::optional<std::string> holder(const KeyChord& chord) const override {
+    return registrar_.holder(Shortcut{chord.carbonKeyCode, chord.carbonModifiers});
+  }
   void setRecording(bool recording) override { registrar_.setRecording(recording); }
   // As a menu shows the key equivalent (the key named as the layout in use names it).
   std::string displayText(const KeyChord& chord) const override;

@@ -14,12 +14,14 @@
 #include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 #include "Platform/Host/SettingsFile.h"
+#include "Platform/Host/XdgAutostartLoginItems.h"
 
 namespace {
 
 void printUsage() {
   std::printf(
-      "usage: orvane [--help] [--version] [--simulated-displays] [--simulate [SCRIPT]]\n"
+      "usage: orvane [--help] [--version] [--simulated-displays] [--toggle | --open-menu] [--autostart]\n"
+      "       orvane --simulate [SCRIPT]\n"
       "\n"
       "Orvane lifts ordinary content into the extended-dynamic-range headroom of XDR displays.\n"
       "Without options it runs on the X11 desktop with its icon in the system tray.\n"
@@ -27,6 +29,11 @@ void printUsage() {
       "  --simulated-displays keep the tray, menus, windows and alerts real but simulate the\n"
       "                       displays: one XDR display per screen, the first one built in; real\n"
       "                       gamma ramps and the backlight are never touched\n"
+      "  --toggle             switch the boost of the running Orvane on or off (the application\n"
+      "                       entry's \"Toggle Orvane\"); without one running, start as usual\n"
+      "  --open-menu          open the running Orvane's menu (\"Open Orvane Preferences\"), or\n"
+      "                       start Orvane and open it\n"
+      "  --autostart          started by the session at login (the autostart entry's mark)\n"
       "  --simulate [SCRIPT]  run the application on a simulated Mac (a portable Mac with its built-in\n"
       "                       XDR panel, display 1, and a Pro Display XDR, display 3), reading\n"
       "                       commands from SCRIPT or, without one, from standard input; every\n"
@@ -66,6 +73,7 @@ orvane::ApplicationSettings readSettings() {
   auto folder = platform::host::JsonFilePreferencesSuites::defaultPreferencesFolder();
   if (!folder) return {};
   const platform::host::SettingsFile file(*folder);
+  if (file.refusal()) std::fprintf(stderr, "orvane: %s is not read: %s\n", file.path().c_str(), file.refusal()->c_str());
   ApplicationSettings settings = ApplicationSettings::fromSettingsFile(file);
   auto state = [](bool configured) { return configured ? "configured" : "not configured"; };
   std::fprintf(stderr, "Debug reports: %s (%s)\n", state(settings.report.isConfigured()), file.path().c_str());
@@ -100,6 +108,14 @@ int main(int argc, char** argv) {
       desktopLaunch.simulatedDisplays = true;
       continue;
     }
+    if (arg == platform::host::XdgAutostartLoginItems::kLaunchedAtLoginArgument) {
+      desktopLaunch.launchedAtLogin = true;
+      continue;
+    }
+    if (const auto request = platform::desktop::instance_message::fromArgument(arg)) {
+      desktopLaunch.request = *request;
+      continue;
+    }
     if (arg == "--simulate") {
       simulateMode = true;
       if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) scriptPath = argv[++i];
@@ -109,8 +125,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (simulateMode && desktopLaunch.simulatedDisplays) {
-    std::fprintf(stderr, "orvane: --simulate runs without the desktop; --simulated-displays needs it\n");
+  const bool desktopOnly = desktopLaunch.simulatedDisplays || desktopLaunch.launchedAtLogin ||
+                           desktopLaunch.request != platform::desktop::InstanceRequest::start;
+  if (simulateMode && desktopOnly) {
+    std::fprintf(stderr,
+                 "orvane: --simulate runs without the desktop; --simulated-displays, --toggle, --open-menu and "
+                 "--autostart need it\n");
     return 2;
   }
   if (simulateMode) return simulate(scriptPath);

@@ -18,6 +18,10 @@ constexpr const char* kIssueText =
     "display. Please contact Support at Orvane for more information.";
 constexpr platform::AlertResponse kAlertFourthButtonReturn = platform::kAlertThirdButtonReturn + 1;
 
+// How much of a report's outcome the log keeps: a rejection's description (which quotes up to
+// 200 characters of the answer) whole, a success's reply up to there.
+constexpr std::size_t kLoggedReplyCharacters = 256;
+
 std::string screenName(const platform::ScreenRef& screen) {
   return screen ? screen->localizedName() : std::string();
 }
@@ -215,12 +219,13 @@ void OrvaneMain::reportUploadFinished(const platform::ScreenRef& screen, ReportR
 
 void OrvaneMain::showReportUploadResult(const platform::ScreenRef& screen, const ReportResult& result) {
   if (const auto* sent = std::get_if<ReportSent>(&result)) {
-    technicalLog("debug report sent", sent->reply);
+    // The server's words go into the log escaped: a line break in them could forge a line.
+    technicalLog("debug report sent", loggedText(sent->reply, kLoggedReplyCharacters));
     showReportResultAlert(screen, "Report sent", "Thanks. The technical log was sent to the developers.");
     return;
   }
   const std::string description = std::get<ReportFailure>(result).description();
-  technicalLogError("debug report failed", description);
+  technicalLogError("debug report failed", loggedText(description, kLoggedReplyCharacters));
   showReportResultAlert(
       screen, "Report not sent",
       description + "\n\nThe log is still saved on this Mac at:\n" + technicalLogURL().string());

@@ -23,6 +23,14 @@ namespace orvane {
 
 namespace {
 
+// Names other programs chose (window classes, process names) may hold anything: escaped, so
+// that none can start a line of its own, and cut at a length no real name reaches.
+constexpr std::size_t kLoggedNameCharacters = 128;
+
+std::string outsideText(std::string_view text, bool quoted = false) {
+  return loggedText(text, kLoggedNameCharacters, quoted);
+}
+
 using platform::PlistValue;
 
 // printf-style numbers ("%.3f") without a fixed-size buffer: huge values are not cut off.
@@ -145,16 +153,16 @@ std::string runningAppsSummary(const platform::Workspace& workspace) {
   std::string id = "none";
   std::string name;
   if (frontmost) {
-    id = frontmost->bundleIdentifier.value_or("none");
-    name = frontmost->localizedName.value_or("");
+    id = outsideText(frontmost->bundleIdentifier.value_or("none"));
+    name = outsideText(frontmost->localizedName.value_or(""), true);
   }
 
   std::vector<std::string> lines;
   lines.push_back("running apps " + std::to_string(apps.size()) + " frontmost=" + id + " \"" + name + "\"");
   for (const auto& app : apps) {
     std::string line = "  " + policyText(app.activationPolicy) + " " +
-                       app.bundleIdentifier.value_or("no-bundle-id") + " \"" +
-                       app.localizedName.value_or("") + "\"";
+                       outsideText(app.bundleIdentifier.value_or("no-bundle-id")) + " \"" +
+                       outsideText(app.localizedName.value_or(""), true) + "\"";
     if (app.isActive) line += " active";
     if (app.isHidden) line += " hidden";
     lines.push_back(std::move(line));
@@ -253,7 +261,7 @@ std::string fullscreenWindowsSummary(platform::WindowServer& windowServer, const
       if (owner == "Window Server" || owner == "Dock") continue;
       const PlistValue* pidValue = window.find("kCGWindowOwnerPID");
       const std::int64_t pid = pidValue ? pidValue->integer().value_or(0) : 0;
-      lines.push_back("  fullscreen \"" + owner + "\" pid=" + std::to_string(pid) + " display=\"" +
+      lines.push_back("  fullscreen \"" + outsideText(owner, true) + "\" pid=" + std::to_string(pid) + " display=\"" +
                       match->name + "\"");
     }
   }

@@ -1,6 +1,7 @@
 #include "Orvane/Engine/TechnicalLog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,8 @@ constexpr std::string_view kFolderName = "Orvane";
 constexpr std::string_view kFileName = "orvane-technical.log";
 constexpr std::string_view kTrimMarker = " --- earlier log trimmed ---\n";
 constexpr std::size_t kTimestampLength = 23;  // yyyy-MM-dd HH:mm:ss.SSS
+// How much of a file past the trigger a trim reads, from its end.
+constexpr std::uint64_t kTrimReadBytes = std::uint64_t{1} << 20;
 
 std::mutex& environmentMutex() {
   static std::mutex mutex;
@@ -76,7 +79,9 @@ void trimLocked(const TechnicalLogEnvironment& env, platform::File& file, const 
                 std::optional<std::uint64_t> knownSize) {
   const auto size = knownSize ? knownSize : file.seekToEnd();
   if (!size || *size < kTechnicalLogTrimBytes) return;
-  if (!file.seek(0)) return;
+  // What is kept lies in the last kTechnicalLogKeptBytes: a file that something else made far
+  // larger is read from well before them only, not whole.
+  if (!file.seek(*size > kTrimReadBytes ? *size - kTrimReadBytes : 0)) return;
   auto bytes = file.readToEnd();
   if (!bytes) return;
   if (!platform::isAscii(*bytes) && !platform::isValidUtf8(*bytes)) *bytes = platform::repairUtf8(*bytes);
@@ -116,7 +121,14 @@ void appendLocked(const TechnicalLogEnvironment& env, std::string_view text) {
     if (!file) return;
   }
   const auto end = file->seekToEnd();
-  if (!end || !file->write(text)) {
+  if (!end) {
+    file->close();
+    return;
+  }
+  if (!file->write(text)) {
+    // Part of the text may have gone in before the disk filled up: take it back, or its cut
+    // line would run into the next one.
+    file->truncate(*end);
     file->close();
     return;
   }
@@ -196,7 +208,10 @@ void trimTechnicalLog(platform::File& file, const std::filesystem::path& path) {
   trimLocked(env, file, path, std::nullopt);
 }
 
-std::string_view keptTechnicalLogText(std::string_view utf8, std::size_t characters) {
+namespace {
+
+// The last `characters` user-perceived characters of valid UTF-8, from their first line start.
+std::string_view keptCharacters(std::string_view utf8, std::size_t characters) {
   // ASCII without CR: one character per byte.
   if (platform::isAscii(utf8) && utf8.find('\r') == std::string_view::npos) {
     const std::size_t cut = utf8.size() > characters ? utf8.size() - characters : 0;
@@ -232,6 +247,69 @@ std::string_view keptTechnicalLogText(std::string_view utf8, std::size_t charact
   // The limit falls on a line start (or before the text): that line is still dropped.
   const std::size_t lf = utf8.find('\n', cut);
   return lf == std::string_view::npos ? utf8.substr(cut) : utf8.substr(lf + 1);
+}
+
+// Decodes one code point of valid UTF-8 at `i` and moves past it.
+char32_t nextCodePoint(std::string_view text, std::size_t& i) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (i + length > text.size()) length = 1;
+  char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
+  i += length;
+  return cp;
+}
+
+bool isControl(char32_t cp) {
+  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
+}
+
+}  // namespace
+
+std::string_view keptTechnicalLogText(std::string_view utf8, std::size_t characters, std::size_t bytes) {
+  if (utf8.size() > bytes) {
+    // The kept text starts with a whole character within the last `bytes`. A suffix that
+    // starts on a character boundary splits into the same characters as the whole text does.
+    utf8.remove_prefix(platform::characterBoundaryAtOrAfter(utf8, utf8.size() - bytes));
+    // No more characters than bytes: the character limit cannot cut any further.
+    if (utf8.size() <= characters) {
+      const std::size_t lf = utf8.find('\n');
+      return lf == std::string_view::npos ? utf8 : utf8.substr(lf + 1);
+    }
+  }
+  return keptCharacters(utf8, characters);
+}
+
+std::string loggedText(std::string_view text, std::size_t characters, bool quoted) {
+  const std::string valid = platform::repairUtf8(text);
+  const std::string_view kept = platform::firstCharacters(valid, characters);
+  std::string out;
+  out.reserve(kept.size() + 8);
+  std::size_t i = 0;
+  while (i < kept.size()) {
+    const std::size_t start = i;
+    const char32_t cp = nextCodePoint(kept, i);
+    if (cp == U'\\') {
+      out += "\\\\";
+    } else if (cp == U'"' && quoted) {
+      out += "\\\"";
+    } else if (cp == U'\n') {
+      out += "\\n";
+    } else if (cp == U'\r') {
+      out += "\\r";
+    } else if (cp == U'\t') {
+      out += "\\t";
+    } else if (isControl(cp)) {
+      char escaped[16];
+      std::snprintf(escaped, sizeof escaped, cp < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(cp));
+      out += escaped;
+    } else {
+      out.append(kept.substr(start, i - start));
+    }
+  }
+  if (kept.size() < valid.size()) out += "\u2026";
+  return out;
 }
 
 std::string readTechnicalLog() {

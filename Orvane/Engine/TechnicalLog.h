@@ -45,8 +45,12 @@ class ScopedTechnicalLogEnvironment {
 
 // A file of this many bytes or more after an append is cut ...
 inline constexpr std::uint64_t kTechnicalLogTrimBytes = 180001;
-// ... to at most this many user-perceived characters, from the first line start among them.
+// ... to at most this many user-perceived characters, and at most this many bytes, from the
+// first line start among them. The byte cap keeps a log of multi-byte text below the trigger
+// after a cut (176000 characters of it would be larger), so that it is not rewritten at every
+// append; an ASCII log is cut exactly where the character limit alone would cut it.
 inline constexpr std::size_t kTechnicalLogKeptCharacters = 176000;
+inline constexpr std::size_t kTechnicalLogKeptBytes = 176000;
 
 // Splits the text at every "\n" and appends each part as a line under one timestamp taken now:
 // "<timestamp> <part>", or "<timestamp> ERROR <part>" for errors. Returns once the text is in
@@ -76,7 +80,8 @@ void technicalLogError(const Items&... items) {
 }
 
 // Appends the text as it is to the file (creating its folder and the file when missing), then
-// trims. Text that is not valid UTF-8 is written with U+FFFD in place of its bad bytes.
+// trims. Text that is not valid UTF-8 is written with U+FFFD in place of its bad bytes. A write
+// cut short (a full disk) is taken back, so that the file holds whole lines only.
 void appendToTechnicalLog(std::string_view text);
 
 // When the open log file holds kTechnicalLogTrimBytes or more, replaces it with a marker line
@@ -85,10 +90,20 @@ void appendToTechnicalLog(std::string_view text);
 // as it was. Bytes that are not UTF-8 count as U+FFFD. Takes the log lock.
 void trimTechnicalLog(platform::File& file, const std::filesystem::path& path);
 
-// What a trim keeps of valid UTF-8: the last `characters` user-perceived characters, less
-// everything up to and including their first "\n" (a tail without "\n" stays whole).
+// What a trim keeps of valid UTF-8: the last `characters` user-perceived characters, fewer
+// when they hold more than `bytes` bytes (then from the first character that starts within the
+// last `bytes`), less everything up to and including their first "\n" (a tail without "\n"
+// stays whole).
 std::string_view keptTechnicalLogText(std::string_view utf8,
-                                      std::size_t characters = kTechnicalLogKeptCharacters);
+                                      std::size_t characters = kTechnicalLogKeptCharacters,
+                                      std::size_t bytes = kTechnicalLogKeptBytes);
+
+// A text from outside the program (another program's name or window class, a server's reply)
+// as a log line may hold it: valid UTF-8, the backslash and every control character escaped
+// ("\\", "\n", "\r", "\t", "\xHH", "\uHHHH"; also U+2028 and U+2029) and, with `quoted`,
+// the double quote as "\"", so that it can neither start a line of its own nor hide the time
+// stamp of its line. Cut after `characters` user-perceived characters with "…" appended.
+std::string loggedText(std::string_view text, std::size_t characters, bool quoted = false);
 
 // The whole file, bad bytes as U+FFFD; empty when it is missing or cannot be read.
 std::string readTechnicalLog();

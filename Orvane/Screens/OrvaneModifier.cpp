@@ -15,7 +15,10 @@ platform::ViewRef OrvaneModifier::apply(platform::ViewRef content) {
   content->setFrame(bounds);
   group->addSubview(content);
 
+  // Masked by the content: the overlay shows only where the content is drawn, weighted by its
+  // opacity, so the content's transparent regions stay transparent.
   auto overlay = metal_->makeView(bounds);
+  overlay->setMaskView(content);
   if (const auto& layer = metal_->sharedLayer()) {
     platform::LayerConfig config = layer->layerConfig();
     config.compositingFilter = kBlendMode;

@@ -49,8 +49,16 @@ bool ShortcutRecorder::keyDown(std::uint32_t carbonKeyCode, std::uint32_t carbon
   if (carbonKeyCode >= 54 && carbonKeyCode <= 63) return false;
   const bool hasModifier = (modifiers & (KeyChord::kCommand | KeyChord::kOption | KeyChord::kControl)) != 0;
   if (!hasModifier && !isFunctionKey(carbonKeyCode)) return false;
+  const KeyChord chord{carbonKeyCode, modifiers};
+  if (auto heldBy = registry_.holder(chord); heldBy && *heldBy != name_) {
+    // One chord, one shortcut: the other keeps it and this one goes on recording.
+    refusal_ = Refusal{registry_.displayText(chord), std::move(*heldBy)};
+    if (changed_) changed_();
+    return true;
+  }
   recording_ = false;
-  registry_.setShortcut(name_, KeyChord{carbonKeyCode, modifiers});
+  refusal_.reset();
+  registry_.setShortcut(name_, chord);
   registry_.setRecording(false);
   if (changed_) changed_();
   return true;
@@ -59,6 +67,7 @@ bool ShortcutRecorder::keyDown(std::uint32_t carbonKeyCode, std::uint32_t carbon
 void ShortcutRecorder::clear() {
   const bool wasRecording = recording_;
   recording_ = false;
+  refusal_.reset();
   registry_.setShortcut(name_, std::nullopt);
   if (wasRecording) registry_.setRecording(false);
   if (changed_) changed_();
@@ -67,6 +76,7 @@ void ShortcutRecorder::clear() {
 void ShortcutRecorder::setRecording(bool recording) {
   if (recording == recording_) return;
   recording_ = recording;
+  refusal_.reset();
   registry_.setRecording(recording);
   if (changed_) changed_();
 }

@@ -32,8 +32,11 @@ class ShortcutRegistry {
   // The shortcut in effect: the stored one, the default while none is stored, nothing when
   // the user cleared it.
   virtual std::optional<KeyChord> shortcut(std::string_view name) const = 0;
-  // Stores a recorded shortcut (nothing: cleared) and puts it in effect at once.
+  // Stores a recorded shortcut (nothing: cleared) and puts it in effect at once; a chord
+  // another shortcut has is not taken.
   virtual void setShortcut(std::string_view name, std::optional<KeyChord> chord) = 0;
+  // The name of the shortcut whose chord in effect this is, if any.
+  virtual std::optional<std::string> holder(const KeyChord& chord) const = 0;
   // While a recorder records, the registrar lets go of its system-wide keys, so that the
   // chord being recorded reaches the recorder instead of firing.
   virtual void setRecording(bool recording) = 0;
@@ -49,7 +52,8 @@ class ShortcutRegistry {
 // Accepted while recording: a key with control, option or command (shift may come along),
 // or a function key with any modifiers. Escape alone cancels; Delete alone clears. Other keys
 // (a plain letter, shift and a letter, a modifier key by itself) are ignored and recording
-// goes on.
+// goes on. A chord the other shortcut has is refused: recording goes on, and the recorder
+// names the shortcut that has it until recording ends or another chord is typed.
 class ShortcutRecorder {
  public:
   static constexpr std::uint32_t kEscape = 53;
@@ -68,6 +72,13 @@ class ShortcutRecorder {
   std::optional<KeyChord> shortcut() const { return registry_.shortcut(name_); }
   // The shortcut's text, empty when there is none.
   std::string text() const;
+  // The last chord refused while recording, and the name of the shortcut that has it; nothing
+  // when none was refused.
+  struct Refusal {
+    std::string chordText;
+    std::string heldBy;
+  };
+  const std::optional<Refusal>& refusal() const { return refusal_; }
 
   void startRecording();
   // Cancels recording (Escape, the control losing focus).
@@ -85,6 +96,7 @@ class ShortcutRecorder {
   std::string name_;
   std::function<void()> changed_;
   bool recording_ = false;
+  std::optional<Refusal> refusal_;
 };
 
 }  // namespace orvane

@@ -18,7 +18,8 @@ ShortcutsPane::ShortcutsPane(ShortcutRegistry& registry, double contentWidth) : 
       rows.push_back({{"name", r->name()},
                       {"text", r->text()},
                       {"recording", r->isRecording()},
-                      {"hasShortcut", r->shortcut().has_value()}});
+                      {"hasShortcut", r->shortcut().has_value()},
+                      {"note", note(*r)}});
     }
     return rows;
   });
@@ -57,6 +58,16 @@ ShortcutRecorder* ShortcutsPane::recorder(std::string_view name) {
     if (r->name() == name) return r.get();
   }
   return nullptr;
+}
+
+std::string ShortcutsPane::note(const ShortcutRecorder& recorder) const {
+  const auto& refusal = recorder.refusal();
+  if (!refusal) return {};
+  std::string title = refusal->heldBy;
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (kNames[i] == refusal->heldBy) title = std::string(kTitles[i]);
+  }
+  return refusal->chordText + " is already used by " + title + ".";
 }
 
 void ShortcutsPane::startRecording(std::string_view name) {

@@ -13,12 +13,15 @@ namespace orvane {
 // order. The registrar stores what is recorded and puts it in effect; the pane runs nothing
 // of its own. One recorder records at a time.
 //
-// Properties: contentWidth; recorders (records "name", "text", "recording", "hasShortcut").
+// Properties: contentWidth; recorders (records "name", "text", "recording", "hasShortcut",
+// "note": why the last chord typed was refused, empty when none was).
 // Actions: paneShown, startRecording(name), stopRecording(name), keyDown(name, keyCode,
 // modifiers), clear(name).
 class ShortcutsPane final : public ViewModelTable {
  public:
   static constexpr std::array<std::string_view, 2> kNames = {"toggleOrvane", "toggleEclipse"};
+  // The rows' labels, without their colons.
+  static constexpr std::array<std::string_view, 2> kTitles = {"Toggle Orvane", "Toggle Eclipse"};
 
   ShortcutsPane(ShortcutRegistry& registry, double contentWidth);
   ~ShortcutsPane() override;
@@ -27,6 +30,8 @@ class ShortcutsPane final : public ViewModelTable {
   ShortcutRecorder* recorder(std::string_view name);
   void paneShown() { changed(); }
   void startRecording(std::string_view name);
+  // The recorder's note: "⌃⌥⌘V is already used by Toggle Orvane." after a refused chord.
+  std::string note(const ShortcutRecorder& recorder) const;
 
  private:
   double contentWidth_;

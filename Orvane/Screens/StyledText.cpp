@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Platform/Unicode.h"
+
 namespace orvane {
 namespace {
 
@@ -21,7 +23,9 @@ bool hasSpaceOrControl(std::string_view address) {
   });
 }
 
-void appendEscaped(std::string& out, std::string_view text, bool lineBreaks) {
+// `afterCr`: the text before this one ended with a CR, whose line break a leading LF completes.
+void appendEscaped(std::string& out, std::string_view text, bool lineBreaks, bool afterCr = false) {
+  if (lineBreaks && afterCr && !text.empty() && text.front() == '\n') text.remove_prefix(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     switch (c) {
@@ -60,6 +64,41 @@ void appendEscaped(std::string& out, std::string_view text, bool lineBreaks) {
 
 }  // namespace
 
+void appendEllipsis(StyledText& text) {
+  if (!text.empty() && text.back() == plainRun(text.back().text)) {
+    text.back().text += "\u2026";
+  } else {
+    text.push_back(plainRun("\u2026"));
+  }
+}
+
+StyledText truncatedText(const StyledText& text, std::size_t characters, bool* cut) {
+  StyledText out;
+  std::size_t remaining = characters;
+  bool leftOut = false;
+  for (const auto& run : text) {
+    if (run.text.empty()) continue;
+    if (remaining == 0) {
+      leftOut = true;
+      break;
+    }
+    const std::string_view kept = platform::firstCharacters(run.text, remaining);
+    StyledRun shown = run;
+    if (kept.size() < run.text.size()) {
+      shown.text = std::string(kept);
+      leftOut = true;
+      remaining = 0;
+    } else {
+      remaining -= platform::characterCount(kept);
+    }
+    if (!shown.text.empty()) out.push_back(std::move(shown));
+    if (leftOut) break;
+  }
+  if (leftOut) appendEllipsis(out);
+  if (cut != nullptr) *cut = leftOut;
+  return out;
+}
+
 std::string plainText(const StyledText& text) {
   std::string out;
   for (const auto& run : text) out += run.text;
@@ -91,6 +130,7 @@ bool isWebLink(std::string_view address) {
 
 std::string toSafeHtml(const StyledText& text) {
   std::string out = "<span style=\"white-space: pre-wrap\">";
+  bool afterCr = false;
   for (const auto& run : text) {
     const bool link = run.link && isOpenableLink(*run.link);
     if (link) {
@@ -102,7 +142,8 @@ std::string toSafeHtml(const StyledText& text) {
     if (run.emphasis) out += "<i>";
     if (run.strikethrough) out += "<s>";
     if (run.code) out += "<code>";
-    appendEscaped(out, run.text, true);
+    appendEscaped(out, run.text, true, afterCr);
+    if (!run.text.empty()) afterCr = run.text.back() == '\r';
     if (run.code) out += "</code>";
     if (run.strikethrough) out += "</s>";
     if (run.emphasis) out += "</i>";

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -19,6 +21,13 @@ struct StyledRun {
   friend bool operator==(const StyledRun&, const StyledRun&) = default;
 };
 
+// A run without any style.
+inline StyledRun plainRun(std::string text) {
+  StyledRun run;
+  run.text = std::move(text);
+  return run;
+}
+
 // Text as styled runs: neighbouring runs always differ in style.
 using StyledText = std::vector<StyledRun>;
 
@@ -33,8 +42,16 @@ bool isOpenableLink(std::string_view address);
 bool isWebLink(std::string_view address);
 
 // The runs as the small HTML subset a rich-text label shows: every character of text and of
-// addresses escaped, line breaks as <br>, spaces kept (white-space: pre-wrap), <b>, <i>,
-// <code>, <s> and <a href> for openable links only. Nothing in it can load a resource.
+// addresses escaped, line breaks as <br> (a CR LF is one, even across two runs), spaces kept
+// (white-space: pre-wrap), <b>, <i>, <code>, <s> and <a href> for openable links only. Nothing
+// in it can load a resource.
 std::string toSafeHtml(const StyledText& text);
+
+// Appends a plain "…" (to the last run when that one is plain).
+void appendEllipsis(StyledText& text);
+
+// The first `characters` user-perceived characters of the runs (counted run by run), followed
+// by a plain "…" when anything was left out. `cut`, when given, says whether it was.
+StyledText truncatedText(const StyledText& text, std::size_t characters, bool* cut = nullptr);
 
 }  // namespace orvane

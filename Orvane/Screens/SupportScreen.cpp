@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Orvane/Screens/MarkdownText.h"
 #include "Orvane/Screens/StyledText.h"
 #include "Platform/Unicode.h"
 
@@ -31,11 +30,15 @@ SupportScreen::SupportScreen(platform::MainLoop& main, platform::HttpClient& htt
     }
     return {};
   });
+  // While loading: whether the download has ended all the same (it failed), so that the
+  // spinner, which nothing will stop now, may turn slowly.
+  defineProperty("ended", [this] { return fetcher_->fetchEnded(); });
   defineProperty("sections", [this] {
     ViewRecords rows;
-    for (const FAQSection& section : sections()) {
-      auto [first, rest] = splitFirstCharacter(section.title);
-      rows.push_back({{"id", section.id}, {"first", std::move(first)}, {"rest", std::move(rest)}});
+    const auto& shown = fetcher_->shownSections();
+    for (std::size_t i = 0; i < sections().size(); ++i) {
+      auto [first, rest] = splitFirstCharacter(shown[i].title);
+      rows.push_back({{"id", sections()[i].id}, {"first", std::move(first)}, {"rest", std::move(rest)}});
     }
     return rows;
   });
@@ -74,9 +77,9 @@ void SupportScreen::select(std::size_t index) {
   if (index >= sections().size()) return;
   selectedSection_ = sections()[index];
   detailItems_.clear();
-  for (const FAQItem& item : selectedSection_->items) {
-    detailItems_.push_back(
-        {{"id", item.id}, {"title", item.title}, {"html", toSafeHtml(markdownText(item.text))}});
+  // Converted and cut when the document was decoded: nothing of that size is done here.
+  for (const auto& item : fetcher_->shownSections()[index].items) {
+    detailItems_.push_back({{"id", item.id}, {"title", item.title}, {"html", item.html}});
   }
   changed();
 }

@@ -26,9 +26,11 @@ std::pair<std::string, std::string> splitFirstCharacter(std::string_view title);
 // again. Downloaded texts are plain text, except each answer, which is given as the safe HTML
 // of its inline Markdown. Main loop only.
 //
-// Properties: sidebar ("loading", "empty" or "list"); sections (records "id", "first",
-// "rest"); selectedIndex (-1: the landing page); detailItems (records "id", "title", "html" of
-// the chosen section). Actions: select(index), openMail, openLink(address).
+// Properties: sidebar ("loading", "empty" or "list"); ended (the download ended: while
+// "loading", it failed and nothing will change the sidebar now); sections (records "id",
+// "first", "rest"); selectedIndex (-1: the landing page); detailItems (records "id", "title",
+// "html" of the chosen section). Texts are cut to what a support page needs (see
+// SupportFetcher::ShownSection). Actions: select(index), openMail, openLink(address).
 class SupportScreen final : public ViewModelTable {
  public:
   enum class Sidebar { loading, empty, list };

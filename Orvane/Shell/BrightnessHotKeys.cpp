@@ -44,7 +44,7 @@ HotKeyStatus BrightnessHotKeys::hotKeyPressed(const HotKeyEvent& event) {
   } else {
     return platform::kHotKeyNotHandled;  // another owner's hot key (the registrar's shortcuts)
   }
-  postBrightnessStep(platform_.center, direction);
+  step(direction);
   if (keydownTimer_) keydownTimer_->invalidate();
   std::weak_ptr<bool> alive = alive_;
   keydownTimer_ = platform_.main.scheduleRepeating(
@@ -66,11 +66,16 @@ HotKeyStatus BrightnessHotKeys::hotKeyReleased(const HotKeyEvent& event) {
 }
 
 void BrightnessHotKeys::repeatBrightnessUp() {
-  postBrightnessStep(platform_.center, 1);
+  step(1);
 }
 
 void BrightnessHotKeys::repeatBrightnessDown() {
-  postBrightnessStep(platform_.center, -1);
+  step(-1);
+}
+
+void BrightnessHotKeys::step(std::int64_t direction) {
+  platform_.input.willAnnounceBrightnessStep(direction > 0 ? 1 : -1);
+  postBrightnessStep(platform_.center, direction);
 }
 
 void BrightnessHotKeys::keyUp() {

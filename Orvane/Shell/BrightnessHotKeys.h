@@ -15,7 +15,9 @@ namespace orvane {
 void postBrightnessStep(platform::NotificationCenter& center, std::int64_t direction);
 
 // The brightness keys as system-wide hot keys: a press posts a step at once and every 0.1 s
-// after while the key is held; the release of any hot key stops the repeat. Main loop only.
+// after while the key is held; the release of any hot key stops the repeat. This repeat is the
+// only one: the input hears of each step just before it is posted (a simulated panel moves
+// then). Main loop only.
 class BrightnessHotKeys {
  public:
   static constexpr std::uint32_t kBrightnessDownKeyCode = 145;
@@ -51,6 +53,9 @@ class BrightnessHotKeys {
   platform::Platform platform_;
   std::vector<platform::Observation> registrations_;
   std::vector<platform::Observation> handlers_;
+  // Tells the input, then posts.
+  void step(std::int64_t direction);
+
   std::shared_ptr<platform::Timer> keydownTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

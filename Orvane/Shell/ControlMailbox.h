@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ class ControlMailbox {
   // requested and the engine's observers registered; "disable": the engine stops; anything else:
   // nothing) and removed, but only while the suite still holds that very value: a command
   // written after the read waits for the next poll. A value that is not a text stays untouched.
+  // A command whose removal failed (a full disk) is not acted on again while the suite stays
+  // as it was; a new write, even of the same word, is a new command.
   void pollShortcutSuite();
 
   // How a value written by another process appears in the log: control characters (and the
@@ -49,6 +52,12 @@ class ControlMailbox {
   platform::PreferencesSuites& suites_;
   OrvaneMain& engine_;
   std::shared_ptr<platform::Timer> timer_;
+  // The command acted on last whose removal failed, with the suite's stamp when it was read.
+  struct Unremoved {
+    std::string value;
+    std::optional<std::string> stamp;
+  };
+  std::optional<Unremoved> unremoved_;
 };
 
 }  // namespace orvane

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Orvane/Engine/TechnicalLog.h"
+
 namespace orvane {
 
 using platform::HotKeyEvent;
@@ -33,7 +35,7 @@ ShortcutRegistrar::ShortcutRegistrar(platform::Input& input, platform::Preferenc
     if (alive.expired()) return platform::kHotKeyNotHandled;
     return released(event);
   });
-  for (auto& entry : entries_) follow(*entry);
+  follow(/*notify=*/false);
 }
 
 ShortcutRegistrar::~ShortcutRegistrar() = default;
@@ -59,9 +61,35 @@ std::optional<Shortcut> ShortcutRegistrar::stored(const Entry& entry) const {
   return entry.declaration.defaultShortcut;
 }
 
+ShortcutRegistrar::Plan ShortcutRegistrar::plan() const {
+  Plan plan;
+  for (const auto& entry : entries_) {
+    auto wanted = stored(*entry);
+    const Entry* heldBy = nullptr;
+    for (std::size_t i = 0; wanted && i < plan.shortcuts.size(); ++i) {
+      if (plan.shortcuts[i] == wanted) heldBy = entries_[i].get();
+    }
+    if (heldBy) wanted.reset();
+    plan.shortcuts.push_back(wanted);
+    plan.heldBy.push_back(heldBy);
+  }
+  return plan;
+}
+
 std::optional<Shortcut> ShortcutRegistrar::shortcut(std::string_view name) const {
-  const Entry* entry = find(name);
-  return entry ? stored(*entry) : std::nullopt;
+  const auto shortcuts = plan().shortcuts;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i]->declaration.name == name) return shortcuts[i];
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ShortcutRegistrar::holder(const Shortcut& chord) const {
+  const auto shortcuts = plan().shortcuts;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (shortcuts[i] == chord) return entries_[i]->declaration.name;
+  }
+  return std::nullopt;
 }
 
 std::optional<Shortcut> ShortcutRegistrar::defaultShortcut(std::string_view name) const {
@@ -74,48 +102,63 @@ bool ShortcutRegistrar::isRegistered(std::string_view name) const {
   return entry && entry->registration.active();
 }
 
-void ShortcutRegistrar::follow(Entry& entry) {
-  const auto next = stored(entry);
-  const bool first = !entry.followed;
-  if (!first && next == entry.active) return;
-  entry.followed = true;
-  entry.registration.reset();
-  entry.active = next;
-  if (next && recordings_ == 0) {
-    entry.registration = input_.registerHotKey(next->carbonKeyCode, next->carbonModifiers, entry.id);
+void ShortcutRegistrar::follow(bool notify) {
+  const Plan next = plan();
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = *entries_[i];
+    if (const Entry* heldBy = next.heldBy[i]; heldBy && !entry.clashLogged) {
+      technicalLog("shortcut", entry.declaration.name, "not registered: its keys are those of",
+                   heldBy->declaration.name);
+    }
+    entry.clashLogged = next.heldBy[i] != nullptr;
+    if (!notify || next.shortcuts[i] != entry.active) changed.push_back(i);
   }
-  if (first) return;
+  // Every hot key that changes is let go before any is registered, so that a chord passing from
+  // one shortcut to another is never held twice.
+  for (const std::size_t i : changed) entries_[i]->registration.reset();
+  for (const std::size_t i : changed) {
+    Entry& entry = *entries_[i];
+    entry.active = next.shortcuts[i];
+    if (entry.active && recordings_ == 0) {
+      entry.registration = input_.registerHotKey(entry.active->carbonKeyCode, entry.active->carbonModifiers, entry.id);
+    }
+  }
+  if (!notify) return;
   // Copies: a handler may stop observing or change a shortcut.
   const auto handlers = changeHandlers_;
-  const std::string name = entry.declaration.name;
-  for (const auto& [id, handler] : handlers) {
-    if (changeHandlers_.contains(id)) handler(name);
+  for (const std::size_t i : changed) {
+    const std::string name = entries_[i]->declaration.name;
+    for (const auto& [id, handler] : handlers) {
+      if (changeHandlers_.contains(id)) handler(name);
+    }
   }
 }
 
-void ShortcutRegistrar::setShortcut(std::string_view name, std::optional<Shortcut> shortcut) {
+bool ShortcutRegistrar::setShortcut(std::string_view name, std::optional<Shortcut> shortcut) {
   Entry* entry = find(name);
-  if (!entry) return;
+  if (!entry) return false;
   const std::string key = preferenceKey(name);
   if (shortcut && shortcut->isValid()) {
+    if (const auto other = holder(*shortcut); other && *other != name) return false;
     store_.set(key, shortcut->json());
   } else if (entry->declaration.defaultShortcut) {
     store_.set(key, false);
   } else {
     store_.remove(key);
   }
-  follow(*entry);
+  follow();
+  return true;
 }
 
 void ShortcutRegistrar::reset(std::string_view name) {
-  Entry* entry = find(name);
-  if (!entry) return;
+  if (!find(name)) return;
   store_.remove(preferenceKey(name));
-  follow(*entry);
+  follow();
 }
 
 void ShortcutRegistrar::reload() {
-  for (auto& entry : entries_) follow(*entry);
+  follow();
 }
 
 void ShortcutRegistrar::setRecording(bool recording) {

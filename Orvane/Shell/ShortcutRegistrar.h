@@ -24,7 +24,11 @@ namespace orvane {
 //   Bool false                                                         cleared (no shortcut)
 //   absent                                                             the default
 // A stored value that does not read as a valid shortcut (bad JSON, a key code above 127,
-// unknown modifier bits, any other type) counts as the default. Main loop only.
+// unknown modifier bits, any other type) counts as the default. One chord is never registered
+// for two shortcuts: a chord stored for a shortcut that one declared before it already has (a
+// clash written by hand) leaves the later one without a shortcut in effect, unregistered, and is
+// logged once; the stored value stays, and takes effect when the earlier shortcut lets go of the
+// chord. Main loop only.
 class ShortcutRegistrar {
  public:
   static constexpr std::string_view kKeyPrefix = "Chordkeys_";
@@ -50,14 +54,18 @@ class ShortcutRegistrar {
     return std::string(kKeyPrefix) + std::string(name);
   }
 
-  // The shortcut in effect: the stored one, none when cleared, else the default.
+  // The shortcut in effect: the stored one, none when cleared, else the default; none when a
+  // shortcut declared before it has the same chord.
   std::optional<Shortcut> shortcut(std::string_view name) const;
+  // The name of the shortcut whose chord in effect this is, if any.
+  std::optional<std::string> holder(const Shortcut& chord) const;
   std::optional<Shortcut> defaultShortcut(std::string_view name) const;
   // Whether a hot key is registered for the name now.
   bool isRegistered(std::string_view name) const;
 
   // The user recorded a shortcut (none: cleared): stores it and registers the new hot key at once.
-  void setShortcut(std::string_view name, std::optional<Shortcut> shortcut);
+  // A chord another shortcut has is refused: nothing is stored and false comes back.
+  bool setShortcut(std::string_view name, std::optional<Shortcut> shortcut);
   // Removes the stored value: the default applies again.
   void reset(std::string_view name);
   // Reads the stored values again (another writer may have changed them) and follows them.
@@ -85,16 +93,24 @@ class ShortcutRegistrar {
     Declaration declaration;
     platform::HotKeyId id;
     std::optional<Shortcut> active;
-    bool followed = false;
+    bool clashLogged = false;
     platform::Observation registration;
     std::vector<std::shared_ptr<std::function<void()>>> keyUpHandlers;
+  };
+  // Each entry's shortcut in effect, in the entries' order, and the entry whose chord took it
+  // from the entry (null when none did).
+  struct Plan {
+    std::vector<std::optional<Shortcut>> shortcuts;
+    std::vector<const Entry*> heldBy;
   };
 
   Entry* find(std::string_view name);
   const Entry* find(std::string_view name) const;
   std::optional<Shortcut> stored(const Entry& entry) const;
-  // Registers the hot key of the shortcut now in effect when it differs from the active one.
-  void follow(Entry& entry);
+  Plan plan() const;
+  // Registers the hot keys of the shortcuts now in effect where they differ from the active
+  // ones; tells the change observers unless this is the first time.
+  void follow(bool notify = true);
   platform::HotKeyStatus released(const platform::HotKeyEvent& event);
 
   platform::Input& input_;

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/DesktopAlerts.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
@@ -34,6 +35,29 @@ AlertResponse responseOf(const QMessageBox& box) {
   return kAlertFirstButtonReturn + index.toInt();
 }
 
+// Alert texts quote outside words (a server's answer): they are shown as written, never as
+// rich text, whose links would start the desktop's opener with anything. Each label is plain
+// before it holds its text; the informative one exists only once there is a text, so it is
+// made with a placeholder first. Plain labels keep the texts' line breaks.
+void setPlainTexts(QMessageBox& box, const QString& message, const QString& informative) {
+  const auto makePlain = [&box] {
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      label->setTextFormat(Qt::PlainText);
+      label->setOpenExternalLinks(false);
+    }
+  };
+  box.setTextFormat(Qt::PlainText);
+  makePlain();
+  box.setText(message);
+  if (!informative.isEmpty()) {
+    box.setInformativeText(QStringLiteral(" "));
+    makePlain();
+    box.setInformativeText(informative);
+  }
+  // A plain message would not wrap: only a rich one does in a message box.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) label->setWordWrap(true);
+}
+
 }  // namespace
 
 DesktopAlerts::DesktopAlerts(MainLoop& main, TaskbarPresence* taskbar) : main_(main), taskbar_(taskbar) {}
@@ -46,8 +70,7 @@ std::unique_ptr<QMessageBox> DesktopAlerts::makeDialog(const ScreenRef& screen, 
   auto box = std::make_unique<QMessageBox>();
   box->setIcon(iconFor(alert.style));
   box->setWindowTitle(QStringLiteral("Orvane"));
-  box->setText(QString::fromStdString(alert.messageText));
-  box->setInformativeText(QString::fromStdString(alert.informativeText));
+  setPlainTexts(*box, QString::fromStdString(alert.messageText), QString::fromStdString(alert.informativeText));
   std::vector<std::string> buttons = alert.buttons;
   if (buttons.empty()) buttons.emplace_back("OK");
   for (std::size_t i = 0; i < buttons.size(); ++i) {

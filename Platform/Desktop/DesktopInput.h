@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "Platform/Input.h"
@@ -28,6 +29,14 @@ class DesktopInput final : public Input {
     return systemDefined_.add(std::move(handler));
   }
 
+  // Runs the brightness-step hook, if one is set.
+  void willAnnounceBrightnessStep(int direction) override {
+    if (brightnessStepHook_) brightnessStepHook_(direction);
+  }
+  // Called at once with each brightness-key step the application is about to announce (the
+  // simulated displays' panel follows them); empty: none.
+  void setBrightnessStepHook(std::function<void(int direction)> hook) { brightnessStepHook_ = std::move(hook); }
+
   // While an event is handled; nullopt afterwards.
   void setCurrentEvent(std::optional<EventType> event) { current_ = event; }
   HotKeyHandlerChain& pressedChain() { return pressed_; }
@@ -38,6 +47,7 @@ class DesktopInput final : public Input {
   HotKeyHandlerChain pressed_;
   HotKeyHandlerChain released_;
   ObserverList<SystemDefinedEvent> systemDefined_;
+  std::function<void(int)> brightnessStepHook_;
   X11HotKeys* keys_;
   X11HotKeyChains hotKeys_;
 };

@@ -72,12 +72,13 @@ struct DesktopPlatform::Services {
         screens(loop, x),
         services(loop, {}),
         alerts(loop, &taskbar),
+        system("/", {}, options.launchedAtLogin),
         bundle(options.resources),
         loginItems(host::XdgAutostartLoginItems::defaultAutostartFolder(host::processEnvironment)
                        .value_or(std::filesystem::temp_directory_path() / "orvane-autostart"),
                    thisProgram(), std::string(host::JsonFilePreferencesSuites::kApplicationIdentifier)),
         input(loop, services.hotKeys()),
-        statusBar(loop, input, options.resources / "images") {
+        statusBar(loop, input, options.resources / "images", services.x11()) {
     if (options.standInDisplays) {
       standIn.emplace(options.standInDisplays(loop, clock, screens));
     } else {
@@ -96,7 +97,7 @@ struct DesktopPlatform::Services {
     // The real brightness keys step the stand-in built-in panels, as a Mac's keys step its own.
     if (standIn && services.hotKeys()) {
       simulatedBrightnessKeys = std::make_unique<SimulatedBrightnessKeys>(
-          loop, services.hotKeys()->brightnessKeys(), standIn->brightness, [this] {
+          input, standIn->brightness, [this] {
             std::vector<DisplayId> builtin;
             for (const auto& screen : standIn->screens.screens())
               if (const auto id = screen->displayId(); id && standIn->displays.isBuiltin(*id)) builtin.push_back(*id);
@@ -211,6 +212,10 @@ DesktopApplication& DesktopPlatform::application() {
 
 DesktopAlerts& DesktopPlatform::alerts() {
   return s_->alerts;
+}
+
+DesktopInput& DesktopPlatform::input() {
+  return s_->input;
 }
 
 XConnection& DesktopPlatform::x() {

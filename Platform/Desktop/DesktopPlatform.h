@@ -11,6 +11,7 @@ namespace orvane::platform::desktop {
 
 class DesktopAlerts;
 class DesktopApplication;
+class DesktopInput;
 class DesktopScreens;
 class DesktopWindows;
 class QtMainLoop;
@@ -38,6 +39,8 @@ struct DesktopOptions {
   std::filesystem::path preferencesFolder{};
   // The screens' Qt Quick side; empty: the plugin installed with the program.
   QmlScreenHost::QuickLoader quickScreens{};
+  // The program was started by the session at login (the autostart entry's argument).
+  bool launchedAtLogin = false;
 };
 
 // Every platform service on the real desktop (Qt 6 and X11), owned in one place and handed out
@@ -59,6 +62,7 @@ class DesktopPlatform {
   QmlScreenHost& screenHost();
   DesktopAlerts& alerts();
   DesktopApplication& application();
+  DesktopInput& input();
   XConnection& x();
   bool usesStandInDisplays() const;
 

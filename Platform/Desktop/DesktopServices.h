@@ -57,6 +57,8 @@ class DesktopServices {
   X11HotKeys* hotKeys();
   // Null without a backlight.
   BacklightMonitor* backlight();
+  // Orvane's own X connection of these services; null without an X display.
+  const std::shared_ptr<X11Connection>& x11() const { return x_; }
 
  private:
   std::shared_ptr<X11Connection> x_;

@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <filesystem>
+#include <memory>
 
 #include "Platform/MainLoop.h"
 #include "Platform/StatusBar.h"
@@ -12,28 +13,35 @@
 namespace orvane::platform::desktop {
 
 class DesktopInput;
+class X11Connection;
 
 // Status items as icons in the desktop's system tray (XEmbed or StatusNotifierItem hosts). A left
 // click sends the item's action as a left-mouse-up; a right click, and a middle click for trays
 // that keep the right button for their own menu, as a right-mouse-up. An attached menu opens as
-// a QMenu beside the icon; a click on the icon while it is open only closes it. Template images
-// are drawn in the palette's text colour. Images are "<name>.svg" (or .png) among the
-// resources' images.
+// a QMenu beside the icon; a click on the icon while it is open only closes it. The bar's
+// appearance (light or dark, and the colour template images take) is the tray's: on the XEmbed
+// path the tray's colours, else the panel's background around the icon, else the palette; under
+// a StatusNotifierItem host the palette (see TrayAppearance). Images are "<name>.svg" (or .png)
+// among the resources' images.
 class DesktopStatusBar final : public StatusBar {
  public:
-  DesktopStatusBar(MainLoop& main, DesktopInput& input, std::filesystem::path images);
+  // `x11`: Orvane's own X connection, through which the tray is followed; null: none.
+  DesktopStatusBar(MainLoop& main, DesktopInput& input, std::filesystem::path images,
+                   std::shared_ptr<X11Connection> x11 = nullptr);
   StatusItemRef makeSquareStatusItem() override;
 
   // Where a menu of that size opens for an icon at `icon` on a screen of `screen` (global
   // coordinates): beside the icon, below it in the screen's upper half and above it in the lower
   // half, never over it, so that another click on the icon reaches the icon and not the menu's
-  // first item. Without the icon's place (trays that do not tell), at the pointer.
+  // first item. Without the icon's place (trays that do not tell, an icon not docked yet, which
+  // reads at the origin), at the pointer.
   static QPoint menuPosition(const QRect& icon, const QRect& screen, const QSize& menu, const QPoint& pointer);
 
  private:
   MainLoop& main_;
   DesktopInput& input_;
   std::filesystem::path images_;
+  std::shared_ptr<X11Connection> x11_;
 };
 
 }  // namespace orvane::platform::desktop

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "Platform/Desktop/DesktopImage.h"
 #include "Platform/Desktop/DesktopShapeLayers.h"
@@ -21,6 +23,13 @@ QColor shown(const Rgba& c) {
                           static_cast<float>(unit(c.blue)), static_cast<float>(unit(c.alpha)));
 }
 
+// The blend modes of the system's layers that a view tree here can show.
+QPainter::CompositionMode compositionMode(const std::string& filter) {
+  if (filter == "softLightBlendMode") return QPainter::CompositionMode_SoftLight;
+  if (filter == "multiplyBlendMode") return QPainter::CompositionMode_Multiply;
+  return QPainter::CompositionMode_SourceOver;
+}
+
 }  // namespace
 
 DesktopView::DesktopView(std::shared_ptr<DesktopWindowsHub> hub, Kind kind, Rect frame, ImageRef image)
@@ -33,6 +42,7 @@ DesktopView::DesktopView(std::shared_ptr<DesktopWindowsHub> hub, Kind kind, Rect
 }
 
 DesktopView::~DesktopView() {
+  if (mask_) forgetMask();
   for (auto& sub : subviews_) {
     sub->superview_ = nullptr;
     sub->forgetWindow();
@@ -165,6 +175,12 @@ void DesktopView::setWindow(DesktopWindow* window) {
   if (window != nullptr && layoutHandler_) layoutHandler_();
 }
 
+void DesktopView::closeRequested() const {
+  if (!closeRequestHandler_) return;
+  const auto handler = closeRequestHandler_;
+  handler();
+}
+
 void DesktopView::forgetWindow() {
   window_ = nullptr;
   if (native_) native_->place(nullptr, {}, {});
@@ -202,6 +218,15 @@ void DesktopView::paint(QPainter& painter, double superHeight, bool withNative) 
   painter.save();
   painter.translate(rect.topLeft());
   painter.setOpacity(painter.opacity() * std::clamp(alpha_.shown(), 0.0, 1.0));
+  if (mask_) {
+    paintMasked(painter, withNative);
+  } else {
+    paintContent(painter, withNative);
+  }
+  painter.restore();
+}
+
+void DesktopView::paintContent(QPainter& painter, bool withNative) const {
   const QRectF bounds(0, 0, frame_.width, frame_.height);
   if (wantsLayer_ && layerStyle_.backgroundColor) {
     painter.setPen(Qt::NoPen);
@@ -219,8 +244,7 @@ void DesktopView::paint(QPainter& painter, double superHeight, bool withNative) 
     painter.save();
     painter.setClipRect(bounds);
     painter.setOpacity(painter.opacity() * std::clamp(layerConfig_.opacity, 0.0, 1.0));
-    if (layerConfig_.compositingFilter == "softLightBlendMode")
-      painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
+    painter.setCompositionMode(compositionMode(layerConfig_.compositingFilter));
     const QRectF layer(layerFrame_.x, frame_.height - layerFrame_.y - layerFrame_.height, layerFrame_.width,
                        layerFrame_.height);
     painter.fillRect(layer.isEmpty() ? bounds : layer.intersected(bounds), shown(*presented_));
@@ -229,7 +253,67 @@ void DesktopView::paint(QPainter& painter, double superHeight, bool withNative) 
   if (withNative && native_) native_->render(painter, bounds);
   for (const auto& sub : subviews_) sub->paint(painter, frame_.height, withNative);
   for (const auto& layer : shapeLayers_) layer->paint(painter, frame_.height);
+}
+
+void DesktopView::paintMasked(QPainter& painter, bool withNative) const {
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize pixels(static_cast<int>(std::ceil(frame_.width * ratio)), static_cast<int>(std::ceil(frame_.height * ratio)));
+  if (pixels.isEmpty()) return;
+  // The shared pictures, unless a masked view inside this one uses them now.
+  auto& scratch = hub_->maskScratch;
+  QImage ownPicture, ownMask;
+  const bool shared = !scratch.inUse;
+  QImage& picture = shared ? scratch.picture : ownPicture;
+  QImage& mask = shared ? scratch.mask : ownMask;
+  scratch.inUse = true;
+  auto blank = [&](QImage& image) {
+    if (image.size() != pixels || image.devicePixelRatio() != ratio) {
+      image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+    }
+    image.fill(Qt::transparent);
+  };
+  // The view on its own, so that its layers' blend modes meet nothing of what lies below.
+  blank(picture);
+  {
+    QPainter own(&picture);
+    paintContent(own, withNative);
+  }
+  blank(mask);
+  {
+    QPainter drawn(&mask);
+    mask_->paint(drawn, frame_.height, withNative);
+  }
+  {
+    QPainter weigh(&picture);
+    weigh.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    weigh.drawImage(QPointF(0, 0), mask);
+  }
+  painter.save();
+  painter.setCompositionMode(compositionMode(compositingFilter()));
+  painter.drawImage(QRectF(0, 0, frame_.width, frame_.height), picture);
   painter.restore();
+  if (shared) scratch.inUse = false;
+}
+
+std::string DesktopView::compositingFilter() const {
+  if (kind_ == Kind::GpuLayer && !layerConfig_.compositingFilter.empty()) return layerConfig_.compositingFilter;
+  for (const auto& sub : subviews_) {
+    if (auto filter = sub->compositingFilter(); !filter.empty()) return filter;
+  }
+  return {};
+}
+
+void DesktopView::setMaskView(ViewRef mask) {
+  auto next = std::dynamic_pointer_cast<DesktopView>(mask);
+  if (next && !mask_) ++hub_->maskedViews;
+  if (!next && mask_) forgetMask();
+  mask_ = std::move(next);
+  repaint();
+}
+
+void DesktopView::forgetMask() {
+  if (--hub_->maskedViews == 0) hub_->maskScratch = {};
 }
 
 void DesktopView::addShapeLayer(std::shared_ptr<DesktopShapeLayer> layer) {

@@ -39,6 +39,8 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   bool hasLayer() const override { return wantsLayer_ || kind_ == Kind::GpuLayer; }
   const LayerStyle& layerStyle() const override { return layerStyle_; }
   void setLayerStyle(const LayerStyle& style) override;
+  void setMaskView(ViewRef mask) override;
+  ViewRef maskView() const override { return mask_; }
   double alpha() const override { return alpha_.target(); }
   void setAlpha(double alpha) override;
   void animateAlpha(double target, Ticks duration) override;
@@ -51,6 +53,7 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   void setMovedToWindowHandler(std::function<void(Window*)> handler) override {
     movedHandler_ = std::move(handler);
   }
+  void setCloseRequestHandler(std::function<void()> handler) override { closeRequestHandler_ = std::move(handler); }
   // A view with native content sizes itself from it.
   void layoutSubtreeIfNeeded() override;
   Size fittingSize() const override;
@@ -88,10 +91,21 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   friend class DesktopWindow;
   void setWindow(DesktopWindow* window);
   void forgetWindow();
+  // The user asked the window to close while this view is its content.
+  void closeRequested() const;
   void repaint() const;
   void edrMayHaveChanged() const;
   // The view's rectangle in its window (y down).
   QRectF rectInWindow() const;
+  // Paints the view's own content, subviews and layers in its bounds (the painter at its origin).
+  void paintContent(QPainter& painter, bool withNative) const;
+  // Paints the view through its mask: flattened into a picture, weighted by the mask's drawing,
+  // then laid over what lies below as its layers ask (their blend mode).
+  void paintMasked(QPainter& painter, bool withNative) const;
+  // The blend mode of the first GPU layer at or below this view that has one; empty: none.
+  std::string compositingFilter() const;
+  // This view no longer draws through a mask: the shared pictures go with the last such view.
+  void forgetMask();
 
   std::shared_ptr<DesktopWindowsHub> hub_;
   Kind kind_;
@@ -99,12 +113,14 @@ class DesktopView final : public GpuLayerView, public std::enable_shared_from_th
   ImageRef image_;
   bool wantsLayer_ = false;
   LayerStyle layerStyle_;
+  std::shared_ptr<DesktopView> mask_;
   FadeAnimation alpha_;
   DesktopView* superview_ = nullptr;
   std::vector<std::shared_ptr<DesktopView>> subviews_;
   DesktopWindow* window_ = nullptr;
   std::function<void()> layoutHandler_;
   std::function<void(Window*)> movedHandler_;
+  std::function<void()> closeRequestHandler_;
 
   LayerConfig layerConfig_;
   Rect layerFrame_;

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/DesktopWindow.h"
 
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
@@ -37,6 +38,17 @@ class DesktopWindow::Surface final : public QRasterWindow {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     owner_.paintContent(painter, size(), false);
+  }
+
+  // Accepted, Qt would destroy the X11 window and leave the platform window believing itself
+  // shown. The window system's close is the user's; anything else asking is the program.
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    if (event->spontaneous()) {
+      owner_.performClose();
+    } else {
+      owner_.close();
+    }
   }
 
  private:
@@ -234,6 +246,13 @@ void DesktopWindow::close() {
     closedContent_.reset();
   });
   if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
+}
+
+void DesktopWindow::performClose() {
+  if (closed_) return;
+  // The screen may end itself first, as its own close button does (closing the window).
+  if (const auto content = content_) content->closeRequested();
+  if (!closed_) close();
 }
 
 bool DesktopWindow::isVisible() const {

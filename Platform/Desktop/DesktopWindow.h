@@ -23,9 +23,11 @@ struct DesktopWindowsHub;
 // manager runs (without one its translucency would be drawn opaque black). Any other window is
 // an ordinary one the window manager keeps (focus, the task bar, its close key): a titled one
 // with the window manager's frame, a closable one without a title bar (the onboarding, which
-// draws its own close button) without any frame. The X11 window is made at the first show and
-// dropped at close; a screen's own button may close the window inside its click, so what the
-// window drew with goes at the next turn of the event loop.
+// draws its own close button) without any frame. The window manager's close (its title bar's
+// button, its close key: a WM_DELETE_WINDOW) is the user's close, performClose(), and so ends in
+// the program's own close(); Qt never drops the X11 window behind the window's back. The X11
+// window is made at the first show and dropped at close; a screen's own button may close the
+// window inside its click, so what the window drew with goes at the next turn of the event loop.
 class DesktopWindow final : public Window {
  public:
   DesktopWindow(std::shared_ptr<DesktopWindowsHub> hub, const WindowInit& init, Rect frame);
@@ -46,6 +48,7 @@ class DesktopWindow final : public Window {
   void orderFrontRegardless() override;
   void displayIfNeeded() override;
   void close() override;
+  void performClose() override;
   // On the screen for real (a wanted overlay without a compositor is not).
   bool isVisible() const override;
   bool isClosed() const override { return closed_; }

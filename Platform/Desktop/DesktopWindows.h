@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +24,15 @@ class XConnection;
 // and do nothing once it is gone.
 struct DesktopWindowsHub {
   DesktopWindows* owner = nullptr;
+  // Pictures that masked views draw through (an overlay the size of a screen repaints at every
+  // frame of a fade: fresh buffers would cost more in page faults than the drawing). One pair
+  // for all of them, kept while any masked view lives.
+  struct MaskScratch {
+    QImage picture;
+    QImage mask;
+    bool inUse = false;
+  } maskScratch;
+  int maskedViews = 0;
 };
 
 // The desktop's windows, views and images, and the "GPU" layer views (painted, no EDR).

@@ -4,6 +4,7 @@
 
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/PopUpList.h"
 #include "Platform/Desktop/ProcessMemory.h"
 #include "Platform/Desktop/QmlScreenContent.h"
 #include "Platform/Desktop/QuickScreens.h"
@@ -30,6 +31,7 @@ QuickScreens* QmlScreenHost::quick() {
       return nullptr;
     }
     quick_->setAnimationsEnabled(animationsEnabled_);
+    quick_->setPopUpListShower(showPopUpList);
     quick_->setEngineGoneHandler([self = std::weak_ptr<QmlScreenHost*>(self_)] {
       const auto host = self.lock();
       if (!host || *host == nullptr) return;

@@ -167,6 +167,8 @@ void QtMenuRenderer::render(Level& level, Menu& model, QMenu& menu) {
       continue;
     }
     action->setText(menuText(item.title));
+    action->setCheckable(item.checked);
+    action->setChecked(item.checked);
     if (item.keyEquivalent) {
       action->setShortcut(QKeySequence(keySequenceText(*item.keyEquivalent)));
       action->setShortcutVisibleInContextMenu(true);
@@ -175,6 +177,10 @@ void QtMenuRenderer::render(Level& level, Menu& model, QMenu& menu) {
     }
     if (item.submenu && entry.submenu && action->menu()) render(*entry.submenu, *item.submenu, *action->menu());
   }
+}
+
+QAction* QtMenuRenderer::actionAt(std::size_t index) const {
+  return index < root_->entries.size() ? root_->entries[index].action.data() : nullptr;
 }
 
 std::function<void()> QtMenuRenderer::actionFor(const QAction* chosen) const {

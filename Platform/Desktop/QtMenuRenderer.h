@@ -14,8 +14,8 @@ class QMenu;
 
 namespace orvane::platform::desktop {
 
-// Shows a menu model in a QMenu: titles, separators (never collapsed), greyed-out items, key
-// equivalents, submenus, and slider views as widget actions. While the menu is open the model
+// Shows a menu model in a QMenu: titles, separators (never collapsed), greyed-out items, check
+// marks, key equivalents, submenus, and slider views as widget actions. While the menu is open the model
 // may change: update() follows it in place (the same actions and sliders when the shape stayed,
 // so a slider being dragged stays under the pointer). The model must outlive the renderer.
 class QtMenuRenderer {
@@ -29,6 +29,8 @@ class QtMenuRenderer {
   void update();
   // The action to run for a chosen QAction (the model item's, as rendered); empty for none.
   std::function<void()> actionFor(const QAction* chosen) const;
+  // The QAction showing the model's item at `index` of the top level; null when there is none.
+  QAction* actionAt(std::size_t index) const;
 
   // The key sequence shown for a key equivalent: command alone is Ctrl (the desktop's menu
   // convention); with other modifiers, command is the Super key, option Alt, control Ctrl.

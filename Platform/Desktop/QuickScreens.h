@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,10 @@ class NativeContent;
 // never maps Qt Quick and QML. Main thread only.
 class QuickScreens {
  public:
+  // Shows a pop-up button's list as a desktop menu over `place` (global coordinates) and returns
+  // the index chosen, or -1 (the menus are the desktop side's: Qt Widgets).
+  using PopUpListShower = std::function<int(const QStringList& items, int current, const QRectF& place)>;
+
   virtual ~QuickScreens() = default;
 
   // The screen of the QML file (its root an Item) bound to the model as the context property
@@ -35,9 +41,11 @@ class QuickScreens {
   // Called at the turn of the event loop after the last screen and the engine went (what they
   // freed can then be handed back to the system).
   virtual void setEngineGoneHandler(std::function<void()> handler) = 0;
+  // What opens the pop-up buttons' lists, for every screen.
+  virtual void setPopUpListShower(PopUpListShower shower) = 0;
 };
 
 }  // namespace orvane::platform::desktop
 
-#define ORVANE_QUICK_SCREENS_IID "com.quillmoss.orvane.QuickScreens/1"
+#define ORVANE_QUICK_SCREENS_IID "com.quillmoss.orvane.QuickScreens/2"
 Q_DECLARE_INTERFACE(orvane::platform::desktop::QuickScreens, ORVANE_QUICK_SCREENS_IID)

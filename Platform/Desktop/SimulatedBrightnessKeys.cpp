@@ -1,30 +1,20 @@
 #include "Platform/Desktop/SimulatedBrightnessKeys.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
-#include "Platform/Desktop/BrightnessKeyWatcher.h"
+#include "Platform/Desktop/DesktopInput.h"
 
 namespace orvane::platform::desktop {
 
-SimulatedBrightnessKeys::SimulatedBrightnessKeys(MainLoop& main, BrightnessKeyWatcher& keys,
-                                                 BrightnessControl& brightness,
+SimulatedBrightnessKeys::SimulatedBrightnessKeys(DesktopInput& input, BrightnessControl& brightness,
                                                  std::function<std::vector<DisplayId>()> builtinDisplays)
-    : main_(main), brightness_(brightness), builtinDisplays_(std::move(builtinDisplays)) {
-  keys_ = keys.observeKeys([this](const BrightnessKeyEvent& e) {
-    if (repeat_) repeat_->invalidate();
-    repeat_.reset();
-    if (!e.pressed) return;
-    const int direction = e.key == BrightnessKey::Up ? +1 : -1;
-    step(direction);
-    repeat_ = main_.scheduleRepeating(std::chrono::milliseconds(100), RunLoopMode::Common,
-                                      [this, direction](Timer&) { step(direction); });
-  });
+    : input_(input), brightness_(brightness), builtinDisplays_(std::move(builtinDisplays)) {
+  input_.setBrightnessStepHook([this](int direction) { step(direction); });
 }
 
 SimulatedBrightnessKeys::~SimulatedBrightnessKeys() {
-  if (repeat_) repeat_->invalidate();
+  input_.setBrightnessStepHook({});
 }
 
 float SimulatedBrightnessKeys::nextLevel(float level, int direction) {

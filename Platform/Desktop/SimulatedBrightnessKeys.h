@@ -1,26 +1,25 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "Platform/Displays.h"
-#include "Platform/MainLoop.h"
-#include "Platform/Observation.h"
 
 namespace orvane::platform::desktop {
 
-class BrightnessKeyWatcher;
+class DesktopInput;
 
 // With simulated displays, the real brightness keys step the simulated built-in displays as a
-// Mac's keys step its panel: to the next sixteenth at the press and every 0.1 s while the key
-// is held, clamped to 0...1. The step lands before the shell hears of the key, so the engine's re-read
-// sees the new level. The real backlight is never touched.
+// Mac's keys step its panel: to the next sixteenth, clamped to 0...1, once for each step the
+// shell announces (at the press and at each of its repeats while the key is held, so that its
+// repeat alone decides), just before it announces it, so the engine's re-read sees the new
+// level. The real backlight is never touched.
 class SimulatedBrightnessKeys {
  public:
   static constexpr float kStep = 1.0f / 16.0f;
 
-  SimulatedBrightnessKeys(MainLoop& main, BrightnessKeyWatcher& keys, BrightnessControl& brightness,
+  // Hooks itself into the input's brightness steps for its lifetime.
+  SimulatedBrightnessKeys(DesktopInput& input, BrightnessControl& brightness,
                           std::function<std::vector<DisplayId>()> builtinDisplays);
   ~SimulatedBrightnessKeys();
   SimulatedBrightnessKeys(const SimulatedBrightnessKeys&) = delete;
@@ -32,11 +31,9 @@ class SimulatedBrightnessKeys {
  private:
   void step(int direction);
 
-  MainLoop& main_;
+  DesktopInput& input_;
   BrightnessControl& brightness_;
   std::function<std::vector<DisplayId>()> builtinDisplays_;
-  std::shared_ptr<Timer> repeat_;
-  Observation keys_;
 };
 
 }  // namespace orvane::platform::desktop

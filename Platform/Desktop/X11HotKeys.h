@@ -44,11 +44,6 @@ class X11HotKeys {
     return layout_.keyCharacter(carbonKeyCode);
   }
 
-  // The brightness keys' watcher, for whoever needs them besides the hot keys (simulated
-  // displays). Its observers hear each key before the hot keys' observers do: those hear it in
-  // a main-loop task queued from the watcher's.
-  BrightnessKeyWatcher& brightnessKeys() { return brightness_; }
-
  private:
   struct Registration {
     std::optional<GrabId> grab;                   // a grabbed chord

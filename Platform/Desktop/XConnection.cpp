@@ -1,5 +1,7 @@
 #include "Platform/Desktop/XConnection.h"
 
+#include "Platform/Desktop/XServerLoss.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -34,6 +36,8 @@ XConnection::XConnection(const std::string& displayName) {
   std::call_once(g_handlerInstalled, [] { XSetErrorHandler(countError); });
   display_ = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (display_ == nullptr) return;
+  // A server that goes away ends the program through its steps that need no X server.
+  XServerLoss::watch(display_);
   int eventBase = 0, errorBase = 0;
   if (XRRQueryExtension(display_, &eventBase, &errorBase)) XRRQueryVersion(display_, &randrMajor_, &randrMinor_);
 }

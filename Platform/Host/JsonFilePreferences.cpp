@@ -16,6 +16,7 @@
 
 #include "Platform/BoundedJson.h"
 #include "Platform/Host/LeftoverTemporaries.h"
+#include "Platform/Host/PosixFileSystem.h"
 #include <utility>
 #include <vector>
 
@@ -257,7 +258,7 @@ bool removeTemporariesUnderTheLock(const fs::path& file) {
 }  // namespace
 
 struct JsonFilePreferences::ReadResult {
-  enum class Status { kMissing, kOk, kDamaged, kFailed };
+  enum class Status { kMissing, kOk, kDamaged, kOversized, kFailed };
   Status status = Status::kMissing;
   Stamp stamp;
   std::int64_t readAtNanos = 0;
@@ -309,6 +310,16 @@ JsonFilePreferences::ReadResult JsonFilePreferences::readFile(const fs::path& fi
   }
   r.stamp = stampOf<Stamp>(st);
   r.readAtNanos = wallClockNanos();
+  const auto oversized = [&] {
+    ::close(fd);
+    r.bytes.clear();
+    r.status = Status::kOversized;
+    r.object = json::object();
+    r.error = file.string() + " is larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
+    return r;
+  };
+  // A suite that size is no one's preferences: not read at all.
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return oversized();
   r.bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[16384];
   for (;;) {
@@ -322,6 +333,7 @@ JsonFilePreferences::ReadResult JsonFilePreferences::readFile(const fs::path& fi
       return r;
     }
     r.bytes.append(buffer, static_cast<std::size_t>(n));
+    if (r.bytes.size() > kMaxFileBytes) return oversized();  // it grew while being read
   }
   ::close(fd);
   if (r.bytes.empty()) {
@@ -371,6 +383,8 @@ void JsonFilePreferences::refreshLocked() const {
     fail(std::move(r.error));
     return;
   }
+  // Reads as empty, and is not read again until it changes.
+  if (r.status == Status::kOversized) fail(std::move(r.error));
   for (const auto& [key, entry] : r.object.items()) {
     if (auto value = decodeValue(entry)) cache_.emplace(key, std::move(*value));
   }
@@ -384,6 +398,14 @@ std::optional<PrefValue> JsonFilePreferences::object(std::string_view key) const
   refreshLocked();
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   return std::nullopt;
+}
+
+std::optional<std::string> JsonFilePreferences::changeStamp() const {
+  std::lock_guard lock(mutex_);
+  refreshLocked();
+  if (!cacheValid_ || !stamp_.exists) return std::nullopt;
+  return std::to_string(stamp_.device) + ":" + std::to_string(stamp_.inode) + ":" + std::to_string(stamp_.size) +
+         ":" + std::to_string(stamp_.mtimeNanos) + ":" + std::to_string(stamp_.ctimeNanos);
 }
 
 std::map<std::string, PrefValue> JsonFilePreferences::snapshot() const {
@@ -431,6 +453,15 @@ bool JsonFilePreferences::modify(std::string_view key, const Change& change) {
   const std::string name(key);
   auto it = entries.find(name);
   auto next = change(it != entries.end() ? decodeValue(*it) : std::nullopt);
+
+  // An oversized suite goes aside whole, as it is ("<file>.corrupt", "-2"...; never over
+  // another), and the write starts afresh.
+  if (current.status == Status::kOversized) {
+    if (!PosixFileSystem().moveAside(file_, ".corrupt")) {
+      return fail("not replacing " + current.error + ": it could not be moved aside");
+    }
+    current.status = Status::kMissing;
+  }
 
   bool changed = current.status == Status::kDamaged;
   if (next) {

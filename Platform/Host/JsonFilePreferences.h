@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,9 @@ namespace orvane::platform::host {
 //
 // A file that is not a JSON object (or nests deeper than 64 levels) reads as empty. It stays
 // as it is until the next write, which keeps a copy in "<file>.corrupt" before replacing it.
+// A file larger than kMaxFileBytes is not read (it reads as empty) and the next write moves it
+// aside whole, to "<file>.corrupt" or, when that is taken, "<file>.corrupt-2", "-3"...; anything
+// but a regular file at the path (a FIFO, a device) fails reads and writes and is never waited for.
 // The first load also deletes the temporaries ("<file>.tmp.XXXXXX") that writers killed in the
 // middle of a write left behind, when it can take the lock at once.
 //
@@ -42,6 +46,8 @@ class JsonFilePreferences final : public platform::Preferences {
   // much older than the moment it was read; younger files are re-read on every access, since
   // a file written within the same timestamp tick could otherwise look identical.
   static constexpr std::chrono::milliseconds kRacyWindow{50};
+  // The largest suite file read: preferences are a few hundred bytes, a whole store far less.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 
   explicit JsonFilePreferences(std::filesystem::path file);
   ~JsonFilePreferences() override;
@@ -57,6 +63,9 @@ class JsonFilePreferences final : public platform::Preferences {
   std::map<std::string, PrefValue> snapshot() const override;
   // Runs `change` under the file lock on the value currently in the file.
   bool update(std::string_view key, const Change& change) override;
+  // The file's device, inode, size and change times as last read (a writer that follows the
+  // protocol replaces the file, so every write makes a new one); nothing while it is missing.
+  std::optional<std::string> changeStamp() const override;
 
   using platform::Preferences::set;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -25,7 +27,9 @@ std::optional<std::vector<LinuxPowerSupplies::Supply>> readSuppliesIn(const fs::
   for (const auto& entry : entries) {
     const fs::path path = entry.path();
     supplies.push_back({path.filename().string(), attribute(path, "type"), attribute(path, "scope"),
-                        attribute(path, "status"), attribute(path, "online"), attribute(path, "capacity")});
+                        attribute(path, "status"), attribute(path, "online"), attribute(path, "capacity"),
+                        attribute(path, "energy_now"), attribute(path, "energy_full"),
+                        attribute(path, "charge_now"), attribute(path, "charge_full")});
   }
   std::sort(supplies.begin(), supplies.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   return supplies;
@@ -48,33 +52,87 @@ std::optional<std::int64_t> integer(const std::string& text) {
   return value;
 }
 
-// The first internal battery's registry entry; every read goes to the kernel again.
+// A fraction of summed amounts (energy or charge) in whole percent; nullopt unless every battery
+// reports both amounts and the full ones add up to more than nothing.
+std::optional<std::int64_t> summedPercent(const std::vector<LinuxPowerSupplies::Supply>& batteries,
+                                          std::string LinuxPowerSupplies::Supply::*now,
+                                          std::string LinuxPowerSupplies::Supply::*full) {
+  double left = 0, whole = 0;
+  for (const auto& battery : batteries) {
+    const auto n = integer(battery.*now);
+    const auto f = integer(battery.*full);
+    if (!n || !f || *n < 0 || *f < 0) return std::nullopt;
+    left += static_cast<double>(*n);
+    whole += static_cast<double>(*f);
+  }
+  if (whole <= 0) return std::nullopt;
+  return std::clamp<std::int64_t>(std::llround(100.0 * left / whole), 0, 100);
+}
+
+std::optional<std::int64_t> combinedCapacity(const std::vector<LinuxPowerSupplies::Supply>& batteries) {
+  if (batteries.size() == 1) return integer(batteries.front().capacity);
+  using Supply = LinuxPowerSupplies::Supply;
+  if (auto percent = summedPercent(batteries, &Supply::energyNow, &Supply::energyFull)) return percent;
+  if (auto percent = summedPercent(batteries, &Supply::chargeNow, &Supply::chargeFull)) return percent;
+  double sum = 0;
+  int counted = 0;
+  for (const auto& battery : batteries) {
+    if (const auto capacity = integer(battery.capacity)) {
+      sum += static_cast<double>(*capacity);
+      ++counted;
+    }
+  }
+  if (counted == 0) return std::nullopt;
+  return std::llround(sum / counted);
+}
+
+// The internal batteries' registry entry; every read goes to the kernel again.
 class SysfsBatteryEntry final : public SmartBatteryEntry {
  public:
-  SysfsBatteryEntry(fs::path folder, std::string name) : folder_(std::move(folder)), name_(std::move(name)) {}
+  explicit SysfsBatteryEntry(fs::path folder) : folder_(std::move(folder)) {}
 
   std::optional<Value> property(std::string_view name) const override {
     const auto all = readSuppliesIn(folder_);
     if (!all) return std::nullopt;
-    const auto battery = std::find_if(all->begin(), all->end(), [&](const auto& s) { return s.name == name_; });
-    if (battery == all->end()) return std::nullopt;
-    if (name == kExternalConnectedProperty) return Value{isExternalPowerOnline(*all)};
-    if (battery->status.empty()) return std::nullopt;
-    if (name == kIsChargingProperty) return Value{battery->status == "Charging"};
-    if (name == kFullyChargedProperty) return Value{battery->status == "Full"};
+    const auto battery = LinuxPowerSupplies::combinedBattery(*all);
+    if (!battery) return std::nullopt;
+    if (name == kExternalConnectedProperty) return Value{battery->externalConnected};
+    if (name == kIsChargingProperty && battery->charging) return Value{*battery->charging};
+    if (name == kFullyChargedProperty && battery->full) return Value{*battery->full};
     return std::nullopt;
   }
 
  private:
   fs::path folder_;
-  std::string name_;
 };
 
 }  // namespace
 
+std::optional<LinuxPowerSupplies::Battery> LinuxPowerSupplies::combinedBattery(const std::vector<Supply>& supplies) {
+  std::vector<Supply> batteries;
+  std::copy_if(supplies.begin(), supplies.end(), std::back_inserter(batteries), isInternalBattery);
+  if (batteries.empty()) return std::nullopt;
+  Battery combined{.name = batteries.front().name,
+                   .capacity = combinedCapacity(batteries),
+                   .externalConnected = isExternalPowerOnline(supplies)};
+  const bool everyStatus =
+      std::none_of(batteries.begin(), batteries.end(), [](const Supply& b) { return b.status.empty(); });
+  if (everyStatus) {
+    combined.charging =
+        std::any_of(batteries.begin(), batteries.end(), [](const Supply& b) { return b.status == "Charging"; });
+    combined.full = std::all_of(batteries.begin(), batteries.end(), [](const Supply& b) { return b.status == "Full"; });
+  }
+  return combined;
+}
+
 LinuxPowerSupplies::LinuxPowerSupplies(MainLoop& main, fs::path root, Ticks pollInterval)
     : folder_(std::move(root) / "sys/class/power_supply"),
-      watch_(main, pollInterval, [this] { return readSupplies(); }),
+      watch_(main, pollInterval,
+             [this]() -> std::optional<std::optional<Battery>> {
+               const auto supplies = readSupplies();
+               if (!supplies) return std::nullopt;
+               return combinedBattery(*supplies);
+             }),
       powerStateObservers_(main) {}
 
 std::optional<std::vector<LinuxPowerSupplies::Supply>> LinuxPowerSupplies::readSupplies() const {
@@ -85,24 +143,21 @@ std::optional<std::vector<PowerSourceDescription>> LinuxPowerSupplies::powerSour
   const auto supplies = readSupplies();
   if (!supplies) return std::nullopt;
   std::vector<PowerSourceDescription> sources;
-  for (const auto& supply : *supplies) {
-    if (!isInternalBattery(supply)) continue;
-    PowerSourceDescription description{
-        {std::string(kPowerSourceTypeKey), std::string(kInternalBatteryType)},
-        {std::string(kPowerSourceNameKey), supply.name},
-    };
-    if (auto capacity = integer(supply.capacity)) description.emplace(std::string(kCurrentCapacityKey), *capacity);
-    sources.push_back(std::move(description));
-  }
+  const auto battery = combinedBattery(*supplies);
+  if (!battery) return sources;
+  PowerSourceDescription description{
+      {std::string(kPowerSourceTypeKey), std::string(kInternalBatteryType)},
+      {std::string(kPowerSourceNameKey), battery->name},
+  };
+  if (battery->capacity) description.emplace(std::string(kCurrentCapacityKey), *battery->capacity);
+  sources.push_back(std::move(description));
   return sources;
 }
 
 std::unique_ptr<SmartBatteryEntry> LinuxPowerSupplies::smartBattery() const {
   const auto supplies = readSupplies();
-  if (!supplies) return nullptr;
-  const auto battery = std::find_if(supplies->begin(), supplies->end(), isInternalBattery);
-  if (battery == supplies->end()) return nullptr;
-  return std::make_unique<SysfsBatteryEntry>(folder_, battery->name);
+  if (!supplies || !combinedBattery(*supplies)) return nullptr;
+  return std::make_unique<SysfsBatteryEntry>(folder_);
 }
 
 Observation LinuxPowerSupplies::observePowerSourceChanges(std::function<void(const PowerSourcesChange&)> handler) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,12 +16,17 @@
 namespace orvane::platform::host {
 
 // The power sources of a Linux machine, from /sys/class/power_supply (under `root`, so that tests
-// can use fixture trees). The internal battery is the first supply, by name, of type Battery whose
-// scope is not Device (a mouse's or a headset's battery is Device). Its description gives
-// "Current Capacity" from `capacity`; its registry entry reads IsCharging (status Charging),
-// FullyCharged (status Full) and ExternalConnected (some Mains or USB supply online) afresh at
-// every read. A machine without the folder gives no power-source information; one without an
-// internal battery gives an empty list.
+// can use fixture trees). The internal batteries are the supplies of type Battery whose scope is
+// not Device (a mouse's or a headset's battery is Device); a laptop with two (BAT0 and BAT1) is
+// reported as one internal battery, as a Mac reports its one:
+// - "Current Capacity": a single battery's `capacity`; of several, the energy left over the energy
+//   when full (energy_now and energy_full summed), else the same in charge (charge_now and
+//   charge_full), else the mean of their `capacity`, in whole percent;
+// - its registry entry reads IsCharging (some battery's status is Charging), FullyCharged (every
+//   battery's status is Full) and ExternalConnected (some Mains or USB supply online) afresh at
+//   every read; without a battery's status, charging and full read as absent.
+// A machine without the folder gives no power-source information; one without an internal
+// battery gives an empty list.
 //
 // Changes are found by polling every `pollInterval` while anyone observes (a backend with udev
 // events can call poll() when the kernel reports a change). Low Power Mode is not a kernel
@@ -51,14 +57,28 @@ class LinuxPowerSupplies final : public PowerSources, public LowPowerMode {
   // One supply as the kernel reports it (missing attributes are empty).
   struct Supply {
     std::string name, type, scope, status, online, capacity;
+    std::string energyNow, energyFull, chargeNow, chargeFull;
     friend bool operator==(const Supply&, const Supply&) = default;
   };
   // Every supply, sorted by name; nullopt without the folder.
   std::optional<std::vector<Supply>> readSupplies() const;
 
+  // What the internal batteries report as one.
+  struct Battery {
+    std::string name;  // the first one's
+    std::optional<std::int64_t> capacity;
+    std::optional<bool> charging, full;  // absent when a battery gives no status
+    bool externalConnected = false;
+    friend bool operator==(const Battery&, const Battery&) = default;
+  };
+  // nullopt when the supplies hold no internal battery.
+  static std::optional<Battery> combinedBattery(const std::vector<Supply>& supplies);
+
  private:
   std::filesystem::path folder_;
-  PollingWatch<std::optional<std::vector<Supply>>, PowerSourcesChange> watch_;
+  // Polls what observers read: the combined battery (an energy count that moves without moving
+  // the percentage is no change).
+  PollingWatch<std::optional<std::optional<Battery>>, PowerSourcesChange> watch_;
   ObserverList<PowerStateChange> powerStateObservers_;
 };
 

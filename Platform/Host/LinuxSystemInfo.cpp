@@ -42,8 +42,8 @@ std::optional<std::string> zoneFromPath(std::string_view path) {
 
 }  // namespace
 
-LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, Environment environment)
-    : root_(std::move(root)), environment_(std::move(environment)) {
+LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, Environment environment, bool launchedWithLoginArgument)
+    : root_(std::move(root)), environment_(std::move(environment)), launchedWithLoginArgument_(launchedWithLoginArgument) {
   if (!environment_) {
     environment_ = [](const char* name) -> std::optional<std::string> {
       if (const char* value = std::getenv(name)) return std::string(value);
@@ -53,7 +53,8 @@ LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path root, Environment environ
 }
 
 std::optional<bool> LinuxSystemInfo::launchedByLoginSession() const {
-  const std::string marker(XdgAutostartLoginItems::kLaunchedAtLoginVariable);
+  if (launchedWithLoginArgument_) return true;
+  const std::string marker(XdgAutostartLoginItems::kOlderLaunchedAtLoginVariable);
   return environment_(marker.c_str()) == std::optional<std::string>("1");
 }
 

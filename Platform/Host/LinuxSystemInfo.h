@@ -15,18 +15,21 @@ namespace orvane::platform::host {
 // /proc/stat, the system's name from os-release, the kernel release from /proc; the locale from
 // LC_ALL, LC_MESSAGES or LANG ("de_DE.UTF-8" -> "de_DE"); the time zone from TZ, the
 // /etc/localtime link or /etc/timezone. `root` and `environment` let tests stand in for the
-// machine's files and variables. A launch by the login session is the marker the autostart entry
-// puts in the environment.
+// machine's files and variables. A launch by the login session is one the autostart entry made:
+// it gives the program its argument (the composition root passes it on), an entry written by an
+// older version a variable in the environment.
 class LinuxSystemInfo final : public SystemInfo {
  public:
   using Environment = std::function<std::optional<std::string>(const char* name)>;
 
-  explicit LinuxSystemInfo(std::filesystem::path root = "/", Environment environment = {});
+  explicit LinuxSystemInfo(std::filesystem::path root = "/", Environment environment = {},
+                           bool launchedWithLoginArgument = false);
 
   std::optional<std::vector<char>> sysctlByName(std::string_view name) const override;
   std::optional<WallTime> bootTime() const override;
-  // True exactly when the autostart marker is present: here the session's start is known, so
-  // the time since boot (often minutes between boot and login) never decides.
+  // True exactly when the autostart entry started the program (its argument, or the variable of
+  // an older version's entry): here the session's start is known, so the time since boot (often
+  // minutes between boot and login) never decides.
   std::optional<bool> launchedByLoginSession() const override;
   std::string operatingSystemVersionString() const override;
   std::string machine() const override;
@@ -39,6 +42,7 @@ class LinuxSystemInfo final : public SystemInfo {
  private:
   std::filesystem::path root_;
   Environment environment_;
+  bool launchedWithLoginArgument_ = false;
 };
 
 // The bundle beside the program: resources/Info.json holds the property-list keys, the

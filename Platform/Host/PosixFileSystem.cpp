@@ -1,6 +1,7 @@
 #include "Platform/Host/PosixFileSystem.h"
 
 #include "Platform/Host/LeftoverTemporaries.h"
+#include "Platform/Host/RegularFiles.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -143,23 +144,22 @@ bool PosixFileSystem::exists(const fs::path& path) const {
 }
 
 bool PosixFileSystem::createEmptyFile(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  // Without blocking: a FIFO already at the path would wait for a reader.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   return ::close(fd) == 0;
 }
 
 std::unique_ptr<File> PosixFileSystem::openReadWrite(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = openRegularFile(path, O_RDWR);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixFile>(fd);
 }
 
 std::optional<std::string> PosixFileSystem::readAll(const fs::path& path, std::size_t maxBytes) const {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  auto content = readRest(fd, maxBytes);
-  ::close(fd);
-  return content;
+  auto read = readRegularFile(path, maxBytes);
+  if (read.status != RegularFileRead::Status::ok) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 bool PosixFileSystem::replaceAtomically(const fs::path& path, std::string_view content, fs::perms mode) {

@@ -1,7 +1,7 @@
 #include "Platform/Host/SettingsFile.h"
 
 #include "Platform/BoundedJson.h"
-#include "Platform/TextFiles.h"
+#include "Platform/Host/RegularFiles.h"
 
 #include <sys/stat.h>
 
@@ -10,15 +10,18 @@
 namespace orvane::platform::host {
 
 SettingsFile::SettingsFile(const std::filesystem::path& folder) : path_(folder / "settings.json") {
-  const auto content = readSmallFile(path_);
-  if (!content) return;
-  const auto json = parseBoundedJson(*content);
+  using Status = RegularFileRead::Status;
+  const RegularFileRead read = readRegularFile(path_, kMaxBytes);
+  if (read.status == Status::notRegular) refusal_ = "not a regular file";
+  if (read.status == Status::tooLarge) refusal_ = "larger than " + std::to_string(kMaxBytes / 1024) + " KiB";
+  if (read.status != Status::ok) return;
+  const auto json = parseBoundedJson(read.bytes);
   if (!json.is_object()) return;
   for (const auto& [key, value] : json.items()) {
     if (value.is_string()) texts_[key] = value.get<std::string>();
   }
-  struct stat info {};
-  private_ = ::stat(path_.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+  // The permissions of the file that was read, not of whatever is at the path now.
+  private_ = (read.mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 std::optional<std::string> SettingsFile::text(const std::string& key) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -12,7 +13,11 @@ namespace orvane::platform::host {
 // user can read, like ssh does with its keys.
 class SettingsFile {
  public:
-  // <folder>/settings.json; a missing or damaged file holds no settings.
+  // The largest settings file read: a few addresses and tokens need far less.
+  static constexpr std::size_t kMaxBytes = 64 * 1024;
+
+  // <folder>/settings.json; a missing or damaged file holds no settings, and so does anything
+  // that is not a regular file of at most kMaxBytes (it is never waited for or read whole).
   explicit SettingsFile(const std::filesystem::path& folder);
 
   // The text stored under the key, if any.
@@ -21,12 +26,16 @@ class SettingsFile {
   std::optional<std::string> secret(const std::string& key) const;
 
   bool isPrivate() const { return private_; }
+  // Why a file at the path was not read ("not a regular file", "larger than 64 KiB"); nothing
+  // when it was read or is missing.
+  const std::optional<std::string>& refusal() const { return refusal_; }
   const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
   std::map<std::string, std::string> texts_;
   bool private_ = false;
+  std::optional<std::string> refusal_;
 };
 
 }  // namespace orvane::platform::host

@@ -5,6 +5,7 @@
 
 #include "Platform/Host/PosixFileSystem.h"
 #include "Platform/TextFiles.h"
+#include "Platform/Unicode.h"
 
 namespace orvane::platform::host {
 
@@ -89,7 +90,7 @@ std::string XdgAutostartLoginItems::entryText() const {
   std::string text = "[Desktop Entry]\n";
   text += "Type=Application\n";
   text += "Name=" + applicationName_ + "\n";
-  text += "Exec=env " + std::string(kLaunchedAtLoginVariable) + "=1 " + execArgument(executable_.native()) + "\n";
+  text += "Exec=" + execArgument(executable_.native()) + " " + std::string(kLaunchedAtLoginArgument) + "\n";
   text += "Terminal=false\n";
   text += "X-GNOME-Autostart-enabled=true\n";
   return text;
@@ -131,7 +132,7 @@ std::optional<std::map<std::string, std::string>> XdgAutostartLoginItems::parseD
 
 LoginItemStatus XdgAutostartLoginItems::mainAppStatus() const {
   const auto text = readSmallFile(entryPath());
-  if (!text) return LoginItemStatus::notRegistered;
+  if (!text || !isValidUtf8(*text)) return LoginItemStatus::notRegistered;
   const auto keys = parseDesktopEntry(*text);
   if (!keys) return LoginItemStatus::notRegistered;
   const auto value = [&](const char* key) -> std::string {
@@ -145,7 +146,11 @@ LoginItemStatus XdgAutostartLoginItems::mainAppStatus() const {
 }
 
 bool XdgAutostartLoginItems::registerMainApp() {
-  if (!executable_.is_absolute() || bundleIdentifier_.empty() || bundleIdentifier_.find('/') != std::string::npos) {
+  // Desktops refuse an entry that is not UTF-8, and GLib's looks for a program path holding
+  // "%" as it is written ("%%"), so finds none: either would never start while reading as on.
+  const std::string& path = executable_.native();
+  if (!executable_.is_absolute() || !isValidUtf8(path) || path.find('%') != std::string::npos ||
+      bundleIdentifier_.empty() || bundleIdentifier_.find('/') != std::string::npos) {
     return false;
   }
   std::error_code error;

@@ -16,12 +16,15 @@ namespace orvane::platform::host {
 // main-application service: registered and enabled while the entry exists, parses and is neither
 // hidden nor disabled; registering writes the entry atomically, unregistering deletes it.
 //
-// The entry starts the program with kLaunchedAtLoginVariable=1 in its environment, so that the
-// program can tell a launch at login from a manual one (the time since boot cannot: a session
-// often starts minutes after the machine).
+// The entry starts the program with kLaunchedAtLoginArgument, so that the program can tell a
+// launch at login from a manual one (the time since boot cannot: a session often starts minutes
+// after the machine). Entries of older versions ran it through `env` with
+// kOlderLaunchedAtLoginVariable=1, which took any argument holding "=" for an assignment; they
+// still count.
 class XdgAutostartLoginItems final : public LoginItems {
  public:
-  static constexpr std::string_view kLaunchedAtLoginVariable = "ORVANE_AUTOSTART";
+  static constexpr std::string_view kLaunchedAtLoginArgument = "--autostart";
+  static constexpr std::string_view kOlderLaunchedAtLoginVariable = "ORVANE_AUTOSTART";
 
   // executable: the installed program, by its absolute path.
   XdgAutostartLoginItems(std::filesystem::path autostartFolder, std::filesystem::path executable,
@@ -35,10 +38,12 @@ class XdgAutostartLoginItems final : public LoginItems {
 
   // Always there: the autostart entry is this system's main-application service.
   bool isMainAppServiceAvailable() const override { return true; }
-  // Enabled for an entry that exists, parses and is neither Hidden=true nor
+  // Enabled for an entry that exists, is UTF-8 throughout, parses and is neither Hidden=true nor
   // X-GNOME-Autostart-enabled=false; not registered otherwise.
   LoginItemStatus mainAppStatus() const override;
-  // False when the program's path is not absolute or the entry cannot be written.
+  // False when the program's path is not absolute, is not UTF-8 (desktops refuse such an entry)
+  // or holds "%" (GLib's desktops look for the program with the escape still in its path), or
+  // the entry cannot be written.
   bool registerMainApp() override;
   // A missing entry is success.
   bool unregisterMainApp() override;

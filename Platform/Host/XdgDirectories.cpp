@@ -21,6 +21,12 @@ std::optional<fs::path> xdgConfigHome(const EnvLookup& env) {
   return std::nullopt;
 }
 
+std::optional<fs::path> xdgStateHome(const EnvLookup& env) {
+  if (auto state = env("XDG_STATE_HOME"); state && fs::path(*state).is_absolute()) return fs::path(*state);
+  if (auto home = env("HOME"); home && fs::path(*home).is_absolute()) return fs::path(*home) / ".local" / "state";
+  return std::nullopt;
+}
+
 std::optional<fs::path> xdgConfigHome() {
   if (auto fromEnvironment = xdgConfigHome(processEnvironment)) return fromEnvironment;
   // No usable HOME: the account database knows the home folder.

@@ -19,5 +19,8 @@ std::optional<std::string> processEnvironment(std::string_view name);
 std::optional<std::filesystem::path> xdgConfigHome(const EnvLookup& env);
 // The same from the process's environment, falling back to the account's home folder.
 std::optional<std::filesystem::path> xdgConfigHome();
+// The user's state folder: $XDG_STATE_HOME when that is an absolute path, else
+// $HOME/.local/state when HOME is; nullopt when neither is known.
+std::optional<std::filesystem::path> xdgStateHome(const EnvLookup& env);
 
 }  // namespace orvane::platform::host

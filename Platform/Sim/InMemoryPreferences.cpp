@@ -17,6 +17,7 @@ std::optional<PrefValue> InMemoryPreferences::object(std::string_view key) const
 
 void InMemoryPreferences::set(std::string_view key, PrefValue value) {
   std::lock_guard lock(mutex_);
+  ++writes_;
   if (auto it = values_.find(key); it != values_.end()) {
     it->second = std::move(value);
   } else {
@@ -26,7 +27,15 @@ void InMemoryPreferences::set(std::string_view key, PrefValue value) {
 
 void InMemoryPreferences::remove(std::string_view key) {
   std::lock_guard lock(mutex_);
-  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+  if (auto it = values_.find(key); it != values_.end()) {
+    values_.erase(it);
+    ++writes_;
+  }
+}
+
+std::optional<std::string> InMemoryPreferences::changeStamp() const {
+  std::lock_guard lock(mutex_);
+  return std::to_string(writes_);
 }
 
 std::map<std::string, PrefValue> InMemoryPreferences::snapshot() const {
@@ -39,18 +48,22 @@ bool InMemoryPreferences::update(std::string_view key, const Change& change) {
   auto it = values_.find(key);
   auto next = change(it != values_.end() ? std::optional<PrefValue>(it->second) : std::nullopt);
   if (!next) {
-    if (it != values_.end()) values_.erase(it);
+    if (it == values_.end()) return true;
+    values_.erase(it);
   } else if (it != values_.end()) {
+    if (it->second == *next) return true;
     it->second = std::move(*next);
   } else {
     values_.emplace(std::string(key), std::move(*next));
   }
+  ++writes_;
   return true;
 }
 
 void InMemoryPreferences::clear() {
   std::lock_guard lock(mutex_);
   values_.clear();
+  ++writes_;
 }
 
 InMemoryPreferences& InMemoryPreferencesSuites::suite(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,8 @@ class InMemoryPreferences final : public platform::Preferences {
   std::map<std::string, platform::PrefValue> snapshot() const override;
   // Atomic with respect to every other call on this suite.
   bool update(std::string_view key, const Change& change) override;
+  // A count of the writes.
+  std::optional<std::string> changeStamp() const override;
 
   using platform::Preferences::set;
 
@@ -32,6 +35,7 @@ class InMemoryPreferences final : public platform::Preferences {
  private:
   mutable std::mutex mutex_;
   std::map<std::string, platform::PrefValue, std::less<>> values_;
+  std::uint64_t writes_ = 0;
 };
 
 // The simulated store's suites: the standard one and named ones, each created empty on first

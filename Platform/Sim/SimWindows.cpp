@@ -261,6 +261,15 @@ void SimWindow::close() {
   changed();
 }
 
+void SimWindow::performClose() {
+  if (closed_) return;
+  if (content_ && content_->closeRequestHandler_) {
+    const auto handler = content_->closeRequestHandler_;
+    handler();
+  }
+  if (!closed_) close();
+}
+
 platform::ScreenRef SimWindow::screen() const {
   if (hub_->owner == nullptr) return nullptr;
   return hub_->owner->screenFor(frame_);

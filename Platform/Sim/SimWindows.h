@@ -68,6 +68,8 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   bool hasLayer() const override { return (wantsLayer_ || kind_ == Kind::GpuLayer) && !layerFails_; }
   const platform::LayerStyle& layerStyle() const override { return layerStyle_; }
   void setLayerStyle(const platform::LayerStyle& style) override { layerStyle_ = style; }
+  void setMaskView(platform::ViewRef mask) override { mask_ = std::move(mask); }
+  platform::ViewRef maskView() const override { return mask_; }
   double alpha() const override { return alpha_; }
   void setAlpha(double alpha) override { alpha_ = alpha; }
   void animateAlpha(double target, Ticks duration) override;
@@ -80,6 +82,7 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   void setMovedToWindowHandler(std::function<void(platform::Window*)> handler) override {
     movedHandler_ = std::move(handler);
   }
+  void setCloseRequestHandler(std::function<void()> handler) override { closeRequestHandler_ = std::move(handler); }
   void layoutSubtreeIfNeeded() override;
   Size fittingSize() const override { return fittingSize_; }
   Size intrinsicContentSize() const override { return intrinsicSize_; }
@@ -156,6 +159,7 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   bool wantsLayer_ = false;
   bool layerFails_ = false;
   platform::LayerStyle layerStyle_;
+  platform::ViewRef mask_;
   double alpha_ = 1.0;
   std::optional<AlphaAnimation> lastAnimation_;
   SimView* superview_ = nullptr;
@@ -163,6 +167,7 @@ class SimView final : public platform::GpuLayerView, public std::enable_shared_f
   SimWindow* window_ = nullptr;
   std::function<void()> layoutHandler_;
   std::function<void(platform::Window*)> movedHandler_;
+  std::function<void()> closeRequestHandler_;
   std::function<void(Size)> sizeRequestHandler_;
   Size fittingSize_{0, 0};
   std::string hostedScreenName_;
@@ -205,6 +210,7 @@ class SimWindow final : public platform::Window {
   void orderFrontRegardless() override;
   void displayIfNeeded() override { ++displayCount_; }
   void close() override;
+  void performClose() override;
   bool isVisible() const override { return visible_ && !closed_; }
   bool isClosed() const override { return closed_; }
   platform::ScreenRef screen() const override;

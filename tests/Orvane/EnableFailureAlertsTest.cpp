@@ -333,6 +333,13 @@ TEST_F(AlertsTest, ReportFlowShowsItsResultOnTheAlertsScreen) {
        "ERROR debug report failed The server returned HTTP 500: nope"},
       {"refused without a body", ScriptedResponse::withStatus(403), true, "Report not sent",
        "The server returned HTTP 403." + keptAt, "ERROR debug report failed The server returned HTTP 403."},
+      // The server's words are escaped in the log: they cannot forge a line or hide a time stamp.
+      {"accepted with a forged line", ScriptedResponse::ok("ok\n2025-03-01 14:07:09.512 ERROR forged\rx"), false,
+       "Report sent", "Thanks. The technical log was sent to the developers.",
+       "debug report sent ok\\n2025-03-01 14:07:09.512 ERROR forged\\rx"},
+      {"refused with a forged line", ScriptedResponse::withStatus(500, "no\r\nERROR forged"), false,
+       "Report not sent", "The server returned HTTP 500: no\r\nERROR forged" + keptAt,
+       "ERROR debug report failed The server returned HTTP 500: no\\r\\nERROR forged"},
       {"not configured", std::nullopt, false, "Report not sent",
        "Debug reports are not configured: the report address or token is missing." + keptAt,
        "ERROR debug report failed Debug reports are not configured: the report address or token is missing."},

@@ -77,6 +77,38 @@ TEST_F(Dumps, RunningAppsSortedWithoutCaseAndProhibitedOnesLeftOut) {
   EXPECT_EQ(runningAppsSummary(mac->workspace()), "running apps 0 frontmost=none \"\"");
 }
 
+TEST_F(Dumps, NamesFromOtherProgramsAreEscaped) {
+  // Window classes and process names are whatever another program chose: a line break, a CR
+  // that would hide the time stamp, a quote that would end the field, a terminal escape.
+  const std::string forgedLine = "x\n2025-03-01 14:07:09.512 ERROR forged";
+  const std::string quote = "say \"hi\" \\ there";
+  const std::string carriage = "\r2025-03-01 00:00:00.000 fake";
+  const std::string terminal = "\x1b[2Jclear\t" + std::string(200, 'n');
+  mac->workspace().setRunningApplications({
+      {forgedLine, "a " + forgedLine, ActivationPolicy::Regular, false, false},
+      {quote, "b " + quote, ActivationPolicy::Regular, false, false},
+      {carriage, "c " + carriage, ActivationPolicy::Regular, false, false},
+      {"ok", "d " + terminal, ActivationPolicy::Regular, false, false},
+  });
+  mac->workspace().setFrontmostIndex(1);
+  mac->windowServer().setWindowList(PlistValue::Array{});
+  const std::string summary = runningAppsSummary(mac->workspace());
+  EXPECT_EQ(splitLines(summary),
+            (std::vector<std::string>{
+                "running apps 4 frontmost=say \"hi\" \\\\ there \"b say \\\"hi\\\" \\\\ there\"",
+                "  regular x\\n2025-03-01 14:07:09.512 ERROR forged \"a x\\n2025-03-01 14:07:09.512 ERROR forged\"",
+                "  regular say \"hi\" \\\\ there \"b say \\\"hi\\\" \\\\ there\"",
+                "  regular \\r2025-03-01 00:00:00.000 fake \"c \\r2025-03-01 00:00:00.000 fake\"",
+                "  regular ok \"d \\x1B[2Jclear\\t" + std::string(116, 'n') + "\u2026\""}));
+
+  mac->addBuiltInXdr();
+  mac->windowServer().setWindowList(
+      PlistValue::Array{SimWindowServer::windowEntry(0, Rect{0, 0, 1512, 982}, "Film\" pid=1\nx", 100)});
+  EXPECT_EQ(fullscreenWindowsSummary(mac->windowServer(), mac->displays()),
+            "fullscreen windows 1\n"
+            "  fullscreen \"Film\\\" pid=1\\nx\" pid=100 display=\"Built-in Retina Display\"");
+}
+
 TEST_F(Dumps, SpacesToleratesMalformedEntries) {
   PlistValue::Dictionary main{
       {"Display Identifier", "Main"},

@@ -4,7 +4,9 @@
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <functional>
 #include <random>
 #include <regex>
@@ -52,8 +54,10 @@ void writeFile(const fs::path& path, const std::string& content) {
 }
 
 // The trim as literally described: the last `n` characters by ICU's boundaries over the whole
-// text, then everything through their first "\n" dropped.
-std::string literalKept(const std::string& text, std::size_t n) {
+// text, fewer when they hold more than `bytes` bytes (from the first character that starts
+// within the last `bytes`), then everything through their first "\n" dropped.
+std::string literalKept(const std::string& text, std::size_t n,
+                        std::size_t bytes = std::numeric_limits<std::size_t>::max()) {
   UErrorCode status = U_ZERO_ERROR;
   UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
   UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
@@ -64,7 +68,9 @@ std::string literalKept(const std::string& text, std::size_t n) {
   ubrk_close(it);
   utext_close(ut);
   const std::size_t count = boundaries.size() - 1;
-  std::string kept = count > n ? text.substr(boundaries[count - n]) : text;
+  std::size_t start = count > n ? boundaries[count - n] : 0;
+  while (text.size() - start > bytes) start = *std::upper_bound(boundaries.begin(), boundaries.end(), start);
+  std::string kept = text.substr(start);
   const std::size_t lf = kept.find('\n');
   return lf == std::string::npos ? kept : kept.substr(lf + 1);
 }
@@ -194,35 +200,51 @@ TEST_F(TechnicalLogTest, TrimsFromTheLimitOnward) {
   }
 }
 
-TEST_F(TechnicalLogTest, CountsCharactersNotBytes) {
+TEST_F(TechnicalLogTest, KeepsAtMostTheLimitInBytesFromACharacterStart) {
+  // Multi-byte text is cut to the first line start among its last 176000 bytes: the last 176000
+  // characters would be larger than the trigger, and every later append would rewrite the file.
   // Each line: "NNNN " + 95 decomposed letters (3 bytes, one character each) + "\n": 101
-  // characters in 291 bytes. The last 176000 characters hold 1742 lines and 58 characters
-  // of the line before them, so the kept text starts with line 2000 - 1742.
-  std::string before;
+  // characters in 291 bytes.
+  std::string lines;
   for (int i = 0; i < 2000; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "%04d ", i);
-    before += number;
-    for (int k = 0; k < 95; ++k) before += "e\u0301";
-    before += '\n';
+    lines += number;
+    for (int k = 0; k < 95; ++k) lines += "e\u0301";
+    lines += '\n';
   }
-  // trimTechnicalLog works on any open log; no append needed here.
-  writeFile(logPath(), before);
-  auto file = files.openReadWrite(logPath());
-  trimTechnicalLog(*file, logPath());
-  file->close();
-  EXPECT_TRUE(sameText(log(), kMarker + before.substr(before.find("0258 "))));
-  EXPECT_TRUE(sameText(log(), kMarker + literalKept(before, kTechnicalLogKeptCharacters)));
-}
+  std::string decomposed;  // no line break: the cut lands inside "e\u0301" and moves to the next "e"
+  for (int k = 0; k < 70000; ++k) decomposed += "e\u0301";
+  std::string emoji;  // four bytes each
+  for (int k = 0; k < 50000; ++k) emoji += "\U0001F600";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string kept;
+  };
+  const std::vector<Case> cases = {
+      {"ascii without newline", "old first line\n" + std::string(kTechnicalLogTrimBytes, 'x'),
+       std::string(kTechnicalLogKeptCharacters, 'x')},
+      {"decomposed lines", lines, lines.substr(lines.find('\n', lines.size() - kTechnicalLogKeptBytes) + 1)},
+      {"decomposed without newline", decomposed, decomposed.substr(decomposed.size() - 175998)},
+      {"emoji without newline", emoji, emoji.substr(emoji.size() - kTechnicalLogKeptBytes)},
+  };
+  for (const Case& c : cases) {
+    // trimTechnicalLog works on any open log; no append needed here.
+    writeFile(logPath(), c.before);
+    auto file = files.openReadWrite(logPath());
+    trimTechnicalLog(*file, logPath());
+    file->close();
+    EXPECT_TRUE(sameText(log(), kMarker + c.kept)) << c.name;
+    EXPECT_TRUE(sameText(c.kept, literalKept(c.before, kTechnicalLogKeptCharacters, kTechnicalLogKeptBytes)))
+        << c.name;
+    EXPECT_LE(c.kept.size(), kTechnicalLogKeptBytes) << c.name;
+  }
 
-TEST_F(TechnicalLogTest, KeptTailWithoutNewlineStaysWhole) {
-  // No "\n" among the last characters: the kept text starts mid-line.
-  const std::string before = "old first line\n" + std::string(kTechnicalLogTrimBytes, 'x');
-  writeFile(logPath(), before);
-  auto file = files.openReadWrite(logPath());
-  trimTechnicalLog(*file, logPath());
-  file->close();
-  EXPECT_TRUE(sameText(log(), kMarker + std::string(kTechnicalLogKeptCharacters, 'x')));
+  // So the next lines of multi-byte text append without a rewrite until the trigger again.
+  const int rewrites = files.calls(FileOp::ReplaceAtomically);
+  for (int i = 0; i < 20; ++i) technicalLog("caf\u00E9 \u2192 \U0001F600 line", i);
+  EXPECT_EQ(files.calls(FileOp::ReplaceAtomically), rewrites);
 }
 
 TEST_F(TechnicalLogTest, FailedRewriteKeepsTheOldFile) {
@@ -256,14 +278,24 @@ TEST_F(TechnicalLogTest, FailedAppendTrimsNothing) {
   EXPECT_EQ(files.calls(FileOp::Close), 2) << "an opened file is closed after a failure";
 }
 
-TEST_F(TechnicalLogTest, InvalidUtf8IsTrimmedAndRead) {
-  // A write cut short inside "→" leaves a broken sequence in the file for good.
+TEST_F(TechnicalLogTest, AWriteCutShortLeavesNothingOfItsLine) {
+  // A full disk ends a write anywhere: in the time stamp, inside a character, before the
+  // newline. The line is whole or absent, and the next one starts a line of its own.
+  const std::string line = std::string(kStart) + " \u2192 arrow\n";
   technicalLog("starts fine");
-  files.failNth(FileOp::Write, 1, std::string(kStart).size() + 3);
-  technicalLog("\u2192 arrow");
-  const std::string broken = std::string(kStart) + " \xE2\x86";
-  EXPECT_TRUE(sameText(log(), std::string(kStart) + " starts fine\n" + broken));
+  const std::string before = std::string(kStart) + " starts fine\n";
+  for (const std::size_t written : {std::size_t{0}, std::size_t{7}, std::string(kStart).size() + 3, line.size() - 1}) {
+    files.failNth(FileOp::Write, 1, written);
+    technicalLog("\u2192 arrow");
+    EXPECT_TRUE(sameText(log(), before)) << written << " bytes written";
+  }
+  technicalLog("after the full disk");
+  EXPECT_TRUE(sameText(log(), before + kStart + " after the full disk\n"));
+}
 
+TEST_F(TechnicalLogTest, InvalidUtf8IsTrimmedAndRead) {
+  // Another program (or an older version) left a broken sequence in the file.
+  writeFile(logPath(), std::string(kStart) + " starts fine\n" + kStart + " \xE2\x86");
   technicalLog("after the damage");
   std::string read = readTechnicalLog();
   EXPECT_NE(read.find("\uFFFD" + std::string(kStart) + " after the damage\n"), std::string::npos) << read;
@@ -319,8 +351,9 @@ TEST(KeptTechnicalLogText, AgreesWithTheLiteralAlgorithm) {
     const int length = static_cast<int>(random() % 30);
     for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
     const std::size_t n = random() % 25;
-    ASSERT_EQ(std::string(keptTechnicalLogText(text, n)), literalKept(text, n))
-        << ::testing::PrintToString(text) << " n=" << n;
+    const std::size_t bytes = round % 2 == 0 ? kTechnicalLogKeptBytes : random() % 60;
+    ASSERT_EQ(std::string(keptTechnicalLogText(text, n, bytes)), literalKept(text, n, bytes))
+        << ::testing::PrintToString(text) << " n=" << n << " bytes=" << bytes;
   }
 }
 

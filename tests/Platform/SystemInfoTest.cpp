@@ -166,17 +166,22 @@ TEST(FileBundle, ShippedResourcesHoldTheVersionKeys) {
 
 namespace {
 
-TEST(LinuxSystemInfo, ALaunchByTheSessionIsExactlyTheAutostartMarker) {
+TEST(LinuxSystemInfo, ALaunchByTheSessionIsExactlyTheAutostartEntrysMark) {
   struct Case {
-    std::optional<std::string> value;
+    bool argument;                      // the entry's --autostart
+    std::optional<std::string> value;  // ORVANE_AUTOSTART, set by older versions' entries
     bool launched;
   };
-  for (const Case& c : {Case{"1", true}, Case{std::nullopt, false}, Case{"0", false}, Case{"", false},
-                        Case{"yes", false}}) {
-    const LinuxSystemInfo info("/", [&](const char* name) -> std::optional<std::string> {
-      return std::string_view(name) == "ORVANE_AUTOSTART" ? c.value : std::nullopt;
-    });
-    EXPECT_EQ(info.launchedByLoginSession(), c.launched) << c.value.value_or("(unset)");
+  for (const Case& c : {Case{true, std::nullopt, true}, Case{false, "1", true}, Case{true, "0", true},
+                        Case{false, std::nullopt, false}, Case{false, "0", false}, Case{false, "", false},
+                        Case{false, "yes", false}}) {
+    const LinuxSystemInfo info(
+        "/",
+        [&](const char* name) -> std::optional<std::string> {
+          return std::string_view(name) == "ORVANE_AUTOSTART" ? c.value : std::nullopt;
+        },
+        c.argument);
+    EXPECT_EQ(info.launchedByLoginSession(), c.launched) << c.argument << " " << c.value.value_or("(unset)");
   }
 }
 

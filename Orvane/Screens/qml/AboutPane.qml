@@ -40,6 +40,7 @@ SettingsContainer {
                     Text {
                         id: name
                         text: "Orvane"
+                        textFormat: Text.PlainText
                         font.family: Theme.roundedFamily
                         font.pixelSize: Theme.titleSize
                         font.bold: true
@@ -47,6 +48,7 @@ SettingsContainer {
                     }
                     Text {
                         text: pane.vm.versionLine
+                        textFormat: Text.PlainText
                         font.family: Theme.roundedFamily
                         font.pixelSize: Theme.bodySize
                         color: Theme.labelColor
@@ -61,6 +63,7 @@ SettingsContainer {
                     Text {
                         id: madeBy
                         text: qsTr("Made by")
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         font.family: Theme.roundedFamily
                         font.pixelSize: Theme.bodySize
@@ -75,6 +78,7 @@ SettingsContainer {
                     }
                     Text {
                         text: "&"
+                        textFormat: Text.PlainText
                         visible: pane.vm.makers.length > 1
                         anchors.verticalCenter: parent.verticalCenter
                         font: madeBy.font

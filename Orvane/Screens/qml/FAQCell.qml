@@ -31,6 +31,7 @@ Rectangle {
         }
         Text {
             id: answer
+            objectName: "answer"
             width: parent.width - 2 * parent.padding
             text: cell.html
             textFormat: Text.RichText

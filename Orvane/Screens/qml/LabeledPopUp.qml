@@ -19,6 +19,7 @@ Item {
     Text {
         id: labelText
         text: picker.label
+        textFormat: Text.PlainText
         anchors.baseline: popUp.baseline
         font.family: Theme.systemFamily
         font.pixelSize: Theme.bodySize

@@ -23,6 +23,7 @@ Basic.Button {
 
     contentItem: Text {
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         color: Theme.labelColor
         horizontalAlignment: Text.AlignHCenter

@@ -35,6 +35,7 @@ Basic.CheckBox {
     contentItem: Text {
         leftPadding: control.indicator.width + control.spacing
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         color: Theme.labelColor
         verticalAlignment: Text.AlignVCenter

@@ -13,6 +13,7 @@ Basic.Button {
 
     contentItem: Text {
         text: control.text
+        textFormat: Text.PlainText
         font: control.font
         color: control.textColor
         opacity: control.down ? 0.6 : 1

@@ -10,6 +10,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: model.screenName
+        textFormat: Text.PlainText
         font.family: Theme.systemFamily
         font.pixelSize: Theme.bodySize
         color: Theme.secondaryLabelColor

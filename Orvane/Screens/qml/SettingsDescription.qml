@@ -5,6 +5,7 @@ import "."
 Text {
     width: parent ? parent.width : implicitWidth
     wrapMode: Text.WordWrap
+    textFormat: Text.PlainText
     font.family: Theme.systemFamily
     font.pixelSize: Theme.descriptionSize
     font.weight: Font.Normal

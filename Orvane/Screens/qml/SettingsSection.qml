@@ -33,6 +33,7 @@ Item {
         id: titleText
         visible: section.title.length > 0
         text: section.title
+        textFormat: Text.PlainText
         x: section.labelWidth - implicitWidth
         y: section.firstBaseline - baselineOffset
         font.family: Theme.systemFamily

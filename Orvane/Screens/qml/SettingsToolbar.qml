@@ -50,6 +50,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 31
                     text: item.modelData.title
+                    textFormat: Text.PlainText
                     font.family: Theme.systemFamily
                     font.pixelSize: Theme.descriptionSize
                     color: item.selected ? Theme.labelColor : Theme.secondaryLabelColor

@@ -9,14 +9,14 @@ SettingsContainer {
     contentWidth: vm.contentWidth
     minimumLabelWidth: 0
 
-    // A recorder's record ("name", "text", "recording", "hasShortcut") by name.
+    // A recorder's record ("name", "text", "recording", "hasShortcut", "note") by name.
     function recorder(name) {
         const recorders = vm.recorders
         for (let i = 0; i < recorders.length; ++i) {
             if (recorders[i].name === name)
                 return recorders[i]
         }
-        return { "name": name, "text": "", "recording": false, "hasShortcut": false }
+        return { "name": name, "text": "", "recording": false, "hasShortcut": false, "note": "" }
     }
 
     SettingsSection {
@@ -26,7 +26,13 @@ SettingsContainer {
             vm: pane.vm
             record: pane.recorder("toggleOrvane")
         }
-        SettingsDescription { text: qsTr("Toggle Orvane on and off.") }
+        // Why a chord typed into the recorder was refused, while it records; else the description.
+        SettingsDescription {
+            objectName: "description-toggleOrvane"
+            readonly property string note: pane.recorder("toggleOrvane").note || ""
+            text: note !== "" ? note : qsTr("Toggle Orvane on and off.")
+            textFormat: Text.PlainText
+        }
     }
 
     SettingsSection {
@@ -36,6 +42,11 @@ SettingsContainer {
             vm: pane.vm
             record: pane.recorder("toggleEclipse")
         }
-        SettingsDescription { text: qsTr("Toggle Eclipse mode on and off to make your screen even darker at night.") }
+        SettingsDescription {
+            objectName: "description-toggleEclipse"
+            readonly property string note: pane.recorder("toggleEclipse").note || ""
+            text: note !== "" ? note : qsTr("Toggle Eclipse mode on and off to make your screen even darker at night.")
+            textFormat: Text.PlainText
+        }
     }
 }

@@ -33,9 +33,13 @@ Item {
             visible: screen.vm.sidebar === "loading"
             anchors.centerIn: parent
             spacing: 4
-            BusyIndicator {
+            // After a failed download nothing will end the wait: the spinner then turns
+            // slowly, at next to no cost.
+            Spinner {
+                objectName: "spinner"
                 anchors.horizontalCenter: parent.horizontalCenter
                 running: parent.visible
+                slow: screen.vm.ended
                 scale: 0.8
             }
             Text {

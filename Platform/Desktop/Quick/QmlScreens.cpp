@@ -14,6 +14,7 @@
 
 #include "Platform/Desktop/Quick/GradientText.h"
 #include "Platform/Desktop/Quick/KeyChordField.h"
+#include "Platform/Desktop/Quick/PopUpMenu.h"
 #include "Platform/Desktop/Quick/QmlScreenView.h"
 #include "Platform/Desktop/Quick/QmlViewModel.h"
 #include "Platform/Desktop/Quick/RoundedClipImage.h"
@@ -44,7 +45,12 @@ void QmlScreens::registerTypes() {
     qmlRegisterType<KeyChordField>("Orvane.Desktop", 1, 0, "KeyChordField");
     qmlRegisterType<GradientText>("Orvane.Desktop", 1, 0, "GradientText");
     qmlRegisterType<RoundedClipImage>("Orvane.Desktop", 1, 0, "RoundedClipImage");
+    qmlRegisterType<PopUpMenu>("Orvane.Desktop", 1, 0, "PopUpMenu");
   });
+}
+
+void QmlScreens::setPopUpListShower(PopUpListShower shower) {
+  PopUpMenu::setShower(std::move(shower));
 }
 
 void QmlScreens::setAnimationsEnabled(bool enabled) {

@@ -27,9 +27,10 @@ class QmlScreens final : public QuickScreens {
   bool hasEngine() const override { return !engine_.expired(); }
   void setAnimationsEnabled(bool enabled) override;
   void setEngineGoneHandler(std::function<void()> handler) override { *engineGone_ = std::move(handler); }
+  void setPopUpListShower(PopUpListShower shower) override;
 
   // "Orvane.Desktop" 1.0 (the shortcut recorder's key catcher, gradient text, the picture clipped
-  // to a rounded window), once per process.
+  // to a rounded window, the pop-up buttons' lists), once per process.
   static void registerTypes();
 
  private:

@@ -22,6 +22,7 @@ class QuickScreensPlugin final : public QObject, public QuickScreens {
   void setEngineGoneHandler(std::function<void()> handler) override {
     screens_.setEngineGoneHandler(std::move(handler));
   }
+  void setPopUpListShower(PopUpListShower shower) override { screens_.setPopUpListShower(std::move(shower)); }
 
  private:
   QmlScreens screens_;

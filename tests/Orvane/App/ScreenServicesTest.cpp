@@ -88,5 +88,54 @@ TEST(ScreenServicesTest, TheShortcutsPaneRecordsOnTheShellsRegistrar) {
   EXPECT_TRUE(mac.input().isRegistered(kKeyCodeD, kControlOptionCommand));
 }
 
+// Recording the other shortcut's chord: the recorder keeps recording and says why, nothing is
+// stored, and one release of the chord still runs one action.
+TEST(ScreenServicesTest, TheShortcutsPaneRefusesTheOtherShortcutsChord) {
+  sim::SimMac mac;
+  platform::Preferences& defaults = mac.preferences().standard();
+  ShortcutRegistrar registrar(mac.input(), defaults, ShortcutRegistrar::applicationShortcuts());
+  int toggles = 0, eclipses = 0;
+  registrar.onKeyUp(shortcut_names::toggleOrvane, [&toggles] { ++toggles; });
+  registrar.onKeyUp(shortcut_names::toggleEclipse, [&eclipses] { ++eclipses; });
+  ShellShortcutRegistry registry(registrar);
+  ShortcutsPane pane(registry, 450);
+  const auto row = [&pane](std::size_t index) {
+    return std::get<ViewRecords>(pane.property("recorders"))[index];
+  };
+
+  pane.startRecording("toggleEclipse");
+  ASSERT_TRUE(pane.invoke("keyDown", {std::string("toggleEclipse"), std::int64_t{kKeyCodeV},
+                                      std::int64_t{kControlOptionCommand}}));
+  EXPECT_TRUE(pane.recorder("toggleEclipse")->isRecording());
+  EXPECT_EQ(row(1).at("note"), ViewScalar(std::string("⌃⌥⌘V is already used by Toggle Orvane.")));
+  EXPECT_EQ(row(0).at("note"), ViewScalar(std::string()));
+  EXPECT_FALSE(defaults.object("Chordkeys_toggleEclipse").has_value());
+
+  // Another chord is taken and the note goes.
+  const std::uint32_t commandShift = platform::kHotKeyCommand | platform::kHotKeyShift;
+  pane.invoke("keyDown", {std::string("toggleEclipse"), std::int64_t{14}, std::int64_t{commandShift}});
+  EXPECT_FALSE(pane.recorder("toggleEclipse")->isRecording());
+  EXPECT_EQ(row(1).at("note"), ViewScalar(std::string()));
+  EXPECT_EQ(registrar.shortcut(shortcut_names::toggleEclipse), (Shortcut{14, commandShift}));
+
+  // Refused, then cancelled: the note goes with the recording.
+  pane.startRecording("toggleOrvane");
+  pane.invoke("keyDown", {std::string("toggleOrvane"), std::int64_t{14}, std::int64_t{commandShift}});
+  EXPECT_EQ(row(0).at("note"), ViewScalar(std::string("⇧⌘E is already used by Toggle Eclipse.")));
+  pane.invoke("keyDown", {std::string("toggleOrvane"), std::int64_t{ShortcutRecorder::kEscape}, std::int64_t{0}});
+  EXPECT_EQ(row(0).at("note"), ViewScalar(std::string()));
+  EXPECT_EQ(registrar.shortcut(shortcut_names::toggleOrvane), kDefaultToggleOrvane);
+
+  // Each chord fires its own shortcut once.
+  for (const auto& [key, modifiers] : {std::pair{kKeyCodeV, kControlOptionCommand}, std::pair{14u, commandShift}}) {
+    mac.input().pressKey(key, modifiers);
+    mac.runReady();
+    mac.input().releaseKey(key, modifiers);
+    mac.runReady();
+  }
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(eclipses, 1);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -92,15 +92,39 @@ TEST_F(ScreenViewsTest, TheModalWindowsHoldTheirModelsAndAScreenWithoutOneIsAPla
   mac->runReady();
   EXPECT_TRUE(alive.expired());
 
-  // Closed by the window manager rather than by its own buttons: the screen ends its work at
-  // once, not at its next step.
+  // Closed by the program rather than by its own buttons (a new onboarding replaces it): the
+  // screen ends its work at once, not at its next step, and nothing is stored as seen.
+  mac->preferences().standard().remove("seenOnboarding");
+  mac->preferences().standard().remove("seenV2Onboarding");
   app->delegate().showOnboarding();
-  const auto onboardingWindow = app->delegate().windowRef_Onboarding()->window();
+  auto onboardingWindow = app->delegate().windowRef_Onboarding()->window();
   ASSERT_TRUE(onboardingWindow);
   auto onboarding = simView(onboardingWindow->contentView())->hostedModel();
   EXPECT_EQ(onboarding->property("live"), platform::ViewValue(true));
   onboardingWindow->close();
   EXPECT_EQ(onboarding->property("live"), platform::ViewValue(false));
+  EXPECT_EQ(mac->preferences().standard().exactBool("seenOnboarding"), std::nullopt);
+
+  // Closed by the user through the window itself (the window manager's close key): the same as
+  // its close button, for both onboarding windows.
+  for (const bool whatsNewKind : {false, true}) {
+    SCOPED_TRACE(whatsNewKind ? "what's new" : "onboarding");
+    mac->preferences().standard().remove("seenOnboarding");
+    mac->preferences().standard().remove("seenV2Onboarding");
+    if (whatsNewKind) {
+      app->delegate().showV2Onboarding();
+    } else {
+      app->delegate().showOnboarding();
+    }
+    const auto window =
+        (whatsNewKind ? app->delegate().windowRef_V2Onboarding() : app->delegate().windowRef_Onboarding())->window();
+    auto closing = simView(window->contentView())->hostedModel();
+    window->performClose();
+    EXPECT_TRUE(window->isClosed());
+    EXPECT_EQ(closing->property("live"), platform::ViewValue(false));
+    EXPECT_EQ(mac->preferences().standard().exactBool("seenOnboarding"), true);
+    EXPECT_EQ(mac->preferences().standard().exactBool("seenV2Onboarding"), true);
+  }
 
   // A screen without a model is a placeholder with its name.
   auto placeholder = simView(views.hostScreen(ScreenKind::onboarding, nullptr, {800, 600}));

@@ -115,6 +115,64 @@ TEST(SafeHtmlTest, TextEscapedLinksOnlyWhenOpenable) {
       "<b>&quot;b&quot;</b><br>line  two <a href=\"https://h/?a=1&amp;b=&quot;2&quot;\">ok</a>bad</span>");
 }
 
+TEST(SafeHtmlTest, EveryLineBreakIsOneBreakWhereverItsRunsEnd) {
+  const auto bold = [](std::string text) {
+    StyledRun run = plainRun(std::move(text));
+    run.strong = true;
+    return run;
+  };
+  struct Case {
+    StyledText runs;
+    const char* html;
+  };
+  const Case cases[] = {
+      {{plainRun("a\r\nb")}, "a<br>b"},
+      {{plainRun("a\rb\nc")}, "a<br>b<br>c"},
+      {{plainRun("a\n\rb")}, "a<br><br>b"},
+      {{bold("a\r"), plainRun("\nb")}, "<b>a<br></b>b"},  // the CR in one run, its LF in the next
+      {{plainRun("a\r"), bold("\n\nb")}, "a<br><b><br>b</b>"},  // a second LF is a second break
+      {{bold("a\r"), plainRun("b\n")}, "<b>a<br></b>b<br>"},
+      {{bold("a\n"), plainRun("\rb")}, "<b>a<br></b><br>b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(toSafeHtml(c.runs), std::string("<span style=\"white-space: pre-wrap\">") + c.html + "</span>")
+        << ::testing::PrintToString(plainText(c.runs));
+  }
+  // As an answer has it: a link whose text starts with the LF of a CR before it.
+  EXPECT_EQ(toSafeHtml(markdownText("a\r[\nb](https://h/)")),
+            "<span style=\"white-space: pre-wrap\">a<br><a href=\"https://h/\">b</a></span>");
+}
+
+TEST(StyledTextTest, TruncatedKeepsTheFirstCharactersAndSaysSo) {
+  const StyledText text = markdownText("ab **c\u0301d** [e](https://h/)f");
+  struct Case {
+    std::size_t characters;
+    std::string plain;
+    bool cut;
+  };
+  const Case cases[] = {
+      {100, "ab c\u0301d ef", false},
+      {8, "ab c\u0301d ef", false},
+      {7, "ab c\u0301d e\u2026", true},
+      {4, "ab c\u0301\u2026", true},  // the accent stays with its letter
+      {3, "ab \u2026", true},
+      {0, "\u2026", true},
+  };
+  for (const Case& c : cases) {
+    bool cut = false;
+    const StyledText shown = truncatedText(text, c.characters, &cut);
+    EXPECT_EQ(plainText(shown), c.plain) << c.characters;
+    EXPECT_EQ(cut, c.cut) << c.characters;
+    if (c.characters == 7) {
+      // Styles stay with their text; the ellipsis is plain.
+      ASSERT_EQ(shown.size(), 5u);
+      EXPECT_TRUE(shown[1].strong);
+      EXPECT_EQ(shown[3].link, std::optional<std::string>("https://h/"));
+      EXPECT_EQ(shown[4], plainRun("\u2026"));
+    }
+  }
+}
+
 TEST(SafeHtmlTest, OpenableLinks) {
   for (const char* yes :
        {"https://example.org", "HTTP://h:8080/p", "mailto:a@b.example", "https://user@host/x"}) {

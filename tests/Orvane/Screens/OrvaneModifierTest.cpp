@@ -19,6 +19,7 @@ TEST(OrvaneModifier, LaysTheExtendedRangeLayerOverTheContent) {
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[0], content);  // below
   EXPECT_EQ(content->frame(), (platform::Rect{0, 0, 300, 200}));
+  EXPECT_EQ(parts[1]->maskView(), content);  // the overlay shows only where the content draws
   ASSERT_EQ(parts[1]->subviews().size(), 1u);
   EXPECT_TRUE(modifier.isExtendedRangeLayer(*parts[1]->subviews()[0]));
   EXPECT_FALSE(modifier.isExtendedRangeLayer(*content));

@@ -27,6 +27,12 @@ class FakeRegistry final : public ShortcutRegistry {
     log.push_back("set " + std::string(name) + " " + (chord ? std::to_string(chord->carbonKeyCode) : "none"));
     signal.notify();
   }
+  std::optional<std::string> holder(const KeyChord& chord) const override {
+    for (const char* name : {"toggleOrvane", "toggleEclipse"}) {
+      if (shortcut(name) == chord) return name;
+    }
+    return std::nullopt;
+  }
   void setRecording(bool recording) override { log.push_back(recording ? "grabs off" : "grabs on"); }
   std::string displayText(const KeyChord& chord) const override {
     std::string text;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -85,7 +86,9 @@ TEST_F(SupportFetcherTest, GetsTheDocumentOnceWithItsTimeOut) {
 struct ResponseCase {
   const char* name;
   ScriptedResponse response;
-  std::size_t publishes;  // 0: the window keeps loading; 1: the flag alone; 2: sections, then the flag
+  // 0: the window keeps loading (only the end of the fetch is told); 1: the flag alone; 2: sections,
+  // then the flag.
+  std::size_t publishes;
 };
 void PrintTo(const ResponseCase& c, std::ostream* out) {
   *out << c.name;
@@ -98,10 +101,12 @@ TEST_P(SupportFetcherResponseTest, PublishesOnlyWhatTheAnswerAllows) {
   server_.enqueue(GetParam().response);
   auto fetcher = start();
   awaitCompletion();
+  EXPECT_FALSE(fetcher->fetchEnded());
   mac_.runReady();
+  EXPECT_TRUE(fetcher->fetchEnded());
   EXPECT_EQ(fetcher->retrievedSupport(), GetParam().publishes > 0);
   EXPECT_TRUE(fetcher->faqSections().empty());
-  EXPECT_EQ(published_.size(), GetParam().publishes);
+  EXPECT_EQ(published_.size(), std::max<std::size_t>(GetParam().publishes, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,6 +141,78 @@ TEST_F(SupportFetcherTest, SectionsThenTheFlagOnTheMainLoopOnly) {
   EXPECT_EQ(published_, (std::vector<std::pair<std::size_t, bool>>{{2, false}, {2, true}}));
   ASSERT_EQ(fetcher->faqSections().size(), 2u);
   EXPECT_EQ(fetcher->faqSections()[1].title, "B");
+}
+
+// The visible characters of an answer's HTML (tags left out; the tests' texts need no escapes),
+// the ellipsis as one.
+std::size_t visibleCharacters(const std::string& html) {
+  std::size_t count = 0;
+  bool inTag = false;
+  for (std::size_t i = 0; i < html.size(); ++i) {
+    const char c = html[i];
+    if (c == '<') inTag = true;
+    if (!inTag && (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+    if (c == '>') inTag = false;
+  }
+  return count;
+}
+
+bool endsWithEllipsis(const std::string& html) { return html.ends_with("\u2026</span>"); }
+
+TEST(SupportFetcherShownSectionTest, AnswersAndSectionsAreCutToWhatASupportPageNeeds) {
+  using Shown = SupportFetcher;
+  const auto words = [](std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += "word ";
+    return text;
+  };
+  // One answer of any size shows its first kMaxAnswerCharacters, then "…".
+  for (const std::size_t size : {std::size_t{100} << 10, std::size_t{1} << 20, std::size_t{3900} << 10}) {
+    SCOPED_TRACE(size);
+    const auto shown = Shown::shownSection({1, "Big", {{7, "One answer", words(size)}}});
+    ASSERT_EQ(shown.items.size(), 1u);
+    EXPECT_EQ(shown.items[0].id, 7);
+    EXPECT_EQ(visibleCharacters(shown.items[0].html), Shown::kMaxAnswerCharacters + 1);
+    EXPECT_TRUE(endsWithEllipsis(shown.items[0].html));
+  }
+  // Markup open at the cut is closed; a title is cut too, plain.
+  const auto bold = Shown::shownSection({1, std::string(1 << 20, 'T'), {{1, std::string(5000, 't'), "**" + std::string(9000, 'x') + "**"}}});
+  EXPECT_EQ(bold.title, std::string(Shown::kMaxTitleCharacters, 'T') + "\u2026");
+  EXPECT_EQ(bold.items[0].title, std::string(Shown::kMaxTitleCharacters, 't') + "\u2026");
+  EXPECT_TRUE(bold.items[0].html.ends_with("x</b>\u2026</span>")) << bold.items[0].html.substr(bold.items[0].html.size() - 40);
+
+  // A section shows at most kMaxSectionCharacters of titles and answers together ...
+  FAQSection many{2, "Many", {}};
+  for (int i = 0; i < 10; ++i) many.items.push_back({i, "Q" + std::to_string(i), std::string(3000, 'a')});
+  const auto section = Shown::shownSection(many);
+  std::size_t total = 0;
+  for (const auto& item : section.items) total += item.title.size() + visibleCharacters(item.html);
+  EXPECT_EQ(section.items.size(), 4u);
+  EXPECT_LE(total, Shown::kMaxSectionCharacters + 1);
+  EXPECT_FALSE(endsWithEllipsis(section.items[2].html));
+  EXPECT_TRUE(endsWithEllipsis(section.items[3].html));
+
+  // ... and at most kMaxSectionItems entries, the last of them saying that more were left out.
+  FAQSection tiny{3, "Tiny", {}};
+  for (int i = 0; i < 1000; ++i) tiny.items.push_back({i, "q", "a"});
+  const auto cells = Shown::shownSection(tiny);
+  ASSERT_EQ(cells.items.size(), Shown::kMaxSectionItems);
+  EXPECT_TRUE(endsWithEllipsis(cells.items.back().html));
+  EXPECT_FALSE(endsWithEllipsis(cells.items.front().html));
+
+  // An answer that is mostly markup: only the beginning of its Markdown is converted, and it
+  // still says that more was left out.
+  std::string links;
+  while (links.size() < 40000) links += "[x](https://example.org/a) ";
+  const auto marked = Shown::shownSection({5, "Links", {{1, "Q", links}}});
+  EXPECT_LT(visibleCharacters(marked.items[0].html), Shown::kMaxAnswerCharacters);
+  EXPECT_TRUE(endsWithEllipsis(marked.items[0].html));
+
+  // What a support page holds stays as it was written.
+  const auto normal = Shown::shownSection({4, "🔋 Battery", {{1, "Why?", "It **works**.\nTwo lines."}}});
+  EXPECT_EQ(normal.title, "🔋 Battery");
+  EXPECT_EQ(normal.items[0].title, "Why?");
+  EXPECT_EQ(normal.items[0].html, "<span style=\"white-space: pre-wrap\">It <b>works</b>.<br>Two lines.</span>");
 }
 
 TEST_F(SupportFetcherTest, OutlivesItsWindowUntilTheAnswerIsHandled) {

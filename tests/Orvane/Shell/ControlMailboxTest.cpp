@@ -30,10 +30,13 @@ class HookedSuite final : public platform::Preferences {
   std::map<std::string, PrefValue> snapshot() const override { return inner_.snapshot(); }
   bool update(std::string_view key, const Change& change) override {
     if (auto hook = std::exchange(beforeUpdate, nullptr)) hook();
+    if (failUpdates) return false;  // a full disk: nothing changes
     return inner_.update(key, change);
   }
+  std::optional<std::string> changeStamp() const override { return inner_.changeStamp(); }
   using platform::Preferences::set;
   std::function<void()> beforeUpdate;
+  bool failUpdates = false;
 
  private:
   platform::Preferences& inner_;
@@ -54,7 +57,41 @@ class HookedSuites final : public platform::PreferencesSuites {
   HookedSuite mailbox;
 };
 
-class ControlMailboxTest : public EngineTest {
+// What both mailbox fixtures share.
+class MailboxTest : public EngineTest {
+ protected:
+  // A command whose removal fails runs once; the same word written again is a new command.
+  void expectRunsOnceWhenItCannotBeRemoved(HookedSuite& suite, ControlMailbox& mailbox) {
+    mailbox.start();
+    for (const std::string_view word : {"disable", "enable"}) {
+      SCOPED_TRACE(word);
+      const bool enable = word == "enable";
+      if (enable) engine->stopOrvane(); else engine->requestEnable(false);
+      const std::size_t linesBefore = linesStartingWith("shortcut").size();
+      suite.failUpdates = true;
+      suite.set(ControlMailbox::kStateKey, std::string(word));
+      mac->advance(std::chrono::seconds(1));
+      EXPECT_EQ(engine->wantsOrvaneEnabled(), enable);
+      // The user changes their mind; the command still waiting in the suite must not undo it.
+      if (enable) engine->stopOrvane(); else engine->requestEnable(false);
+      mac->advance(std::chrono::seconds(5));
+      EXPECT_EQ(engine->wantsOrvaneEnabled(), !enable);
+      EXPECT_EQ(linesStartingWith("shortcut").size(), linesBefore + 1);
+      EXPECT_EQ(suite.exactString(ControlMailbox::kStateKey), word);
+
+      // Written anew (the suite is replaced), it is a new command; once the disk has room it goes.
+      suite.failUpdates = false;
+      suite.set(ControlMailbox::kStateKey, "something else");
+      suite.set(ControlMailbox::kStateKey, std::string(word));
+      mac->advance(std::chrono::seconds(1));
+      EXPECT_EQ(engine->wantsOrvaneEnabled(), enable);
+      EXPECT_EQ(linesStartingWith("shortcut").size(), linesBefore + 2);
+      EXPECT_FALSE(suite.object(ControlMailbox::kStateKey).has_value());
+    }
+  }
+};
+
+class ControlMailboxTest : public MailboxTest {
  protected:
   void write(PrefValue value) { suites.mailbox.set(ControlMailbox::kStateKey, std::move(value)); }
   std::optional<PrefValue> stored() const { return suites.mailbox.object(ControlMailbox::kStateKey); }
@@ -116,6 +153,10 @@ TEST_F(ControlMailboxTest, CommandWrittenBetweenReadAndRemoveIsKept) {
   EXPECT_EQ(shortcutLines(), (std::vector<std::string>{"shortcut enable", "shortcut disable"}));
 }
 
+TEST_F(ControlMailboxTest, ACommandThatCannotBeRemovedRunsOnce) {
+  expectRunsOnceWhenItCannotBeRemoved(suites.mailbox, mailbox);
+}
+
 TEST_F(ControlMailboxTest, HostileValueIsEscapedAndCut) {
   const std::string forged = "x\n2025-03-01 14:07:09.512 ERROR forged\r\x1b[31m" + std::string(80, 'y');
   write(forged);
@@ -166,7 +207,7 @@ int runWriter(const std::filesystem::path& folder, const std::string& value) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class ControlMailboxFileTest : public EngineTest {
+class ControlMailboxFileTest : public MailboxTest {
  protected:
   TemporaryFolder folder;
   platform::host::JsonFilePreferencesSuites files{folder.path()};
@@ -180,6 +221,10 @@ TEST_F(ControlMailboxFileTest, AnotherProcessSwitchesTheBoostOn) {
   mac->advance(std::chrono::seconds(1));
   EXPECT_TRUE(engine->wantsOrvaneEnabled());
   EXPECT_FALSE(files.suite(ControlMailbox::kSuiteName).object(ControlMailbox::kStateKey).has_value());
+}
+
+TEST_F(ControlMailboxFileTest, ACommandThatCannotBeRemovedRunsOnce) {
+  expectRunsOnceWhenItCannotBeRemoved(suites.mailbox, mailbox);
 }
 
 TEST_F(ControlMailboxFileTest, AnotherProcessWritingBetweenReadAndRemoveLosesNothing) {

@@ -163,6 +163,70 @@ TEST_F(ShortcutRegistrarTest, RefusedHotKeyIsSilent) {
   EXPECT_EQ(toggles, 0);
 }
 
+// One chord is never registered twice: a clash stored by hand leaves the later shortcut out
+// (logged once), one the registrar is asked for is refused, and a chord that passes from one
+// shortcut to the other is let go before it is taken.
+TEST_F(ShortcutRegistrarTest, OneChordBelongsToOneShortcut) {
+  const auto registrationsOf = [&](std::uint32_t key, std::uint32_t modifiers) {
+    int count = 0;
+    for (const auto& r : mac->input().registrations()) count += r.keyCode == key && r.modifiers == modifiers;
+    return count;
+  };
+  const auto clashLines = [&] {
+    int count = 0;
+    for (const auto& line : logLines()) count += line.find("shortcut toggleEclipse not registered") != std::string::npos;
+    return count;
+  };
+  defaults().set("Chordkeys_toggleEclipse", kDefaultToggleOrvane.json());
+  registrar().reload();
+  registrar().reload();
+  EXPECT_EQ(registrationsOf(kKeyCodeV, kControlOptionCommand), 1);
+  EXPECT_EQ(registrar().shortcut(shortcut_names::toggleOrvane), kDefaultToggleOrvane);
+  EXPECT_EQ(registrar().shortcut(shortcut_names::toggleEclipse), std::nullopt);
+  EXPECT_FALSE(registrar().isRegistered(shortcut_names::toggleEclipse));
+  EXPECT_EQ(registrar().keyEquivalent(shortcut_names::toggleEclipse), std::nullopt);
+  EXPECT_EQ(clashLines(), 1);
+  const std::vector<std::string> lines = logLines();
+  EXPECT_NE(lines.back().find("shortcut toggleEclipse not registered: its keys are those of toggleOrvane"),
+            std::string::npos) << lines.back();
+  // One release, one action.
+  type(kKeyCodeV, kControlOptionCommand);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(eclipses, 0);
+  // A registrar made on that store reads it the same way (and says so once itself).
+  {
+    ShortcutRegistrar fresh(mac->input(), defaults(), ShortcutRegistrar::applicationShortcuts());
+    EXPECT_EQ(fresh.shortcut(shortcut_names::toggleEclipse), std::nullopt);
+    EXPECT_FALSE(fresh.isRegistered(shortcut_names::toggleEclipse));
+    EXPECT_EQ(clashLines(), 2);
+  }
+
+  // Asked to take the other shortcut's chord, the registrar refuses and stores nothing.
+  defaults().remove("Chordkeys_toggleEclipse");
+  registrar().reload();
+  EXPECT_FALSE(registrar().setShortcut(shortcut_names::toggleEclipse, kDefaultToggleOrvane));
+  EXPECT_FALSE(defaults().object("Chordkeys_toggleEclipse").has_value());
+  EXPECT_EQ(registrar().holder(kDefaultToggleOrvane), std::string(shortcut_names::toggleOrvane));
+  EXPECT_EQ(registrar().holder(Shortcut{35, kCommandShift}), std::nullopt);
+
+  // The chord stored for both: when the first shortcut moves, the second one takes the chord.
+  defaults().set("Chordkeys_toggleEclipse", kDefaultToggleOrvane.json());
+  registrar().reload();
+  EXPECT_TRUE(registrar().setShortcut(shortcut_names::toggleOrvane, Shortcut{35, kCommandShift}));
+  EXPECT_EQ(registrar().shortcut(shortcut_names::toggleEclipse), kDefaultToggleOrvane);
+  EXPECT_TRUE(registrar().isRegistered(shortcut_names::toggleEclipse));
+  // ... and when it comes back it finds the chord taken: the first in the list keeps it.
+  defaults().set("Chordkeys_toggleOrvane", kDefaultToggleOrvane.json());
+  registrar().reload();
+  EXPECT_EQ(registrationsOf(kKeyCodeV, kControlOptionCommand), 1);
+  EXPECT_TRUE(registrar().isRegistered(shortcut_names::toggleOrvane));
+  EXPECT_FALSE(registrar().isRegistered(shortcut_names::toggleEclipse));
+  EXPECT_EQ(clashLines(), 4);  // once for each time a clash began
+  type(kKeyCodeV, kControlOptionCommand);
+  EXPECT_EQ(toggles, 2);
+  EXPECT_EQ(eclipses, 0);
+}
+
 TEST_F(ShortcutRegistrarTest, RecordingLetsGoOfTheHotKeysUntilTheLastRecordingEnds) {
   registrar().setRecording(true);
   registrar().setRecording(true);

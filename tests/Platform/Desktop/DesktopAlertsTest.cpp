@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTest>
+#include <QUrl>
 
 #include <optional>
 
@@ -62,6 +65,59 @@ TEST(DesktopAlerts, ASheetIsADialogOnItsScreenAnsweredLaterOnTheMainLoop) {
   EXPECT_TRUE(alerts.openDialogs().empty());
 }
 
+// Stands in for every program the desktop's opener could start.
+class OpenedUrls : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> opened;
+
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened.append(url); }
+};
+
+TEST(DesktopAlerts, TextsShowAsWrittenAndNoneOfThemOpensAnything) {
+  // A failed report quotes the server's answer: markup in it stays text, its line breaks stay.
+  OpenedUrls handler;
+  const char* schemes[] = {"file", "x-test-scheme", "http", "https", "mailto"};
+  for (const char* scheme : schemes) QDesktopServices::setUrlHandler(scheme, &handler, "open");
+  struct Case {
+    QString message;
+    QString informative;
+  };
+  const Case cases[] = {
+      {"Report not sent", "The server returned HTTP 500: <a href=\"file:///etc/passwd\">details</a>\n\n"
+                          "The log is still saved on this Mac at:\n/tmp/x"},
+      {"<a href=\"x-test-scheme:payload\">Could not enable</a>", "<b>bold</b> <img src=\"http://example.org/x.png\">"},
+      {"<a href=\"--manual\">options</a>", "<a href='mailto:a@b.c?attach=/etc/passwd'>mail</a>"},
+  };
+  QtMainLoop loop;
+  DesktopAlerts alerts(loop);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    alerts.beginSheet(nullptr, {AlertStyle::Warning, c.message.toStdString(), c.informative.toStdString(), {"OK"}},
+                      nullptr);
+    QMessageBox& box = *alerts.openDialogs().back();
+    ASSERT_TRUE(spinUntil([&] { return box.isVisible(); }));
+    QStringList shown;
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;
+      shown.append(label->text());
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+      // Click all over it, as a user chasing a link would.
+      for (int y = 2; y < label->height(); y += 4) {
+        for (int x = 2; x < label->width(); x += 6) QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(x, y));
+      }
+    }
+    EXPECT_TRUE(shown.contains(c.message)) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(c.informative)) << shown.join(" | ").toStdString();
+    box.buttons().front()->click();
+    ASSERT_TRUE(spinUntil([&] { return alerts.openDialogs().empty(); }));
+  }
+  EXPECT_TRUE(handler.opened.isEmpty()) << handler.opened.front().toString().toStdString();
+  for (const char* scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
+}
+
 TEST(DesktopAlerts, AnAlertWithoutButtonsHasOneOk) {
   QtMainLoop loop;
   DesktopAlerts alerts(loop);
@@ -77,3 +133,5 @@ TEST(DesktopAlerts, AnAlertWithoutButtonsHasOneOk) {
 }
 
 }  // namespace
+
+#include "DesktopAlertsTest.moc"

@@ -29,6 +29,8 @@ TEST(DesktopStatusBarTest, TheMenuOpensBesideTheIconNotOverIt) {
   // A tray that does not tell where the icon is: at the pointer, as before.
   EXPECT_EQ(DesktopStatusBar::menuPosition(QRect(), screen, menu, pointer), pointer);
   EXPECT_EQ(DesktopStatusBar::menuPosition(QRect(1896, 0, 24, 24), QRect(), menu, pointer), pointer);
+  // Nor does an icon the tray has not docked yet (the menu opened as the program starts).
+  EXPECT_EQ(DesktopStatusBar::menuPosition(QRect(0, 0, 22, 22), screen, menu, pointer), pointer);
 }
 
 }  // namespace

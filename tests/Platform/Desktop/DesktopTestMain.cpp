@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     return orvane::testing::gammaWriterChild(argc, argv);
   }
+  // The child of the X server loss tests: on an X server of its own, which the parent stops.
+  if (argc > 1 && std::string_view(argv[1]) == "--x-server-loss-child") {
+    return orvane::testing::xServerLossChild(argc, argv);
+  }
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 

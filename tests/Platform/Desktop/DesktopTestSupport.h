@@ -19,6 +19,11 @@ namespace orvane::testing {
 // a signal ends it.
 int gammaWriterChild(int argc, char** argv);
 
+// The child of the X server loss tests (desktop_tests --x-server-loss-child qt|xlib <folder>):
+// with the steps of an XServerLoss installed, it says "ready" and then uses its X server through
+// Qt's connection or one Xlib connection of its own until the server is gone.
+int xServerLossChild(int argc, char** argv);
+
 // Runs Qt's event loop until done() holds or the timeout passes; answers done(). The default
 // limit only bounds a hang: a crowded machine may be slow at anything, and the wait ends as soon
 // as done() holds.

@@ -189,6 +189,89 @@ TEST_F(DesktopWindowsTest, AToolbarStripsTheTopOfTheWindowAndTheContentKeepsItsS
   EXPECT_EQ(toolbar->window(), window.get());
 }
 
+// The window manager's close (title bar, Alt+F4) is the user's: the content hears the request,
+// then leaves through the window's own close, and the window can be shown again.
+TEST_F(DesktopWindowsTest, TheWindowManagersCloseTakesTheWindowsOwnClose) {
+  WindowInit init;
+  init.contentRect = {100, 100, 300, 200};
+  init.styleMask = kStyleMaskTitled | kStyleMaskClosable;
+  auto window = windows.createWindow(init);
+  auto props = window->props();
+  props.releasedWhenClosed = false;
+  window->setProps(props);
+  auto& desktop = static_cast<DesktopWindow&>(*window);
+  auto content = windows.makeView({0, 0, 300, 200});
+  std::vector<std::string> heard;
+  content->setMovedToWindowHandler([&](Window* w) { heard.push_back(w != nullptr ? "in the window" : "left"); });
+  content->setCloseRequestHandler([&] { heard.push_back("close requested"); });
+  window->setContentView(content);
+
+  for (const bool screenClosesItself : {false, true}) {
+    SCOPED_TRACE(screenClosesItself ? "the screen closes the window itself" : "the window closes");
+    if (screenClosesItself) {
+      window->setContentView(content);
+      content->setCloseRequestHandler([&] {
+        heard.push_back("close requested");
+        window->close();
+      });
+    }
+    heard.clear();
+    window->makeKeyAndOrderFront();
+    ASSERT_NE(desktop.qwindow(), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return desktop.qwindow()->isExposed(); }, 5s));
+    ASSERT_TRUE(orvane::testing::sendWindowManagerClose(desktop.qwindow()->winId()));
+    ASSERT_TRUE(spinUntil([&] { return window->isClosed(); }, 5s));
+    // Shown again after a close, the content came back to the window first.
+    const std::vector<std::string> expected =
+        screenClosesItself ? std::vector<std::string>{"in the window", "close requested", "left"}
+                           : std::vector<std::string>{"close requested", "left"};
+    EXPECT_EQ(heard, expected);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(desktop.qwindow(), nullptr);
+    EXPECT_EQ(content->window(), nullptr);
+  }
+}
+
+// The "Orvane" look's overlay: masked by the content (a hole in it stays a hole) and multiplied
+// with it, not laid over whatever lies below.
+TEST_F(DesktopWindowsTest, AMaskedViewShowsOnlyWhereItsMaskDrawsBlendedAsItsLayerAsks) {
+  auto group = windows.makeView({0, 0, 100, 100});
+  // The content: a green bar over the left half; the right half is a hole.
+  auto content = windows.makeView({0, 0, 100, 100});
+  auto bar = windows.makeView({0, 0, 50, 100});
+  bar->setWantsLayer(true);
+  bar->setLayerStyle({Rgba{0, 128.0 / 255, 0, 1}, 0, false});
+  content->addSubview(bar);
+  group->addSubview(content);
+  // The overlay: mid grey at half opacity, multiplied, masked by the content.
+  auto overlay = windows.makeView({0, 0, 100, 100});
+  auto layer = windows.makeLayerView({0, 0, 100, 100});
+  LayerConfig config;
+  config.opacity = 0.5;
+  config.compositingFilter = "multiplyBlendMode";
+  layer->configureLayer(config);
+  layer->setLayerFrame({0, 0, 100, 100});
+  ASSERT_TRUE(layer->presentClear({0.5, 0.5, 0.5, 1}));
+  overlay->addSubview(layer);
+  overlay->setMaskView(content);
+  EXPECT_EQ(overlay->maskView(), content);
+  group->addSubview(overlay);
+
+  const QColor backdrop(48, 96, 192);
+  QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+  image.fill(backdrop);
+  {
+    QPainter painter(&image);
+    static_cast<DesktopView&>(*group).paint(painter, 100);
+  }
+  EXPECT_EQ(image.pixelColor(75, 50), backdrop);  // the hole
+  // The bar multiplied by grey at half strength: 128 x (0.25 + 0.5) = 96.
+  const QColor onBar = image.pixelColor(25, 50);
+  EXPECT_EQ(onBar.red(), 0);
+  EXPECT_NEAR(onBar.green(), 96, 1);
+  EXPECT_EQ(onBar.blue(), 0);
+}
+
 TEST_F(DesktopWindowsTest, ImagesComeFromTheResourcesByName) {
   auto icon = windows.imageNamed("orvane-icon-colored");
   ASSERT_NE(icon, nullptr);

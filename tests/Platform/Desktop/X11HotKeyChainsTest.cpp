@@ -5,6 +5,7 @@
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
+#include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/SimulatedBrightnessKeys.h"
 #include "Platform/Desktop/X11HotKeys.h"
 #include "Platform/Sim/InMemoryPreferences.h"
@@ -20,25 +21,53 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// An input whose hot keys are the X11 ones, wired as the desktop's input wires them.
-class HotKeyInput final : public Input {
- public:
-  HotKeyInput(MainLoop& main, X11HotKeys* keys) : chains_(keys, pressed_, released_), systemDefined_(main) {}
-  std::optional<EventType> currentEvent() const override { return std::nullopt; }
-  Point mouseLocation() const override { return {}; }
-  Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) override {
-    return chains_.registerHotKey(keyCode, modifiers, id);
-  }
-  Observation observeHotKeyPressed(HotKeyHandler handler) override { return pressed_.add(std::move(handler)); }
-  Observation observeHotKeyReleased(HotKeyHandler handler) override { return released_.add(std::move(handler)); }
-  Observation observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) override {
-    return systemDefined_.add(std::move(handler));
-  }
+// The simulated Mac's services, but this loop, this centre and this input.
+Platform withInput(const Platform& simulated, MainLoop& main, NotificationCenter& center, Input& input) {
+  return Platform{
+      .clock = simulated.clock,
+      .main = main,
+      .center = center,
+      .preferences = simulated.preferences,
+      .screens = simulated.screens,
+      .screenLock = simulated.screenLock,
+      .displays = simulated.displays,
+      .brightness = simulated.brightness,
+      .windows = simulated.windows,
+      .gpu = simulated.gpu,
+      .media = simulated.media,
+      .alerts = simulated.alerts,
+      .workspace = simulated.workspace,
+      .windowServer = simulated.windowServer,
+      .system = simulated.system,
+      .bundle = simulated.bundle,
+      .files = simulated.files,
+      .http = simulated.http,
+      .loginItems = simulated.loginItems,
+      .powerSources = simulated.powerSources,
+      .lowPowerMode = simulated.lowPowerMode,
+      .application = simulated.application,
+      .applicationFolders = simulated.applicationFolders,
+      .processes = simulated.processes,
+      .privilegedScripts = simulated.privilegedScripts,
+      .settingsWindows = simulated.settingsWindows,
+      .crashReporter = simulated.crashReporter,
+      .updater = simulated.updater,
+      .statusBar = simulated.statusBar,
+      .input = input,
+      .shapeLayers = simulated.shapeLayers,
+  };
+}
 
- private:
-  HotKeyHandlerChain pressed_, released_;
-  X11HotKeyChains chains_;
-  ObserverList<SystemDefinedEvent> systemDefined_;
+// A panel of its own for the simulated built-in display.
+class FakeBrightness final : public BrightnessControl {
+ public:
+  float getBrightness(DisplayId id) override { return levels[id]; }
+  void setBrightness(DisplayId id, float level) override {
+    levels[id] = level;
+    ++moves;
+  }
+  std::map<DisplayId, float> levels{{1, 0.5f}, {2, 0.5f}};
+  int moves = 0;
 };
 
 class X11HotKeyChainsTest : public test::XvfbTest {
@@ -47,7 +76,7 @@ class X11HotKeyChainsTest : public test::XvfbTest {
     XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     hotKeys_ = std::make_unique<X11HotKeys>(connection_, loop_);
-    input_ = std::make_unique<HotKeyInput>(loop_, hotKeys_.get());
+    input_ = std::make_unique<DesktopInput>(loop_, hotKeys_.get());
   }
   void TearDown() override {
     input_.reset();
@@ -56,7 +85,7 @@ class X11HotKeyChainsTest : public test::XvfbTest {
   }
 
   std::unique_ptr<X11HotKeys> hotKeys_;
-  std::unique_ptr<HotKeyInput> input_;
+  std::unique_ptr<DesktopInput> input_;
 };
 
 TEST_F(X11HotKeyChainsTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
@@ -94,47 +123,55 @@ TEST(X11HotKeyChainsWithoutADisplayTest, EveryHotKeyIsRefused) {
   EXPECT_FALSE(chains.registerHotKey(144, 0, {144, 144}).active());
 }
 
+// With simulated displays, on virtual time: the shell's repeat alone decides how often a held
+// brightness key steps, and the simulated panel moves once for each step posted, before it is
+// posted.
+TEST(SimulatedBrightnessKeysTest, APressStepsOnceAndOncePerTenthOfASecondHeldAndThePanelMovesAsOften) {
+  struct Case {
+    std::chrono::milliseconds held;
+    int steps;
+  };
+  for (const Case& c : {Case{50ms, 1}, Case{150ms, 2}, Case{350ms, 4}}) {
+    for (const std::uint32_t keyCode : {BrightnessHotKeys::kBrightnessUpKeyCode, BrightnessHotKeys::kBrightnessDownKeyCode}) {
+      SCOPED_TRACE(std::to_string(c.held.count()) + " ms, key " + std::to_string(keyCode));
+      sim::SimMac mac;
+      NotificationCenter center;
+      DesktopInput input(mac.loop(), nullptr);
+      FakeBrightness panel;
+      SimulatedBrightnessKeys simulated(input, panel, [] { return std::vector<DisplayId>{1}; });
+      const Platform platform = withInput(mac.platform(), mac.loop(), center, input);
+      BrightnessHotKeys keys(platform);
+      keys.registerBrightnessHotKey(0);
+      keys.registerBrightnessHotKey(1);
+      std::vector<float> seenAtEachPost;
+      center.addObserver(&seenAtEachPost, std::string(notification_names::systemBrightnessChanged),
+                         [&](const Notification&) { seenAtEachPost.push_back(panel.levels[1]); });
+      const int direction = keyCode == BrightnessHotKeys::kBrightnessUpKeyCode ? 1 : -1;
+
+      input.pressedChain().dispatch(HotKeyEvent{{keyCode, keyCode}});
+      mac.advance(c.held);
+      input.releasedChain().dispatch(HotKeyEvent{{keyCode, keyCode}});
+      mac.advance(1s);
+
+      ASSERT_EQ(static_cast<int>(seenAtEachPost.size()), c.steps);
+      EXPECT_EQ(panel.moves, c.steps);
+      for (int i = 0; i < c.steps; ++i) {
+        EXPECT_FLOAT_EQ(seenAtEachPost[static_cast<std::size_t>(i)],
+                        0.5f + static_cast<float>(direction * (i + 1)) * SimulatedBrightnessKeys::kStep);
+      }
+      EXPECT_FLOAT_EQ(panel.levels[2], 0.5f);  // not built in
+      center.removeObserver(&seenAtEachPost);
+    }
+  }
+}
+
 // The shell's hot-key path on the simulated Mac's services, with this input and this loop.
 class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
  protected:
   void SetUp() override {
     X11HotKeyChainsTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const Platform simulated = mac_.platform();
-    // The simulated Mac's services, but this loop, this centre and this input.
-    platform_ = std::make_unique<Platform>(Platform{
-        .clock = simulated.clock,
-        .main = loop_,
-        .center = center_,
-        .preferences = simulated.preferences,
-        .screens = simulated.screens,
-        .screenLock = simulated.screenLock,
-        .displays = simulated.displays,
-        .brightness = simulated.brightness,
-        .windows = simulated.windows,
-        .gpu = simulated.gpu,
-        .media = simulated.media,
-        .alerts = simulated.alerts,
-        .workspace = simulated.workspace,
-        .windowServer = simulated.windowServer,
-        .system = simulated.system,
-        .bundle = simulated.bundle,
-        .files = simulated.files,
-        .http = simulated.http,
-        .loginItems = simulated.loginItems,
-        .powerSources = simulated.powerSources,
-        .lowPowerMode = simulated.lowPowerMode,
-        .application = simulated.application,
-        .applicationFolders = simulated.applicationFolders,
-        .processes = simulated.processes,
-        .privilegedScripts = simulated.privilegedScripts,
-        .settingsWindows = simulated.settingsWindows,
-        .crashReporter = simulated.crashReporter,
-        .updater = simulated.updater,
-        .statusBar = simulated.statusBar,
-        .input = *input_,
-        .shapeLayers = simulated.shapeLayers,
-    });
+    platform_ = std::make_unique<Platform>(withInput(mac_.platform(), loop_, center_, *input_));
     brightness_ = std::make_unique<BrightnessHotKeys>(*platform_);
     brightness_->registerBrightnessHotKey(0);
     brightness_->registerBrightnessHotKey(1);
@@ -182,34 +219,25 @@ TEST_F(ShellOnTheDesktopTest, AHeldBrightnessKeyStepsEveryTenthOfASecondUntilRel
   EXPECT_EQ(steps.back(), +1);
 }
 
-// A panel of its own for the simulated built-in display.
-class FakeBrightness final : public BrightnessControl {
- public:
-  float getBrightness(DisplayId id) override { return levels[id]; }
-  void setBrightness(DisplayId id, float level) override { levels[id] = level; }
-  std::map<DisplayId, float> levels{{1, 0.5f}, {2, 0.5f}};
-};
-
-TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysTheKeysStepTheBuiltInPanelBeforeTheShellHears) {
+// A real held key: the panel moves exactly as often as the shell posts, each time before the post.
+TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysThePanelStepsAsOftenAsTheShellPosts) {
   FakeBrightness panel;
-  SimulatedBrightnessKeys simulated(loop_, hotKeys_->brightnessKeys(), panel, [] { return std::vector<DisplayId>{1}; });
+  panel.levels[1] = 0.0f;  // sixteen steps of room: the count cannot reach the clamp
+  SimulatedBrightnessKeys simulated(*input_, panel, [] { return std::vector<DisplayId>{1}; });
   std::vector<float> seenByTheShell;  // what the engine's re-read would find at each step
   onStep_ = [&] { seenByTheShell.push_back(panel.levels[1]); };
 
   key(XF86XK_MonBrightnessUp, true);
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return panel.levels[1] >= 1.0f; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return seenByTheShell.size() >= 3; }));
   key(XF86XK_MonBrightnessUp, false);
-  orvane::testing::spinFor(300ms);
-  EXPECT_FLOAT_EQ(panel.levels[1], 1.0f);  // clamped, and no more steps after the release
+  orvane::testing::spinFor(300ms);  // room for a step that should not come
+  const auto posted = [&] { return static_cast<int>(seenByTheShell.size()); };
+  EXPECT_EQ(posted(), panel.moves);
+  ASSERT_LT(posted(), 16);
+  EXPECT_FLOAT_EQ(panel.levels[1], static_cast<float>(posted()) * SimulatedBrightnessKeys::kStep);
+  for (int i = 0; i < posted(); ++i)
+    EXPECT_FLOAT_EQ(seenByTheShell[static_cast<std::size_t>(i)], static_cast<float>(i + 1) * SimulatedBrightnessKeys::kStep);
   EXPECT_FLOAT_EQ(panel.levels[2], 0.5f);  // not built in
-  ASSERT_FALSE(seenByTheShell.empty());
-  EXPECT_FLOAT_EQ(seenByTheShell.front(), 0.5f + SimulatedBrightnessKeys::kStep);
-
-  key(XF86XK_MonBrightnessDown, true);
-  key(XF86XK_MonBrightnessDown, false);
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return panel.levels[1] < 1.0f; }));
-  orvane::testing::spinFor(200ms);
-  EXPECT_FLOAT_EQ(panel.levels[1], 1.0f - SimulatedBrightnessKeys::kStep);
 }
 
 TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysTheKeysStepOnSixteenthsSoTheLastPressReachesFullClearly) {
@@ -218,7 +246,7 @@ TEST_F(ShellOnTheDesktopTest, WithSimulatedDisplaysTheKeysStepOnSixteenthsSoTheL
   // moves below 0.025, hears it (the onboarding waits for exactly that).
   FakeBrightness panel;
   panel.levels[1] = 0.8f;
-  SimulatedBrightnessKeys simulated(loop_, hotKeys_->brightnessKeys(), panel, [] { return std::vector<DisplayId>{1}; });
+  SimulatedBrightnessKeys simulated(*input_, panel, [] { return std::vector<DisplayId>{1}; });
   std::vector<float> seenByTheShell;
   onStep_ = [&] { seenByTheShell.push_back(panel.levels[1]); };
   auto press = [&](KeySym sym) {

@@ -22,4 +22,9 @@ struct XWindowFacts {
 
 std::optional<XWindowFacts> readXWindowFacts(_XDisplay* display, unsigned long window);
 
+// Asks a top-level window to close as a window manager does on its title bar's button or its
+// close key: a WM_DELETE_WINDOW client message from a connection of its own to $DISPLAY (the
+// window stays; the program decides). False when the message could not be sent.
+bool sendWindowManagerClose(unsigned long window);
+
 }  // namespace orvane::testing

@@ -1,6 +1,7 @@
 #include "XvfbTest.h"
 
 #include <stdexcept>
+#include <string>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -86,6 +87,61 @@ void XvfbTest::setRootWindows(const char* property, const std::vector<unsigned l
                   PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
                   static_cast<int>(values.size()));
   XFlush(client_);
+}
+
+unsigned long XvfbTest::startSystemTray(const std::vector<unsigned long>& colors) {
+  const Window root = DefaultRootWindow(client_);
+  const Window tray = XCreateSimpleWindow(client_, root, 0, 0, 10, 10, 0, 0, 0);
+  setSystemTrayColors(tray, colors);
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(client_));
+  const Atom selection = XInternAtom(client_, name.c_str(), False);
+  XSetSelectionOwner(client_, selection, tray, CurrentTime);
+  XEvent manager{};
+  manager.xclient.type = ClientMessage;
+  manager.xclient.window = root;
+  manager.xclient.message_type = XInternAtom(client_, "MANAGER", False);
+  manager.xclient.format = 32;
+  manager.xclient.data.l[0] = CurrentTime;
+  manager.xclient.data.l[1] = static_cast<long>(selection);
+  manager.xclient.data.l[2] = static_cast<long>(tray);
+  XSendEvent(client_, root, False, StructureNotifyMask, &manager);
+  XSync(client_, False);
+  return tray;
+}
+
+void XvfbTest::setSystemTrayColors(unsigned long tray, const std::vector<unsigned long>& colors) {
+  const Atom property = XInternAtom(client_, "_NET_SYSTEM_TRAY_COLORS", False);
+  if (colors.empty()) {
+    XDeleteProperty(client_, tray, property);
+  } else {
+    const std::vector<long> values(colors.begin(), colors.end());
+    XChangeProperty(client_, tray, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+  }
+  XSync(client_, False);
+}
+
+void XvfbTest::destroyWindow(unsigned long window) {
+  XDestroyWindow(client_, window);
+  XSync(client_, False);
+}
+
+std::pair<unsigned long, unsigned long> XvfbTest::panelWithChild() {
+  const Window root = DefaultRootWindow(client_);
+  const Window panel = XCreateSimpleWindow(client_, root, 0, 0, 200, 24, 0, 0, 0x202020);
+  const Window child = XCreateSimpleWindow(client_, panel, 170, 0, 24, 24, 0, 0, 0x202020);
+  XMapWindow(client_, child);
+  XMapWindow(client_, panel);
+  XSync(client_, False);
+  return {panel, child};
+}
+
+void XvfbTest::drawIn(unsigned long window) {
+  GC gc = XCreateGC(client_, window, 0, nullptr);
+  XSetForeground(client_, gc, 0xe0e0e0);
+  XFillRectangle(client_, window, gc, 0, 0, 10, 10);
+  XFreeGC(client_, gc);
+  XSync(client_, False);
 }
 
 }  // namespace orvane::test

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Desktop/X11Connection.h"
@@ -39,6 +40,17 @@ class XvfbTest : public ::testing::Test {
                          bool hidden = false);
   // Sets a root-window property of window ids, as the window manager does (_NET_CLIENT_LIST).
   void setRootWindows(const char* property, const std::vector<unsigned long>& windows);
+  // A system tray starts: a window of the test's client takes the tray selection of the default
+  // screen and announces it (MANAGER), with these _NET_SYSTEM_TRAY_COLORS (none when empty).
+  unsigned long startSystemTray(const std::vector<unsigned long>& colors);
+  // The tray's colours change (removed when empty).
+  void setSystemTrayColors(unsigned long tray, const std::vector<unsigned long>& colors);
+  void destroyWindow(unsigned long window);
+  // A mapped top-level window with a child window (a panel with an icon docked in it); returns
+  // {panel, child}.
+  std::pair<unsigned long, unsigned long> panelWithChild();
+  // Another program draws in the window (a filled rectangle).
+  void drawIn(unsigned long window);
 
   platform::desktop::QtMainLoop loop_;
   std::shared_ptr<platform::desktop::X11Connection> connection_;

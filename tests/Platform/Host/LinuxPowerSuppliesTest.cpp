@@ -70,9 +70,8 @@ TEST(LinuxPowerSupplies, FixtureTrees) {
        0, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
       {"a mouse sorted before the laptop's battery",
        Supplies{{"ABC-mouse", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "20"}}},
-                {"BAT0", {{"type", "Battery"}, {"status", "Not charging"}, {"capacity", "81"}}},
-                {"BAT1", {{"type", "Battery"}, {"status", "Discharging"}, {"capacity", "12"}}}},
-       2, 81, false, false, false},
+                {"BAT0", {{"type", "Battery"}, {"status", "Not charging"}, {"capacity", "81"}}}},
+       1, 81, false, false, false},
       {"no status, no capacity", Supplies{{"BAT0", {{"type", "Battery"}, {"capacity", "lots"}}}}, 1, std::nullopt,
        std::nullopt, false, std::nullopt},
       {"no power_supply folder", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
@@ -98,6 +97,66 @@ TEST(LinuxPowerSupplies, FixtureTrees) {
     EXPECT_EQ(flag(supplies, "IsCharging"), c.charging);
     EXPECT_EQ(flag(supplies, "ExternalConnected"), c.external);
     EXPECT_EQ(flag(supplies, "FullyCharged"), c.full);
+  }
+}
+
+// Two internal batteries are one, as a Mac reports its battery: the charge of both together,
+// charging while either charges, full only when both are.
+TEST(LinuxPowerSupplies, TwoInternalBatteriesReportAsOne) {
+  using Attributes = std::map<std::string, std::string>;
+  const auto battery = [](Attributes extra) {
+    extra.emplace("type", "Battery");
+    return extra;
+  };
+  struct Case {
+    const char* name;
+    Attributes bat0, bat1;
+    std::optional<std::int64_t> capacity;
+    std::optional<bool> charging, full;
+  };
+  const std::vector<Case> cases = {
+      // 40 Wh of 50 and 5 of 20: 45 of 70 is 64 %, where the mean of the two would say 52.
+      {"energy summed",
+       battery({{"status", "Discharging"}, {"capacity", "80"}, {"energy_now", "40000000"}, {"energy_full", "50000000"}}),
+       battery({{"status", "Discharging"}, {"capacity", "25"}, {"energy_now", "5000000"}, {"energy_full", "20000000"}}),
+       64, false, false},
+      {"charge summed when a battery gives no energy",
+       battery({{"status", "Charging"}, {"capacity", "80"}, {"energy_now", "40000000"}, {"energy_full", "50000000"},
+                {"charge_now", "4000000"}, {"charge_full", "5000000"}}),
+       battery({{"status", "Full"}, {"capacity", "100"}, {"charge_now", "1000000"}, {"charge_full", "1000000"}}),
+       83, true, false},
+      {"capacity weighted equally without amounts",
+       battery({{"status", "Full"}, {"capacity", "100"}}), battery({{"status", "Full"}, {"capacity", "51"}}), 76,
+       false, true},
+      {"amounts of nothing when full fall back to capacity",
+       battery({{"status", "Discharging"}, {"capacity", "30"}, {"energy_now", "0"}, {"energy_full", "0"}}),
+       battery({{"status", "Discharging"}, {"capacity", "50"}, {"energy_now", "0"}, {"energy_full", "0"}}), 40,
+       false, false},
+      {"one battery charging is charging", battery({{"status", "Not charging"}, {"capacity", "90"}}),
+       battery({{"status", "Charging"}, {"capacity", "40"}}), 65, true, false},
+      {"full only when both are", battery({{"status", "Full"}, {"capacity", "100"}}),
+       battery({{"status", "Not charging"}, {"capacity", "97"}}), 99, false, false},
+      {"a battery without a status: charging and full unknown", battery({{"status", "Full"}, {"capacity", "100"}}),
+       battery({{"capacity", "60"}}), 80, std::nullopt, std::nullopt},
+      {"a battery without a capacity: the other's", battery({{"status", "Discharging"}, {"capacity", "70"}}),
+       battery({{"status", "Discharging"}, {"capacity", "lots"}}), 70, false, false},
+  };
+  orvane::sim::SimMainLoop loop;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder root;
+    writeTree(root.path(), {{"AC", {{"type", "Mains"}, {"online", "1"}}}, {"BAT0", c.bat0}, {"BAT1", c.bat1}});
+    LinuxPowerSupplies supplies(loop, root.path());
+    const auto info = supplies.powerSourcesInfo();
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->size(), 1u);
+    const auto capacity = info->front().find("Current Capacity");
+    EXPECT_EQ(capacity == info->front().end() ? std::nullopt : std::optional(std::get<std::int64_t>(capacity->second)),
+              c.capacity);
+    EXPECT_EQ(std::get<std::string>(info->front().at("Name")), "BAT0");
+    EXPECT_EQ(flag(supplies, "IsCharging"), c.charging);
+    EXPECT_EQ(flag(supplies, "FullyCharged"), c.full);
+    EXPECT_EQ(flag(supplies, "ExternalConnected"), true);
   }
 }
 
@@ -127,6 +186,28 @@ TEST(LinuxPowerSupplies, RegistryReadsAreLiveAndChangesArePolledWhileObserved) {
   loop.advance(LinuxPowerSupplies::kDefaultPollInterval * 2);
   EXPECT_EQ(changes, 1);
   EXPECT_FALSE(supplies.isLowPowerModeEnabled());
+}
+
+// Observers hear of what they read: energy that moves without moving the percentage is no change.
+TEST(LinuxPowerSupplies, ChangesAreThoseOfTheCombinedBattery) {
+  orvane::sim::SimMainLoop loop;
+  TemporaryFolder root;
+  const auto energy = [&](const char* bat0, const char* bat1) {
+    writeTree(root.path(), {{"BAT0", {{"type", "Battery"}, {"status", "Discharging"}, {"energy_now", bat0},
+                                      {"energy_full", "50000000"}}},
+                            {"BAT1", {{"type", "Battery"}, {"status", "Discharging"}, {"energy_now", bat1},
+                                      {"energy_full", "50000000"}}}});
+  };
+  energy("30000000", "20000000");  // 50 %
+  LinuxPowerSupplies supplies(loop, root.path());
+  int changes = 0;
+  auto observation = supplies.observePowerSourceChanges([&](const auto&) { ++changes; });
+  energy("30000000", "19900000");  // 49.9 %: still 50
+  loop.advance(LinuxPowerSupplies::kDefaultPollInterval);
+  EXPECT_EQ(changes, 0);
+  energy("29000000", "19900000");  // 48.9 %: 49
+  loop.advance(LinuxPowerSupplies::kDefaultPollInterval);
+  EXPECT_EQ(changes, 1);
 }
 
 // This machine's own /sys, read for real: whatever it holds, the reader must agree with itself.

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <gio/gdesktopappinfo.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -44,7 +48,7 @@ TEST(XdgAutostartLoginItems, RoundTripForThisProgram) {
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->at("Type"), "Application");
   EXPECT_EQ(keys->at("X-GNOME-Autostart-enabled"), "true");
-  EXPECT_EQ(keys->at("Exec"), "env ORVANE_AUTOSTART=1 \"" + executable->string() + "\"");
+  EXPECT_EQ(keys->at("Exec"), "\"" + executable->string() + "\" --autostart");
 
   // Registering again rewrites the same entry.
   ASSERT_TRUE(items.registerMainApp());
@@ -76,6 +80,10 @@ TEST(XdgAutostartLoginItems, StatusOfEntriesFoundOnDisk) {
       {"another first group", "[Something]\nA=b\n" + entry, LoginItemStatus::notRegistered},
       {"a bad key", entry + "Bad Key=1\n", LoginItemStatus::notRegistered},
       {"empty", "", LoginItemStatus::notRegistered},
+      {"an older version's", "[Desktop Entry]\nType=Application\nExec=env ORVANE_AUTOSTART=1 \"/usr/bin/orvane\"\n",
+       LoginItemStatus::enabled},
+      {"not UTF-8, which desktops refuse", "[Desktop Entry]\nType=Application\nExec=\"/opt/\xff/orvane\"\n",
+       LoginItemStatus::notRegistered},
   };
   TemporaryFolder temporary;
   XdgAutostartLoginItems items(temporary.path(), "/usr/bin/orvane", kIdentifier);
@@ -108,12 +116,59 @@ TEST(XdgAutostartLoginItems, RefusedRegistrationsLeaveNothingBehind) {
   XdgAutostartLoginItems relative(temporary.path(), "bin/orvane", kIdentifier);
   EXPECT_FALSE(relative.registerMainApp());
   EXPECT_TRUE(filesIn(temporary.path()).empty());
+  // Paths a desktop would not start: not UTF-8; a "%", which GLib looks for still escaped.
+  for (const char* path : {"/opt/Programme/Gr\xfc\xdf" "e/orvane", "/opt/100%/orvane"}) {
+    XdgAutostartLoginItems refused(temporary.path(), path, kIdentifier);
+    EXPECT_FALSE(refused.registerMainApp()) << path;
+    EXPECT_TRUE(filesIn(temporary.path()).empty());
+    EXPECT_EQ(refused.mainAppStatus(), LoginItemStatus::notRegistered);
+  }
 
   // A file where the folder should be.
   std::ofstream(temporary.path() / "autostart") << "x";
   XdgAutostartLoginItems blocked(temporary.path() / "autostart", "/usr/bin/orvane", kIdentifier);
   EXPECT_FALSE(blocked.registerMainApp());
   EXPECT_EQ(blocked.mainAppStatus(), LoginItemStatus::notRegistered);
+}
+
+// The entry as the desktop reads and runs it: GLib's own desktop-entry parser takes it, and its
+// launcher starts the program, whatever the program's path holds, with the login argument.
+TEST(XdgAutostartLoginItems, GLibStartsTheProgramTheEntryNames) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"plain", "orvane"},
+      {"a space", "My Apps/orvane"},
+      {"an equals sign, which env took for an assignment", "x=1/or=vane"},
+      {"quotes, a backtick, a dollar, a backslash", "q\"'`$\\/orvane"},
+      {"a tab and a newline", "tab\there/new\nline"},
+  };
+  for (const auto& [name, relative] : cases) {
+    SCOPED_TRACE(name);
+    TemporaryFolder temporary;
+    const fs::path program = temporary.path() / "programs" / relative;
+    fs::create_directories(program.parent_path());
+    // The program tells what it was started with, in a file beside it.
+    std::ofstream(program) << "#!/bin/sh\nd=$(dirname \"$0\")\nprintf '%s\\n' \"$0\" \"$@\" >\"$d/args.new\"\n"
+                              "mv \"$d/args.new\" \"$d/args\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    XdgAutostartLoginItems items(temporary.path() / "autostart", program, kIdentifier);
+    ASSERT_TRUE(items.registerMainApp());
+
+    GError* error = nullptr;
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(items.entryPath().c_str());
+    ASSERT_NE(info, nullptr) << orvane::platform::readSmallFile(items.entryPath()).value_or("");
+    const bool launched = g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error);
+    EXPECT_TRUE(launched) << (error ? error->message : "");
+    if (error) g_error_free(error);
+    g_object_unref(info);
+    if (!launched) continue;
+
+    const fs::path args = program.parent_path() / "args";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(args) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(orvane::platform::readSmallFile(args), program.string() + "\n--autostart\n");
+  }
 }
 
 TEST(XdgAutostartLoginItems, DefaultFolder) {

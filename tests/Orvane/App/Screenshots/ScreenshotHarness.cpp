@@ -36,13 +36,25 @@ std::vector<QmlScreenView*> screensOf(platform::Window& window) {
   return out;
 }
 
-QQuickItem* itemShowing(QQuickItem* item, const QString& text) {
+QQuickItem* findItemShowing(QQuickItem* item, const QString& text) {
   if (item == nullptr || !item->isVisible()) return nullptr;
   if (item->property("text").toString() == text) return item;
   for (QQuickItem* child : item->childItems()) {
-    if (QQuickItem* found = itemShowing(child, text)) return found;
+    if (QQuickItem* found = findItemShowing(child, text)) return found;
   }
   return nullptr;
+}
+
+// Visible texts that Qt would read as rich text: anything but plain, except the FAQ answers,
+// which are rich text made only from the safe HTML of their Markdown.
+void richTextsIn(const QQuickItem* item, QStringList& out) {
+  if (item == nullptr || !item->isVisible() || item->opacity() <= 0) return;
+  const QVariant format = item->property("textFormat");
+  if (format.isValid() && format.toInt() != Qt::PlainText && item->objectName() != QLatin1String("answer") &&
+      !item->property("text").toString().isEmpty()) {
+    out.append(item->property("text").toString());
+  }
+  for (const QQuickItem* child : item->childItems()) richTextsIn(child, out);
 }
 
 }  // namespace
@@ -133,36 +145,49 @@ platform::WindowRef ScreenshotHarness::showInWindow(const platform::ViewRef& vie
   return window;
 }
 
+bool ScreenshotHarness::screensExposed(platform::Window& window) {
+  for (auto* screen : screensOf(window)) {
+    if (!screen->quickWindow()->isExposed()) return false;
+  }
+  return true;
+}
+
 Screenshot ScreenshotHarness::capture(platform::Window& window, std::string_view name) {
   const auto screens = screensOf(window);
   auto& desktop = static_cast<platform::desktop::DesktopWindow&>(window);
   // On screen first, as a user would see it; the picture itself renders each screen anew.
-  const bool exposed = spinUntil([&] {
-    for (auto* screen : screens) {
-      if (!screen->quickWindow()->isExposed()) return false;
-    }
-    return true;
-  });
+  const bool exposed = spinUntil([&] { return screensExposed(window); });
   EXPECT_TRUE(exposed) << name << ": the window never came on screen";
   for (auto* screen : screens) screen->layout();
   Screenshot shot;
   shot.image = desktop.snapshot();
-  for (auto* screen : screens) shot.texts += screen->visibleTexts();
+  for (auto* screen : screens) {
+    shot.texts += screen->visibleTexts();
+    richTextsIn(screen->rootItem(), shot.richTexts);
+  }
+  // Every picture checks it: texts that come from outside or from the settings (maker names,
+  // FAQ titles, a version line) must never be read as markup.
+  EXPECT_TRUE(shot.richTexts.isEmpty()) << name << " has texts that are not plain: "
+                                        << shot.richTexts.join(" | ").toStdString();
   std::filesystem::create_directories(folder());
   shot.file = folder() / (std::string(name) + ".png");
   shot.image.save(QString::fromStdString(shot.file.string()));
   return shot;
 }
 
-bool ScreenshotHarness::click(platform::Window& window, const QString& text) {
+QQuickItem* ScreenshotHarness::itemShowing(platform::Window& window, const QString& text) {
   for (auto* screen : screensOf(window)) {
-    QQuickItem* item = itemShowing(screen->rootItem(), text);
-    if (item == nullptr) continue;
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(screen->quickWindow(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
-    return true;
+    if (QQuickItem* item = findItemShowing(screen->rootItem(), text)) return item;
   }
-  return false;
+  return nullptr;
+}
+
+bool ScreenshotHarness::click(platform::Window& window, const QString& text) {
+  QQuickItem* item = itemShowing(window, text);
+  if (item == nullptr) return false;
+  const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+  return true;
 }
 
 bool ScreenshotHarness::clickAt(platform::Window& window, QPoint point) {

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QStringList>
 
+class QQuickItem;
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,6 +30,8 @@ struct Screenshot {
   QImage image;
   // The visible texts of the window's screens, in item order.
   QStringList texts;
+  // Those of them that would be read as rich text (the FAQ answers aside).
+  QStringList richTexts;
   std::filesystem::path file;
 
   // Every pixel has one colour (nothing was drawn).
@@ -69,10 +73,14 @@ class ScreenshotHarness {
 
   // Clicks the middle of the first visible item of the window's screens (toolbar included)
   // that shows `text`, as the pointer would; false when none shows it.
-  bool click(platform::Window& window, const QString& text);
+  static bool click(platform::Window& window, const QString& text);
   // Clicks the window's screens at a point of the window (pixels from its top-left corner);
   // false when no screen lies there.
-  bool clickAt(platform::Window& window, QPoint point);
+  static bool clickAt(platform::Window& window, QPoint point);
+  // The first visible item of the window's screens that shows `text`; null when none does.
+  static QQuickItem* itemShowing(platform::Window& window, const QString& text);
+  // The window's screens are on the screen (their Qt Quick windows exposed).
+  static bool screensExposed(platform::Window& window);
 
   // <build>/screenshots
   static std::filesystem::path folder();

@@ -2,7 +2,17 @@
 // in the accent colour where they are on, and goes to the build's pictures folder.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
+
 #include "Orvane/Shell/ScreenViewFactory.h"
+#include "Platform/Desktop/DesktopWindow.h"
 #include "ScreenFixture.h"
 
 namespace orvane::testing {
@@ -77,6 +87,61 @@ TEST_F(SettingsPanesScreenshotTest, Automations) {
   EXPECT_EQ(standard().object("autoTurnOffEnabled"), std::optional<platform::PrefValue>(true));
 }
 
+// A pop-up button's list opens in full as a menu of the desktop: over the button with the chosen
+// item (ticked) under the pointer, as wide as the button at least, and beyond the pane's window
+// where the list needs the room. Pictures of the screen's windows cannot show it: the menu itself
+// is looked at while it is open.
+TEST_F(SettingsPanesScreenshotTest, APopUpListOpensInFullAsAMenuOverItsButton) {
+  standard().set("autoTurnOffEnabled", true);
+  shoot(ScreenKind::automationsPane, "settings-automations-timer");
+  QQuickItem* shownText = harness.itemShowing(*window, "20 minutes");
+  ASSERT_NE(shownText, nullptr);
+  QQuickItem* button = shownText->parentItem();
+  const QRectF buttonPlace(button->mapToGlobal(QPointF(0, 0)), QSizeF(button->width(), button->height()));
+  const QRect paneWindow = static_cast<platform::desktop::DesktopWindow&>(*window).qwindow()->geometry();
+
+  QStringList texts;
+  QString ticked;
+  QRect menuPlace;
+  QRect chosenPlace;
+  int rowsShown = 0;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || !menu->isVisible()) return;
+    watch.stop();
+    menuPlace = menu->geometry();
+    for (QAction* action : menu->actions()) {
+      texts << action->text();
+      if (action->isChecked()) {
+        ticked = action->text();
+        chosenPlace = QRect(menu->mapToGlobal(menu->actionGeometry(action).topLeft()),
+                            menu->actionGeometry(action).size());
+      }
+      if (menu->rect().contains(menu->actionGeometry(action))) ++rowsShown;
+    }
+    menu->grab().save(QString::fromStdString((ScreenshotHarness::folder() / "settings-automations-minutes-menu.png").string()));
+    // The user picks 45 minutes.
+    QAction* pick = menu->actions().value(8);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(pick).center());
+  });
+  watch.start(10);
+  ASSERT_TRUE(harness.click(*window, "20 minutes"));
+  ASSERT_TRUE(spinUntil([&] { return !texts.isEmpty() && !QApplication::activePopupWidget(); }, 10000));
+
+  ASSERT_EQ(texts.size(), 24);
+  EXPECT_EQ(texts.front(), "5 minutes");
+  EXPECT_EQ(texts.back(), "120 minutes");
+  EXPECT_EQ(ticked, "20 minutes");
+  EXPECT_EQ(rowsShown, 24);  // no row scrolled away
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(menuPlace));
+  EXPECT_FALSE(paneWindow.contains(menuPlace));
+  EXPECT_GE(menuPlace.width(), static_cast<int>(buttonPlace.width()));
+  EXPECT_TRUE(chosenPlace.contains(buttonPlace.center().toPoint()));
+  EXPECT_EQ(standard().object("autoTurnOffAfterMinutes"), std::optional<platform::PrefValue>(std::int64_t{45}));
+  EXPECT_TRUE(spinUntil([&] { return harness.itemShowing(*window, "45 minutes") != nullptr; }, 5000));
+}
+
 TEST_F(SettingsPanesScreenshotTest, About) {
   coin = true;  // the second maker first
   const Screenshot shot = shoot(ScreenKind::aboutPane, "settings-about");
@@ -106,6 +171,24 @@ TEST_F(AboutWithoutSettingsScreenshotTest, NoMakersNoCreditsLine) {
   // Not "Made by &" with two empty buttons.
   EXPECT_FALSE(shot.shows("Made by")) << shot.texts.join(" | ").toStdString();
   EXPECT_FALSE(shot.shows("&"));
+}
+
+// Maker names come from the user's settings file: shown as written, never as markup (an <img>
+// in one would be fetched over plain http).
+class AboutWithMarkupScreenshotTest : public SettingsPanesScreenshotTest {
+ protected:
+  AboutWithMarkupScreenshotTest() : SettingsPanesScreenshotTest(markupSettings()) {}
+  static ApplicationSettings markupSettings() {
+    ApplicationSettings settings = aboutSettings();
+    settings.about.makers = {{{"<b>Ada</b> <img src=\"http://127.0.0.1:9/x.png\">", "https://social.example/ada"},
+                              {"<i>Lin</i>", "https://social.example/lin"}}};
+    return settings;
+  }
+};
+
+TEST_F(AboutWithMarkupScreenshotTest, MakerNamesShowAsWritten) {
+  const Screenshot shot = shoot(ScreenKind::aboutPane, "settings-about-markup");
+  expectShows(shot, {"<b>Ada</b> <img src=\"http://127.0.0.1:9/x.png\">", "<i>Lin</i>"});
 }
 
 }  // namespace

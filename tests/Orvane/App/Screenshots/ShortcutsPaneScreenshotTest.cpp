@@ -96,8 +96,9 @@ TEST(ShortcutsPaneScreenshot, RecordersShowTheDefaultsThenARecordingAndAClearedO
 }
 
 // The whole path through the pane's own QML: a click starts recording, the chord typed on the
-// keyboard (XTest) reaches the recorder although the other shortcut grabs it otherwise, is
-// stored, and fires as soon as recording ends.
+// keyboard (XTest) reaches the recorder although the shortcuts grab their chords otherwise; the
+// other shortcut's chord is refused with a note in the description's place, another chord is
+// stored and fires as soon as recording ends.
 TEST(ShortcutsPaneKeys, AChordTypedIntoTheRecorderIsStoredAndWorksAtOnce) {
   ScreenshotHarness harness;
   auto connection = platform::desktop::X11Connection::open();
@@ -123,14 +124,26 @@ TEST(ShortcutsPaneKeys, AChordTypedIntoTheRecorderIsStoredAndWorksAtOnce) {
       XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, *k), False, 0);
     XSync(keyboard, False);
   };
-  // control + option + command + V: Orvane's chord, let go while a recorder records.
+  // control + option + command + V: Orvane's chord, refused; the recorder goes on recording.
   chord(XK_v);
+  ASSERT_TRUE(spinUntil([&] { return under.pane().recorder("toggleEclipse")->refusal().has_value(); }));
+  const Screenshot refused = harness.capture(*under.window, "shortcuts-pane-refused");
+  EXPECT_TRUE(refused.shows(QString::fromUtf8("⌃⌥⌘V is already used by Toggle Orvane.")))
+      << refused.texts.join(" | ").toStdString();
+  EXPECT_FALSE(refused.shows("Toggle Eclipse mode on and off to make your screen even darker at night."));
+  EXPECT_TRUE(refused.shows("Type Shortcut"));
+  EXPECT_TRUE(under.pane().recorder("toggleEclipse")->isRecording());
+  EXPECT_FALSE(under.preferences.object("Chordkeys_toggleEclipse").has_value());
+
+  // control + option + command + E is nobody's: stored, and it works at once.
+  chord(XK_e);
   EXPECT_TRUE(spinUntil([&] { return !under.pane().recorder("toggleEclipse")->isRecording(); }));
   EXPECT_EQ(under.preferences.object("Chordkeys_toggleEclipse"),
-            platform::PrefValue(std::string(R"({"carbonKeyCode":9,"carbonModifiers":6400})")));
+            platform::PrefValue(std::string(R"({"carbonKeyCode":14,"carbonModifiers":6400})")));
   EXPECT_TRUE(under.registrar.isRegistered("toggleEclipse"));
+  EXPECT_TRUE(under.registrar.isRegistered("toggleOrvane"));
 
-  chord(XK_v);
+  chord(XK_e);
   EXPECT_TRUE(spinUntil([&] { return eclipses == 1; }));
   XCloseDisplay(keyboard);
 }

@@ -84,6 +84,11 @@ class SupportScreenshotTest : public ::testing::Test {
     return harness.showInWindow(view, "Support", size);
   }
 
+  QQuickItem* spinner() const {
+    auto* screenView = platform::desktop::QmlScreenHost::screenOf(view);
+    return screenView != nullptr ? screenView->rootItem()->findChild<QQuickItem*>("spinner") : nullptr;
+  }
+
   ScreenshotHarness harness;
   LoopbackHttpServer server;
   platform::host::CurlHttpClient http;
@@ -106,10 +111,30 @@ TEST_F(SupportScreenshotTest, LoadingWhileTheDownloadIsUnansweredBesideTheWelcom
   EXPECT_GT(shot.inkIn({400, 200, 400, 200}), 500);  // the welcome page
   EXPECT_GT(shot.pixelsNear(QColor("#FFB81A"), 60), 500);  // the bright button
   EXPECT_EQ(server.requests()[0].path(), "/support/support_v2.json");
+  EXPECT_EQ(spinner()->property("slow"), QVariant(false));  // the wait may still end
 
   // "Email Support" opens the support address with the mail handler, loading or not.
   ASSERT_TRUE(harness.click(*window, "Email Support"));
   EXPECT_EQ(workspace.opened, std::vector<std::string>{"mailto:help@example.org"});
+}
+
+TEST_F(SupportScreenshotTest, AFailedDownloadKeepsLoadingWithASlowSpinner) {
+  // Nothing will end the wait: the spinner still turns, at two steps a second.
+  // The dropped connection first: a later one would find the client retrying on a fresh connection.
+  for (const ScriptedResponse& failure : {ScriptedResponse::drop(), ScriptedResponse::withStatus(404),
+                                          ScriptedResponse::withStatus(500),
+                                          ScriptedResponse::redirect(302, "http://127.0.0.1:9/x.json")}) {
+    SCOPED_TRACE(server.requestCount());
+    server.enqueue(failure);
+    auto window = open();
+    ASSERT_TRUE(spinUntil([&] { return screen->fetcher()->fetchEnded(); }));
+    const Screenshot shot = harness.capture(*window, "support-failed");
+    EXPECT_TRUE(shot.shows("Loading Support")) << shot.texts.join(" | ").toStdString();
+    EXPECT_GT(shot.inkIn({60, 250, 140, 100}), 20);
+    EXPECT_EQ(spinner()->property("slow"), QVariant(true));
+    EXPECT_EQ(spinner()->property("running"), QVariant(true));
+    window->close();
+  }
 }
 
 TEST_F(SupportScreenshotTest, EmptyWhenTheDocumentHasNoSections) {

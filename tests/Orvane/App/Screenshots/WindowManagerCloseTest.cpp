@@ -1,0 +1,125 @@
+// Windows closed by the window manager (the title bar's button, Alt+F4: a WM_DELETE_WINDOW), in
+// the whole program on the test's X server: each takes the program's own close, so its screen
+// ends its work and a pane shown again loads what is stored.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QProcess>
+#include <QWindow>
+
+#include <string>
+
+#include "DesktopAppFixture.h"
+#include "Orvane/Shell/SettingsWindowController.h"
+#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/QmlScreenView.h"
+#include "Platform/Desktop/QmlViewModel.h"
+#include "ScreenshotHarness.h"
+#include "../../../Platform/Desktop/XWindowFacts.h"
+
+namespace orvane::testing {
+namespace {
+
+using platform::desktop::DesktopWindow;
+using platform::desktop::QmlScreenHost;
+using platform::desktop::QmlViewModel;
+
+constexpr const char* kSeen = R"({"seenOnboarding": true, "seenV2Onboarding": true})";
+
+// The screen's adaptor in a view: its properties are the model's.
+QPointer<QmlViewModel> adaptorOf(const platform::ViewRef& view) {
+  auto* screen = QmlScreenHost::screenOf(view);
+  return screen != nullptr ? QPointer<QmlViewModel>(&screen->adaptor()) : nullptr;
+}
+
+// Shown and on the screen, then closed by the window manager: true once the program closed it.
+bool closeAsTheWindowManagerDoes(platform::Window& window) {
+  auto& desktop = static_cast<DesktopWindow&>(window);
+  if (!spinUntil([&] { return desktop.qwindow() != nullptr && desktop.qwindow()->isExposed(); }, 10000)) return false;
+  if (!sendWindowManagerClose(desktop.qwindow()->winId())) return false;
+  return spinUntil([&] { return window.isClosed(); }, 10000);
+}
+
+// Another program stores a value in the standard suite, by the preference files' protocol.
+void storeFromAnotherProgram(const DesktopAppFixture& app, const char* key, const char* value, const char* type) {
+  const int status = QProcess::execute(
+      ORVANE_PREFERENCE_WRITER,
+      {QString::fromStdString(app.preferencesFolder().string()), "com.quillmoss.orvane", key, value, type});
+  ASSERT_EQ(status, 0) << key;
+}
+
+TEST(WindowManagerClose, TheOnboardingClosedDuringThePromptEndsAsByItsCloseButton) {
+  DesktopAppFixture app(ORVANE_TEST_RESOURCES, std::nullopt);  // a fresh install
+  ASSERT_TRUE(spinUntil([&] { return app.delegate().windowRef_Onboarding() != nullptr; }, 10000));
+  const auto window = app.delegate().windowRef_Onboarding()->window();
+  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }, 10000));
+  const QPointer<QmlViewModel> onboarding = adaptorOf(window->contentView());
+  ASSERT_FALSE(onboarding.isNull());
+  ASSERT_TRUE(ScreenshotHarness::click(*window, "Get Started"));
+  // The lift-off page asks for the brightness to be raised.
+  ASSERT_TRUE(spinUntil([&] { return onboarding->value("showExplanation").toBool(); }, 10000));
+
+  ASSERT_TRUE(closeAsTheWindowManagerDoes(*window));
+  // As its close button: both onboardings seen, and the screen's work ends at once (its model
+  // says so until it goes with its view, at the next turn of the event loop).
+  auto& standard = app.platform->preferences.standard();
+  EXPECT_EQ(standard.exactBool("seenOnboarding"), true);
+  EXPECT_EQ(standard.exactBool("seenV2Onboarding"), true);
+  EXPECT_TRUE(onboarding.isNull() || !onboarding->value("live").toBool());
+  EXPECT_TRUE(spinUntil([&] { return onboarding.isNull(); }, 5000));
+  EXPECT_EQ(static_cast<DesktopWindow&>(*window).qwindow(), nullptr);
+}
+
+TEST(WindowManagerClose, TheSettingsWindowReopensWithItsPanesLoadedFromWhatIsStored) {
+  DesktopAppFixture app(ORVANE_TEST_RESOURCES, kSeen);
+  int restarts = 0;
+  app.platform->center.addObserver(&restarts, "restartOrvane", [&](const platform::Notification&) { ++restarts; });
+  app.delegate().showPreferences();
+  auto* settings = app.delegate().preferencesWindowController();
+  ASSERT_NE(settings, nullptr);
+  const auto window = settings->window();
+  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }, 10000));
+  const auto general = settings->paneView("general");
+  const QPointer<QmlViewModel> pane = adaptorOf(general);
+  ASSERT_FALSE(pane.isNull());
+  ASSERT_TRUE(ScreenshotHarness::click(*window, "Sync Brightness"));
+  auto& standard = app.platform->preferences.standard();
+  ASSERT_EQ(standard.exactBool("syncBrightness"), true);
+  ASSERT_EQ(pane->value("syncBrightness").toBool(), true);
+  const int restartsBefore = restarts;
+
+  ASSERT_TRUE(closeAsTheWindowManagerDoes(*window));
+  EXPECT_EQ(general->window(), nullptr);  // the pane left the window
+  storeFromAnotherProgram(app, "syncBrightness", "false", "bool");
+  storeFromAnotherProgram(app, "useDisplayTypes", "Only External Displays", "text");
+
+  // Reopened: the pane shows what is stored now, and the other display filter asks the engine
+  // to restart.
+  app.delegate().showPreferences();
+  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }, 10000));
+  EXPECT_EQ(pane->value("syncBrightness").toBool(), false);
+  EXPECT_EQ(pane->value("useDisplayTypes").toString(), "Only External Displays");
+  EXPECT_EQ(restarts, restartsBefore + 1);
+  EXPECT_NE(ScreenshotHarness::itemShowing(*window, "Only External Displays"), nullptr);
+  app.platform->center.removeObserver(&restarts);
+}
+
+TEST(WindowManagerClose, TheSupportWindowLetsGoOfItsScreen) {
+  DesktopAppFixture app(ORVANE_TEST_RESOURCES, kSeen);
+  app.delegate().showSupport();
+  const auto window = app.delegate().windowRef_Support()->window();
+  std::weak_ptr<platform::View> content = window->contentView();
+  QPointer<QmlViewModel> support = adaptorOf(content.lock());
+  ASSERT_FALSE(support.isNull());
+  ASSERT_TRUE(closeAsTheWindowManagerDoes(*window));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(window->contentView(), nullptr);
+  // The screen goes with its view once the event loop turns.
+  EXPECT_TRUE(spinUntil([&] { return content.expired() && support.isNull(); }, 5000));
+  // Asked for again, Support opens anew.
+  app.delegate().showSupport();
+  EXPECT_TRUE(app.delegate().windowRef_Support()->window()->isVisible());
+}
+
+}  // namespace
+}  // namespace orvane::testing
