@@ -85,7 +85,7 @@ class SupportScreenshotTest : public ::testing::Test {
   }
 
   QQuickItem* spinner() const {
-    auto* screenView = platform::desktop::QmlScreenHost::screenOf(view);
+    auto* screenView = quickScreenOf(view);
     return screenView != nullptr ? screenView->rootItem()->findChild<QQuickItem*>("spinner") : nullptr;
   }
 
