@@ -8,15 +8,7 @@
 # - MainLoopContract.cpp: its parameterized tests belong only in the programs that instantiate
 #   them, and a unity object of the support library would carry them into every test program.
 # Files with paths of their own (tests/CMakeLists.txt, orvane_test_path) compile alone anyway.
-function(orvane_targets_below folder out)
-  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subfolders})
-    orvane_targets_below(${sub} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/OrvaneTargets.cmake)
 
 orvane_targets_below(${CMAKE_SOURCE_DIR} ORVANE_ALL_TARGETS)
 foreach(target ${ORVANE_ALL_TARGETS})

@@ -1,4 +1,5 @@
-// The composition root: picks the platform backend and wires the program together.
+// The composition root: picks the platform backend and wires the program together. A build
+// without the desktop (ORVANE_WITH_DESKTOP 0) is the simulated Mac's program alone.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,17 +10,20 @@
 #include <string_view>
 
 #include "Orvane/App/ApplicationSettings.h"
-#include "Orvane/App/DesktopApp.h"
 #include "Orvane/Driver/SimulationDriver.h"
 #include "Platform/Host/JsonFilePreferences.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 #include "Platform/Host/SettingsFile.h"
 #include "Platform/Host/XdgAutostartLoginItems.h"
+#if ORVANE_WITH_DESKTOP
+#include "Orvane/App/DesktopApp.h"
+#endif
 
 namespace {
 
 void printUsage() {
   std::printf(
+#if ORVANE_WITH_DESKTOP
       "usage: orvane [--help] [--version] [--simulated-displays] [--toggle | --open-menu] [--autostart]\n"
       "       orvane --simulate [SCRIPT]\n"
       "\n"
@@ -34,6 +38,14 @@ void printUsage() {
       "  --open-menu          open the running Orvane's menu (\"Open Orvane Preferences\"), or\n"
       "                       start Orvane and open it\n"
       "  --autostart          started by the session at login (the autostart entry's mark)\n"
+#else
+      "usage: orvane [--help] [--version]\n"
+      "       orvane --simulate [SCRIPT]\n"
+      "\n"
+      "Orvane lifts ordinary content into the extended-dynamic-range headroom of XDR displays.\n"
+      "This build has no desktop: it runs only on a simulated Mac.\n"
+      "\n"
+#endif
       "  --simulate [SCRIPT]  run the application on a simulated Mac (a portable Mac with its built-in\n"
       "                       XDR panel, display 1, and a Pro Display XDR, display 3), reading\n"
       "                       commands from SCRIPT or, without one, from standard input; every\n"
@@ -66,6 +78,7 @@ int simulate(const std::optional<std::string>& scriptPath) {
   return 0;
 }
 
+#if ORVANE_WITH_DESKTOP
 // Service addresses and tokens are the user's settings, never part of the program: read them
 // once, and say whether they are there.
 orvane::ApplicationSettings readSettings() {
@@ -82,6 +95,7 @@ orvane::ApplicationSettings readSettings() {
   std::fprintf(stderr, "Support FAQ: %s\n", state(settings.support.documentUrl().has_value()));
   return settings;
 }
+#endif
 
 }  // namespace
 
@@ -92,7 +106,9 @@ int main(int argc, char** argv) {
   const std::string build = bundle.infoString("CFBundleVersion").value_or("");
 
   bool simulateMode = false;
+#if ORVANE_WITH_DESKTOP
   DesktopLaunch desktopLaunch;
+#endif
   std::optional<std::string> scriptPath;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -104,6 +120,7 @@ int main(int argc, char** argv) {
       std::printf("orvane %s (%s)\n", version.c_str(), build.c_str());
       return 0;
     }
+#if ORVANE_WITH_DESKTOP
     if (arg == "--simulated-displays") {
       desktopLaunch.simulatedDisplays = true;
       continue;
@@ -116,6 +133,7 @@ int main(int argc, char** argv) {
       desktopLaunch.request = *request;
       continue;
     }
+#endif
     if (arg == "--simulate") {
       simulateMode = true;
       if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) scriptPath = argv[++i];
@@ -125,6 +143,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+#if ORVANE_WITH_DESKTOP
   const bool desktopOnly = desktopLaunch.simulatedDisplays || desktopLaunch.launchedAtLogin ||
                            desktopLaunch.request != platform::desktop::InstanceRequest::start;
   if (simulateMode && desktopOnly) {
@@ -133,6 +152,12 @@ int main(int argc, char** argv) {
                  "--autostart need it\n");
     return 2;
   }
-  if (simulateMode) return simulate(scriptPath);
-  return runDesktop(argc, argv, desktopLaunch, readSettings());
+  if (!simulateMode) return runDesktop(argc, argv, desktopLaunch, readSettings());
+#else
+  if (!simulateMode) {
+    std::fprintf(stderr, "orvane: this build has no desktop; run it on a simulated Mac: orvane --simulate [SCRIPT]\n");
+    return 2;
+  }
+#endif
+  return simulate(scriptPath);
 }
