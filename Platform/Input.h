@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,26 +23,18 @@ struct SystemDefinedEvent {
   friend bool operator==(const SystemDefinedEvent&, const SystemDefinedEvent&) = default;
 };
 
-// A hot key's identifier as given at registration.
-struct HotKeyId {
-  std::uint32_t signature = 0;
-  std::uint32_t number = 0;
-  friend bool operator==(const HotKeyId&, const HotKeyId&) = default;
+// A system-wide hot key's key combination: a virtual key code, in the numbering stored shortcuts
+// use (the ANSI keyboard's positions; 144 and 145 are the brightness keys), and a modifier mask
+// of the kHotKey* values below.
+struct Chord {
+  std::uint32_t keyCode = 0;
+  std::uint32_t modifiers = 0;
+  friend auto operator<=>(const Chord&, const Chord&) = default;
 };
 
-// Handler results: any status other than "not handled" ends the chain.
-using HotKeyStatus = std::int32_t;
-inline constexpr HotKeyStatus kHotKeyHandled = 0;          // noErr: the event is consumed
-inline constexpr HotKeyStatus kHotKeyNotHandled = -9874;   // eventNotHandledErr: the next handler sees it
+enum class KeyPhase { Pressed, Released };
 
-// A hot-key event: the identifier of the hot key, or the failed status of reading it.
-struct HotKeyEvent {
-  HotKeyId id{};
-  HotKeyStatus readStatus = kHotKeyHandled;  // not 0: the identifier could not be read
-  bool idReadable() const { return readStatus == kHotKeyHandled; }
-};
-
-using HotKeyHandler = std::function<HotKeyStatus(const HotKeyEvent&)>;
+using HotKeyHandler = std::function<void(KeyPhase)>;
 
 // Modifier masks of hot keys, as the hot-key service numbers them.
 inline constexpr std::uint32_t kHotKeyCommand = 0x0100;
@@ -62,10 +53,17 @@ class Input {
   // The pointer in global coordinates.
   virtual Point mouseLocation() const = 0;
 
-  // Registers a system-wide hot key (a virtual key code and a modifier mask). Its presses and
-  // releases reach the handler chains with `id`. Destroying the result unregisters it; an
-  // inactive result means the system refused it (no events will come).
-  virtual Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) = 0;
+  // Registers a system-wide hot key. Its presses and releases reach the handler as main-loop
+  // tasks, one press and one release for each time the chord goes down (a held key does not
+  // repeat). Destroying the result unregisters it and drops a delivery already queued. An
+  // inactive result means the chord was refused and nothing will come: another program holds
+  // it, this application has it registered already (one chord, one registration), or the system
+  // offers no hot keys.
+  virtual Observation registerHotKey(Chord chord, HotKeyHandler handler) = 0;
+  // The release of every hot key this application has registered, whoever registered it, in the
+  // task that delivers it to its own handler: a held brightness key's repeat ends at any
+  // hot-key release.
+  virtual Observation observeHotKeyReleases(std::function<void()> handler) = 0;
   // The character the key at a virtual key code types, without modifiers, in the keyboard
   // layout in use now ("v", "ä", ","), for naming a shortcut; nullopt when the layout is not
   // known or the key types no visible character (the ANSI layout's names serve then).
@@ -73,12 +71,6 @@ class Input {
     (void)keyCode;
     return std::nullopt;
   }
-  // Handler chains for presses and releases of every registered hot key: the newest handler
-  // runs first and the event goes on down the chain while handlers answer kHotKeyNotHandled.
-  // Each event walks its chain in one main-loop task.
-  virtual Observation observeHotKeyPressed(HotKeyHandler handler) = 0;
-  virtual Observation observeHotKeyReleased(HotKeyHandler handler) = 0;
-
   // Every system-defined event the application receives, as main-loop tasks. Observers only
   // look: the application's own handling of the event always goes on.
   virtual Observation observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) = 0;
@@ -90,26 +82,6 @@ class Input {
   // moves it here, at once, so that the level the announcement makes the engine read again is
   // the new one.
   virtual void willAnnounceBrightnessStep(int direction) { (void)direction; }
-};
-
-// A newest-first chain of hot-key handlers, shared by the backends. Main loop only.
-class HotKeyHandlerChain {
- public:
-  HotKeyHandlerChain() = default;
-  HotKeyHandlerChain(const HotKeyHandlerChain&) = delete;
-  HotKeyHandlerChain& operator=(const HotKeyHandlerChain&) = delete;
-
-  Observation add(HotKeyHandler handler);
-  // Runs the handlers, newest first, until one answers something other than kHotKeyNotHandled;
-  // returns that answer (kHotKeyNotHandled when none took it). Handlers may add or remove
-  // handlers meanwhile: the walk is over the chain as it was when the event came.
-  HotKeyStatus dispatch(const HotKeyEvent& event);
-  std::size_t size() const { return handlers_->size(); }
-
- private:
-  using Handlers = std::map<std::uint64_t, std::shared_ptr<HotKeyHandler>>;
-  std::uint64_t nextId_ = 1;
-  std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();
 };
 
 }  // namespace orvane::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class VideoPlayer {
 };
 using VideoPlayerRef = std::shared_ptr<VideoPlayer>;
 
+using ObserverId = std::uint64_t;
 using PlayerStatusHandler = std::function<void(VideoPlayerRef player)>;
 
 class Media {

@@ -5,42 +5,35 @@
 namespace orvane::platform {
 
 struct NotificationCenter::Entry {
-  ObserverId id;
-  const void* owner;
   std::string name;
   NotificationHandler handler;
   bool removed = false;
 };
 
-NotificationCenter::NotificationCenter() = default;
+struct NotificationCenter::Entries {
+  std::vector<std::shared_ptr<Entry>> list;
+};
+
+NotificationCenter::NotificationCenter() : entries_(std::make_shared<Entries>()) {}
 NotificationCenter::~NotificationCenter() = default;
 
-ObserverId NotificationCenter::addObserver(const void* owner, std::string name, NotificationHandler handler) {
-  const ObserverId id = nextId_++;
-  entries_.push_back(std::make_shared<Entry>(Entry{id, owner, std::move(name), std::move(handler)}));
-  return id;
-}
-
-void NotificationCenter::removeObserver(ObserverId id) {
-  std::erase_if(entries_, [id](const auto& entry) {
-    if (entry->id != id) return false;
-    entry->removed = true;
-    return true;
-  });
-}
-
-void NotificationCenter::removeObserver(const void* owner) {
-  std::erase_if(entries_, [owner](const auto& entry) {
-    if (entry->owner != owner) return false;
-    entry->removed = true;
-    return true;
-  });
+Observation NotificationCenter::addObserver(std::string_view name, NotificationHandler handler) {
+  auto entry = std::make_shared<Entry>(Entry{std::string(name), std::move(handler)});
+  entries_->list.push_back(entry);
+  return Observation(
+      [weakEntries = std::weak_ptr<Entries>(entries_), weakEntry = std::weak_ptr<Entry>(entry)] {
+        const auto entry = weakEntry.lock();
+        if (!entry) return;
+        // A post under way holds the entry: the flag keeps it from being called again.
+        entry->removed = true;
+        if (const auto entries = weakEntries.lock()) std::erase(entries->list, entry);
+      });
 }
 
 void NotificationCenter::post(const Notification& note) {
-  // Observers may add or remove observations (or post again) while being called.
+  // Observers may add or stop observations (or post again) while being called.
   std::vector<std::shared_ptr<Entry>> snapshot;
-  for (const auto& entry : entries_) {
+  for (const auto& entry : entries_->list) {
     if (entry->name == note.name) snapshot.push_back(entry);
   }
   for (const auto& entry : snapshot) {
@@ -52,14 +45,13 @@ void NotificationCenter::post(std::string name, Value object, UserInfo userInfo)
   post(Notification{std::move(name), std::move(object), std::move(userInfo)});
 }
 
-std::size_t NotificationCenter::observationCount(const void* owner, std::string_view name) const {
-  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const auto& entry) {
-    return entry->owner == owner && entry->name == name;
-  }));
+std::size_t NotificationCenter::observationCount(std::string_view name) const {
+  return static_cast<std::size_t>(std::count_if(entries_->list.begin(), entries_->list.end(),
+                                                [&](const auto& entry) { return entry->name == name; }));
 }
 
 std::size_t NotificationCenter::observationCount() const {
-  return entries_.size();
+  return entries_->list.size();
 }
 
 }  // namespace orvane::platform

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "Platform/Observation.h"
+
 namespace orvane::platform {
 
 // A typed value in a notification's object or user info: a Float stays a Float and an
@@ -22,12 +24,11 @@ struct Notification {
   UserInfo userInfo;
 };
 
-using ObserverId = std::uint64_t;
 using NotificationHandler = std::function<void(const Notification&)>;
 
 // The in-process centre, the bus between the shell, the screens and the engine: synchronous
 // delivery on the posting thread, in registration order. A post works on a snapshot of its
-// observers: an observer added during a post is not called by it, one removed during it is not
+// observers: an observer added during a post is not called by it, one stopped during it is not
 // called any more. Main thread only.
 class NotificationCenter {
  public:
@@ -36,22 +37,22 @@ class NotificationCenter {
   NotificationCenter(const NotificationCenter&) = delete;
   NotificationCenter& operator=(const NotificationCenter&) = delete;
 
-  ObserverId addObserver(const void* owner, std::string name, NotificationHandler handler);
-  void removeObserver(ObserverId id);
-  // Every observation of this owner on this centre.
-  void removeObserver(const void* owner);
+  // The handler hears every post of this name until the Observation is destroyed or reset();
+  // unlike the platform's event sources it runs inside post(). The Observation may outlive the
+  // centre.
+  [[nodiscard]] Observation addObserver(std::string_view name, NotificationHandler handler);
 
   void post(const Notification& note);
   void post(std::string name, Value object = {}, UserInfo userInfo = {});
 
-  // For tests: how many live observations this owner has for this name.
-  std::size_t observationCount(const void* owner, std::string_view name) const;
+  // For tests: how many live observations there are of this name, or of any.
+  std::size_t observationCount(std::string_view name) const;
   std::size_t observationCount() const;
 
  private:
   struct Entry;
-  std::vector<std::shared_ptr<Entry>> entries_;
-  ObserverId nextId_ = 1;
+  struct Entries;
+  std::shared_ptr<Entries> entries_;
 };
 
 }  // namespace orvane::platform

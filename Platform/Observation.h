@@ -15,7 +15,9 @@ namespace orvane::platform {
 // changed, a hot key pressed, the running applications changed…). Every source spells it the
 // same way: `Observation observeX(handler)`; the handler always runs as a main-loop task, never
 // inside the call that caused the event; destroying the Observation (or reset()) stops it, and
-// a delivery already queued is then dropped. Move-only.
+// a delivery already queued is then dropped. Move-only. The notification centre hands out the
+// same Observation, though its observers run inside the post, as the bus between the
+// application's parts requires.
 class Observation {
  public:
   Observation() = default;

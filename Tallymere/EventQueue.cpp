@@ -209,7 +209,7 @@ void EventQueue::store(TLMEvent event, StoreCompletion completion) {
   state_->submit(StoreOp{std::move(event), std::move(completion)});
 }
 
-std::vector<TLMEvent> EventQueue::fetch(std::int64_t limit) {
+std::vector<TLMEvent> EventQueue::fetchEvents(std::int64_t limit) {
   std::vector<TLMEvent> result;
   if (limit < 1) return result;
   state_->read([&] {
@@ -220,13 +220,13 @@ std::vector<TLMEvent> EventQueue::fetch(std::int64_t limit) {
   return result;
 }
 
-void EventQueue::remove(const std::vector<TLMEvent>& events) {
+void EventQueue::removeEvents(const std::vector<TLMEvent>& events) {
   RemoveOp op;
   for (const auto& event : events) op.clientEventIds.insert(event.clientEventId());
   state_->submit(std::move(op));
 }
 
-std::int64_t EventQueue::count() {
+std::int64_t EventQueue::eventCount() {
   std::int64_t n = 0;
   state_->read([&] { n = static_cast<std::int64_t>(state_->events.size()); });
   return n;

@@ -12,14 +12,14 @@
 
 namespace tallymere {
 
-// The engine behind both event storages: the in-memory list, owned by one worker thread
+// The event storage itself, behind both kinds: the in-memory list, owned by one worker thread
 // that applies every change and answers every read in submission order, and an optional
-// persistence that mirrors the list to a file.
+// persistence that mirrors the list to a file (FileEventStorage; InMemoryEventStorage has none).
 //
 // Changes waiting together are applied as one step: the list is written once for all of
 // them, then their completions run (each still after the write that contains it). Every
 // event's JSON text is made once, when it joins the list, so a rewrite only joins texts.
-class EventQueue {
+class EventQueue : public EventStorage {
  public:
   struct Persistence {
     // Runs first, on the worker: the events stored before (empty when there are none or
@@ -35,16 +35,16 @@ class EventQueue {
   EventQueue(std::int64_t maxEvents, std::optional<Persistence> persistence);
   // Applies and writes every change already queued (nothing queued is lost), without calling
   // completions, then ends the worker. Safe to run on the worker itself, from a completion.
-  ~EventQueue();
+  ~EventQueue() override;
 
   EventQueue(const EventQueue&) = delete;
   EventQueue& operator=(const EventQueue&) = delete;
 
-  void store(TLMEvent event, StoreCompletion completion);
-  std::vector<TLMEvent> fetch(std::int64_t limit);
-  void remove(const std::vector<TLMEvent>& events);
-  std::int64_t count();
-  void clear();
+  void store(TLMEvent event, StoreCompletion completion = {}) override;
+  std::vector<TLMEvent> fetchEvents(std::int64_t limit) override;
+  void removeEvents(const std::vector<TLMEvent>& events) override;
+  std::int64_t eventCount() override;
+  void clear() override;
 
  private:
   struct State;

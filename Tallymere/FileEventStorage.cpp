@@ -46,6 +46,13 @@ EventQueue::Persistence filePersistence(const fs::path& fileURL,
   return persistence;
 }
 
+// The queue's file, the default one when none is given; the base is made before the members,
+// so the location is settled in the argument itself.
+const fs::path& resolved(std::optional<fs::path>& fileURL, const orvane::platform::FileSystem& files) {
+  if (!fileURL) fileURL = FileEventStorage::defaultFileURL(files);
+  return *fileURL;
+}
+
 }  // namespace
 
 fs::path FileEventStorage::defaultFileURL(const orvane::platform::FileSystem& files) {
@@ -59,27 +66,7 @@ FileEventStorage::FileEventStorage(std::int64_t maxEvents,
                                    std::shared_ptr<orvane::platform::FileSystem> files,
                                    std::shared_ptr<const orvane::platform::Clock> clock,
                                    std::optional<fs::path> fileURL)
-    : fileURL_(fileURL ? std::move(*fileURL) : defaultFileURL(*files)),
-      queue_(maxEvents, filePersistence(fileURL_, std::move(files), std::move(clock))) {}
-
-void FileEventStorage::store(TLMEvent event, StoreCompletion completion) {
-  queue_.store(std::move(event), std::move(completion));
-}
-
-std::vector<TLMEvent> FileEventStorage::fetchEvents(std::int64_t limit) {
-  return queue_.fetch(limit);
-}
-
-void FileEventStorage::removeEvents(const std::vector<TLMEvent>& events) {
-  queue_.remove(events);
-}
-
-std::int64_t FileEventStorage::eventCount() {
-  return queue_.count();
-}
-
-void FileEventStorage::clear() {
-  queue_.clear();
-}
+    : EventQueue(maxEvents, filePersistence(resolved(fileURL, *files), files, std::move(clock))),
+      fileURL_(std::move(*fileURL)) {}
 
 }  // namespace tallymere

@@ -8,7 +8,6 @@
 #include "Platform/Files.h"
 #include "Platform/Time.h"
 #include "Tallymere/EventQueue.h"
-#include "Tallymere/EventStorage.h"
 
 namespace tallymere {
 
@@ -22,7 +21,7 @@ namespace tallymere {
 // one JSON array, larger than kMaxFileBytes) is renamed to "<file>.corrupt" (or
 // "<file>.corrupt-2"...) before anything new is written, and the queue starts empty. The
 // temporaries of writes that a crash cut short are deleted at the load.
-class FileEventStorage final : public EventStorage {
+class FileEventStorage final : public EventQueue {
  public:
   // The default cap of 10 000 events fills about 5 MB.
   static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
@@ -38,15 +37,8 @@ class FileEventStorage final : public EventStorage {
 
   const std::filesystem::path& fileURL() const { return fileURL_; }
 
-  void store(TLMEvent event, StoreCompletion completion = {}) override;
-  std::vector<TLMEvent> fetchEvents(std::int64_t limit) override;
-  void removeEvents(const std::vector<TLMEvent>& events) override;
-  std::int64_t eventCount() override;
-  void clear() override;
-
  private:
   std::filesystem::path fileURL_;
-  EventQueue queue_;
 };
 
 }  // namespace tallymere

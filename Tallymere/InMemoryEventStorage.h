@@ -1,25 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "Tallymere/EventQueue.h"
-#include "Tallymere/EventStorage.h"
 
 namespace tallymere {
 
 // The same queue without a file.
-class InMemoryEventStorage final : public EventStorage {
+class InMemoryEventStorage final : public EventQueue {
  public:
-  explicit InMemoryEventStorage(std::int64_t maxEvents);
-
-  void store(TLMEvent event, StoreCompletion completion = {}) override;
-  std::vector<TLMEvent> fetchEvents(std::int64_t limit) override;
-  void removeEvents(const std::vector<TLMEvent>& events) override;
-  std::int64_t eventCount() override;
-  void clear() override;
-
- private:
-  EventQueue queue_;
+  explicit InMemoryEventStorage(std::int64_t maxEvents) : EventQueue(maxEvents, std::nullopt) {}
 };
 
 }  // namespace tallymere

@@ -41,6 +41,8 @@ import tempfile
 import threading
 import time
 
+from desktop_session import start_xvfb, ticks
+
 SETTLE = 10
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
@@ -87,14 +89,12 @@ def read_fields(path, names):
     return out
 
 
-def ticks(pids):
+def tree_ticks(pids):
     total = 0
     for pid in pids:
         try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
-        except OSError:
+            total += ticks(pid)
+        except OSError:  # a child that ended between the listing and the read
             pass
     return total
 
@@ -197,14 +197,14 @@ def idle_row(name, argv, env, duration, settings=None):
         if not program.alive():
             return {"name": name, "error": f"ended early with status {program.process.returncode}"}
         pids = program.pids()
-        t0, s0 = ticks(pids), switches(pids)
+        t0, s0 = tree_ticks(pids), switches(pids)
         samples = []
         end = time.monotonic() + duration
         while time.monotonic() < end:
             samples.append(memory(program.pids()))
             time.sleep(min(5, max(0.0, end - time.monotonic())))
         pids = program.pids()
-        used, woke = ticks(pids) - t0, switches(pids) - s0
+        used, woke = tree_ticks(pids) - t0, switches(pids) - s0
         rss, pss, threads = (statistics.median(s[i] for s in samples) for i in range(3))
         if name.startswith("orvane"):
             name += " (libcurl loaded)" if maps_library(program.process.pid, "libcurl") else " (no libcurl)"
@@ -411,26 +411,6 @@ def build_analytics(binary, port):
 
 # --- the run -------------------------------------------------------------------------------------
 
-def start_xvfb(work, displays):
-    for n in displays:
-        if os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        ready = os.path.join(work, f"ready{n}")
-        with open(ready, "w") as f:
-            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                                     "-noreset", "-displayfd", str(f.fileno())], pass_fds=(f.fileno(),),
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.getsize(ready) > 0 or xvfb.poll() is not None:
-                break
-            time.sleep(0.1)
-        if os.path.getsize(ready) > 0:
-            return xvfb, f":{n}"
-        xvfb.kill()
-        xvfb.wait()
-    sys.exit("desktop_footprint: no Xvfb")
-
-
 def print_idle(rows, bare):
     print(f"{'idle, ' + str(SETTLE) + ' s settled':44s} {'resident MB':>11s} {'proportional MB':>15s} {'threads':>7s}"
           f" {'CPU ticks/10 s':>14s} {'wake-ups/10 s':>13s}")
@@ -485,7 +465,7 @@ def main():
         threading.Thread(target=sink.serve_forever, daemon=True).start()
         with_analytics = build_analytics(binary, sink.server_address[1]) if analytics else None
 
-        xvfb, display = start_xvfb(work, displays)
+        xvfb, display = start_xvfb(work, displays, "desktop_footprint")
         env = {k: v for k, v in os.environ.items()
                if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QUICK_BACKEND", "QT_LOGGING_RULES")}
         env["DISPLAY"] = display

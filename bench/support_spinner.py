@@ -20,33 +20,9 @@ import sys
 import tempfile
 import time
 
+from desktop_session import start_xvfb, ticks
+
 SETTLE = 10
-
-
-def start_xvfb(work, displays):
-    for n in displays:
-        if os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        ready = os.path.join(work, f"ready{n}")
-        with open(ready, "w") as f:
-            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                                     "-noreset", "-displayfd", str(f.fileno())], pass_fds=(f.fileno(),),
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.getsize(ready) > 0 or xvfb.poll() is not None:
-                break
-            time.sleep(0.1)
-        if os.path.getsize(ready) > 0:
-            return xvfb, f":{n}"
-        xvfb.kill()
-        xvfb.wait()
-    sys.exit("support_spinner: no Xvfb")
-
-
-def ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime, stime
 
 
 def wait_for(limit, check):
@@ -136,7 +112,7 @@ def main():
     work = tempfile.mkdtemp(prefix="orvane-spinner-")
     helpers = []
     try:
-        xvfb, display = start_xvfb(work, displays)
+        xvfb, display = start_xvfb(work, displays, "support_spinner")
         helpers.append(xvfb)
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
         env.update(DISPLAY=display, QML_DISABLE_DISTANCEFIELD="1")

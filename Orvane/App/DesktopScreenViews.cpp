@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Orvane/Screens/ViewModelTable.h"
+#include "Orvane/Shell/ScreenCatalogue.h"
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
 
@@ -29,7 +30,7 @@ DesktopScreenViews::DesktopScreenViews(platform::desktop::DesktopWindows& window
 
 platform::ViewRef DesktopScreenViews::hostScreen(ScreenKind kind, std::shared_ptr<platform::ViewModel> model,
                                                  platform::Size size) {
-  const std::string name(screenKindName(kind));
+  const std::string name(ScreenCatalogue::of(kind).qmlName);
   if (model && std::filesystem::exists(host_.folder() / (name + ".qml"))) {
     if (auto view = host_.makeView(name, std::move(model), size)) return view;
   }

@@ -6,18 +6,21 @@
 
 #include "Orvane/App/ApplicationSettings.h"
 #include "Orvane/Screens/GeneralView.h"
+#include "Orvane/Shell/ScreenCatalogue.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
 #include "Platform/Platform.h"
 #include "Platform/ViewModel.h"
 
 namespace orvane {
 
+class HostingWindow;
 class OrvaneMain;
+class OrvaneMainRequests;
 class ShortcutRegistrar;
 class ShellShortcutRegistry;
 
 // The screens' view models, each made with the services it needs; the same on every platform.
-class ScreenModels {
+class ScreenModels final : public ScreenModelMaker {
  public:
   struct Services {
     LoginItemSwitch& loginItem;
@@ -33,25 +36,26 @@ class ScreenModels {
   };
 
   ScreenModels(const platform::Platform& platform, const ApplicationSettings& settings, Services services);
-  ~ScreenModels();
+  ~ScreenModels() override;
   ScreenModels(const ScreenModels&) = delete;
   ScreenModels& operator=(const ScreenModels&) = delete;
 
-  // A new model of the screen; null for a screen that has none yet.
+  // A new model of the screen, by its row of the catalogue; null for a screen that has none yet.
   std::shared_ptr<platform::ViewModel> make(ScreenKind kind, const std::shared_ptr<HostWindowRef>& windowRef);
 
-  // The action a screen's model runs each time its view is put in a window (a pane shown, a
-  // window opened); empty when it has none.
-  static std::string_view shownAction(ScreenKind kind);
-  // The action that tells a screen its window is gone (it ends its work at once), or empty.
-  static std::string_view closedAction(ScreenKind kind);
-  // The action a screen's model runs when the user closes its window by the window's own means
-  // (the title bar, the window manager's close key), before the window closes; empty: none.
-  // The onboarding windows have only their close button as a way out, so such a close is that
-  // button's action: both "seen" flags and the engine's observers, then the window.
-  static std::string_view closeRequestAction(ScreenKind kind);
+  Made supportModel(const Host& windowRef) override;
+  Made onboardingModel(const Host& windowRef) override;
+  Made whatsNewModel(const Host& windowRef) override;
+  Made generalPaneModel(const Host& windowRef) override;
+  Made shortcutsPaneModel(const Host& windowRef) override;
+  Made automationsPaneModel(const Host& windowRef) override;
+  Made aboutPaneModel(const Host& windowRef) override;
 
  private:
+  // Their own buttons close the window they are shown in, once it exists.
+  HostingWindow hostingWindow(const Host& windowRef) const;
+  std::shared_ptr<OrvaneMainRequests> engineRequests() const;
+
   platform::Platform platform_;
   const ApplicationSettings& settings_;
   Services services_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Orvane/Shell/ScreenCatalogue.h"
 #include "Platform/Sim/SimWindows.h"
 
 namespace orvane {
@@ -10,7 +11,7 @@ platform::ViewRef SimScreenViews::hostScreen(ScreenKind kind, std::shared_ptr<pl
                                              platform::Size size) {
   auto view = std::dynamic_pointer_cast<sim::SimView>(windows_.makeView({0, 0, size.width, size.height}));
   view->setContentSizes(size, size);
-  const std::string name(screenKindName(kind));
+  const std::string name(ScreenCatalogue::of(kind).qmlName);
   if (model) {
     view->setHostedScreen(name, std::move(model));
   } else {

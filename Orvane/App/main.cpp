@@ -1,5 +1,6 @@
 // The composition root: picks the platform backend and wires the program together. A build
 // without the desktop (ORVANE_WITH_DESKTOP 0) is the simulated Mac's program alone.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,38 +22,82 @@
 
 namespace {
 
+// What the command line asks for.
+struct Invocation {
+  bool help = false;
+  bool version = false;
+  bool simulate = false;
+  std::optional<std::string> scriptPath;
+#if ORVANE_WITH_DESKTOP
+  orvane::DesktopLaunch desktop;
+#endif
+};
+
+// One option: what it sets and its lines in the help (none for those the usage line names alone).
+struct CommandLineOption {
+  std::string_view name;
+  // Takes the option's own arguments from argv after `i`, moving `i` past them.
+  void (*apply)(Invocation& invocation, int argc, char** argv, int& i);
+  std::string_view help;
+};
+
+#if ORVANE_WITH_DESKTOP
+void requestInstance(Invocation& invocation, char** argv, int i) {
+  invocation.desktop.request = *orvane::platform::desktop::instance_message::fromArgument(argv[i]);
+}
+#endif
+
+constexpr CommandLineOption kOptions[] = {
+    {"--help", [](Invocation& v, int, char**, int&) { v.help = true; }, {}},
+    {"-h", [](Invocation& v, int, char**, int&) { v.help = true; }, {}},
+    {"--version", [](Invocation& v, int, char**, int&) { v.version = true; }, {}},
+#if ORVANE_WITH_DESKTOP
+    {"--simulated-displays", [](Invocation& v, int, char**, int&) { v.desktop.simulatedDisplays = true; },
+     "  --simulated-displays keep the tray, menus, windows and alerts real but simulate the\n"
+     "                       displays: one XDR display per screen, the first one built in; real\n"
+     "                       gamma ramps and the backlight are never touched\n"},
+    {orvane::platform::desktop::instance_message::kToggleArgument,
+     [](Invocation& v, int, char** argv, int& i) { requestInstance(v, argv, i); },
+     "  --toggle             switch the boost of the running Orvane on or off (the application\n"
+     "                       entry's \"Toggle Orvane\"); without one running, start as usual\n"},
+    {orvane::platform::desktop::instance_message::kOpenMenuArgument,
+     [](Invocation& v, int, char** argv, int& i) { requestInstance(v, argv, i); },
+     "  --open-menu          open the running Orvane's menu (\"Open Orvane Preferences\"), or\n"
+     "                       start Orvane and open it\n"},
+    {orvane::platform::host::XdgAutostartLoginItems::kLaunchedAtLoginArgument,
+     [](Invocation& v, int, char**, int&) { v.desktop.launchedAtLogin = true; },
+     "  --autostart          started by the session at login (the autostart entry's mark)\n"},
+#endif
+    {"--simulate",
+     [](Invocation& v, int argc, char** argv, int& i) {
+       v.simulate = true;
+       if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) v.scriptPath = argv[++i];
+     },
+     "  --simulate [SCRIPT]  run the application on a simulated Mac (a portable Mac with its built-in\n"
+     "                       XDR panel, display 1, and a Pro Display XDR, display 3), reading\n"
+     "                       commands from SCRIPT or, without one, from standard input; every\n"
+     "                       event is printed with the virtual time in seconds\n"},
+};
+
 void printUsage() {
-  std::printf(
+  std::string text =
 #if ORVANE_WITH_DESKTOP
       "usage: orvane [--help] [--version] [--simulated-displays] [--toggle | --open-menu] [--autostart]\n"
       "       orvane --simulate [SCRIPT]\n"
       "\n"
       "Orvane lifts ordinary content into the extended-dynamic-range headroom of XDR displays.\n"
       "Without options it runs on the X11 desktop with its icon in the system tray.\n"
-      "\n"
-      "  --simulated-displays keep the tray, menus, windows and alerts real but simulate the\n"
-      "                       displays: one XDR display per screen, the first one built in; real\n"
-      "                       gamma ramps and the backlight are never touched\n"
-      "  --toggle             switch the boost of the running Orvane on or off (the application\n"
-      "                       entry's \"Toggle Orvane\"); without one running, start as usual\n"
-      "  --open-menu          open the running Orvane's menu (\"Open Orvane Preferences\"), or\n"
-      "                       start Orvane and open it\n"
-      "  --autostart          started by the session at login (the autostart entry's mark)\n"
 #else
       "usage: orvane [--help] [--version]\n"
       "       orvane --simulate [SCRIPT]\n"
       "\n"
       "Orvane lifts ordinary content into the extended-dynamic-range headroom of XDR displays.\n"
       "This build has no desktop: it runs only on a simulated Mac.\n"
-      "\n"
 #endif
-      "  --simulate [SCRIPT]  run the application on a simulated Mac (a portable Mac with its built-in\n"
-      "                       XDR panel, display 1, and a Pro Display XDR, display 3), reading\n"
-      "                       commands from SCRIPT or, without one, from standard input; every\n"
-      "                       event is printed with the virtual time in seconds\n"
-      "\n"
-      "%s",
-      orvane::driver::SimulationDriver::commandHelp());
+      "\n";
+  for (const auto& option : kOptions) text += option.help;
+  text += "\n" + orvane::driver::SimulationDriver::commandHelp();
+  std::fputs(text.c_str(), stdout);
 }
 
 // The application on the simulated Mac; its technical log stays in the simulated Mac's own
@@ -105,59 +150,43 @@ int main(int argc, char** argv) {
   const std::string version = bundle.infoString("CFBundleShortVersionString").value_or("");
   const std::string build = bundle.infoString("CFBundleVersion").value_or("");
 
-  bool simulateMode = false;
-#if ORVANE_WITH_DESKTOP
-  DesktopLaunch desktopLaunch;
-#endif
-  std::optional<std::string> scriptPath;
-  for (int i = 1; i < argc; ++i) {
+  Invocation invocation;
+  for (int i = 1; i < argc && !invocation.help && !invocation.version; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      printUsage();
-      return 0;
+    const auto* option = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                      [&](const CommandLineOption& o) { return o.name == arg; });
+    if (option == std::end(kOptions)) {
+      std::fprintf(stderr, "orvane: unknown option '%s' (try --help)\n", argv[i]);
+      return 2;
     }
-    if (arg == "--version") {
-      std::printf("orvane %s (%s)\n", version.c_str(), build.c_str());
-      return 0;
-    }
-#if ORVANE_WITH_DESKTOP
-    if (arg == "--simulated-displays") {
-      desktopLaunch.simulatedDisplays = true;
-      continue;
-    }
-    if (arg == platform::host::XdgAutostartLoginItems::kLaunchedAtLoginArgument) {
-      desktopLaunch.launchedAtLogin = true;
-      continue;
-    }
-    if (const auto request = platform::desktop::instance_message::fromArgument(arg)) {
-      desktopLaunch.request = *request;
-      continue;
-    }
-#endif
-    if (arg == "--simulate") {
-      simulateMode = true;
-      if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--")) scriptPath = argv[++i];
-      continue;
-    }
-    std::fprintf(stderr, "orvane: unknown option '%s' (try --help)\n", argv[i]);
-    return 2;
+    option->apply(invocation, argc, argv, i);
+  }
+  if (invocation.help) {
+    printUsage();
+    return 0;
+  }
+  if (invocation.version) {
+    std::printf("orvane %s (%s)\n", version.c_str(), build.c_str());
+    return 0;
   }
 
 #if ORVANE_WITH_DESKTOP
+  const DesktopLaunch& desktopLaunch = invocation.desktop;
   const bool desktopOnly = desktopLaunch.simulatedDisplays || desktopLaunch.launchedAtLogin ||
                            desktopLaunch.request != platform::desktop::InstanceRequest::start;
-  if (simulateMode && desktopOnly) {
+  if (invocation.simulate && desktopOnly) {
     std::fprintf(stderr,
                  "orvane: --simulate runs without the desktop; --simulated-displays, --toggle, --open-menu and "
                  "--autostart need it\n");
     return 2;
   }
-  if (!simulateMode) return runDesktop(argc, argv, desktopLaunch, readSettings());
+  if (invocation.simulate) return simulate(invocation.scriptPath);
+  return runDesktop(argc, argv, desktopLaunch, readSettings());
 #else
-  if (!simulateMode) {
+  if (!invocation.simulate) {
     std::fprintf(stderr, "orvane: this build has no desktop; run it on a simulated Mac: orvane --simulate [SCRIPT]\n");
     return 2;
   }
+  return simulate(invocation.scriptPath);
 #endif
-  return simulate(scriptPath);
 }

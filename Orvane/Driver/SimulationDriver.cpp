@@ -137,34 +137,35 @@ SimulationDriver::SimulationDriver(std::ostream& out) : out_(out), mac_(std::mak
   mac_->trace().setListener([this](const std::string& entry) { traced(entry); });
 
   auto& center = mac_->center();
-  center.addObserver(this, std::string(names::orvaneStatusUpdated),
-                     [this](const platform::Notification&) { noteStateChange(true); });
-  center.addObserver(this, std::string(names::regularBrightnessUpdated),
-                     [this](const platform::Notification& n) {
-                       const auto it = n.userInfo.find(std::string(names::brightnessKey));
-                       print("notification regularBrightnessUpdated brightness=" +
-                             (it == n.userInfo.end() ? std::string("none") : valueText(it->second)));
-                     });
+  observations_.push_back(center.addObserver(
+      names::orvaneStatusUpdated, [this](const platform::Notification&) { noteStateChange(true); }));
+  observations_.push_back(
+      center.addObserver(names::regularBrightnessUpdated, [this](const platform::Notification& n) {
+        const auto it = n.userInfo.find(std::string(names::brightnessKey));
+        print("notification regularBrightnessUpdated brightness=" +
+              (it == n.userInfo.end() ? std::string("none") : valueText(it->second)));
+      }));
   // The system reports new screen parameters; the application relays them (the request, then
   // the brightness pass) after the report is printed.
   screenReport_ = mac_->displays().observeScreenParameters(
       [this](const platform::ScreenParametersChange&) { print("screen parameters changed"); });
-  center.addObserver(this, std::string(names::applicationDidChangeScreenParameters),
-                     [this](const platform::Notification&) {
-                       print("post " + std::string(names::applicationDidChangeScreenParameters));
-                     });
+  observations_.push_back(
+      center.addObserver(names::applicationDidChangeScreenParameters, [this](const platform::Notification&) {
+        print("post " + std::string(names::applicationDidChangeScreenParameters));
+      }));
   // The application's own stop requests: termination and the battery rules.
-  center.addObserver(this, std::string(names::stopOrvane), [this](const platform::Notification&) {
+  observations_.push_back(center.addObserver(names::stopOrvane, [this](const platform::Notification&) {
     if (!driverPosting_) print("post " + std::string(names::stopOrvane));
-  });
+  }));
   // Brightness steps that the keys post (the driver prints its own).
-  center.addObserver(this, std::string(names::systemBrightnessChanged), [this](const platform::Notification& n) {
-    if (driverPosting_) return;
-    const auto it = n.userInfo.find(std::string(names::directionKey));
-    const auto* direction = it == n.userInfo.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
-    print("post " + std::string(names::systemBrightnessChanged) +
-          " direction=" + (direction ? std::to_string(*direction) : std::string("none")));
-  });
+  observations_.push_back(
+      center.addObserver(names::systemBrightnessChanged, [this](const platform::Notification& n) {
+        if (driverPosting_) return;
+        const auto it = n.userInfo.find(std::string(names::directionKey));
+        const auto* direction = it == n.userInfo.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
+        print("post " + std::string(names::systemBrightnessChanged) +
+              " direction=" + (direction ? std::to_string(*direction) : std::string("none")));
+      }));
 
   for (const auto& screen : mac_->displays().connected()) {
     const platform::Rect f = screen->frame();
@@ -179,7 +180,7 @@ SimulationDriver::~SimulationDriver() {
   stopShell();
   mac_->trace().setListener(nullptr);
   screenReport_.reset();
-  mac_->center().removeObserver(this);
+  observations_.clear();
   engine_.reset();
   app_.reset();
   screenViews_.reset();
@@ -225,59 +226,6 @@ platform::Platform SimulationDriver::wrappedPlatform() {
       .input = p.input,
       .shapeLayers = p.shapeLayers,
   };
-}
-
-const char* SimulationDriver::commandHelp() {
-  return "Commands, one per line (\"#\" starts a comment):\n"
-         "Start-up (before the launch; any other command launches manually first):\n"
-         "  user fresh|returning     a fresh install (no preferences) or a returning user (both\n"
-         "                           onboardings seen, the install hit sent)\n"
-         "  set KEY VALUE            a preference, e.g. set launchType \"Launch and Enable\"\n"
-         "  battery PERCENT [charging|discharging|charged]   the battery (also after the launch)\n"
-         "  low-power on|off         Low Power Mode (also after the launch)\n"
-         "  launch [manual|login]    the application starts: by hand (the Mac booted an hour ago)\n"
-         "                           or at login (it booted 30 s ago)\n"
-         "The application's windows:\n"
-         "  open support|onboarding|whats-new|settings   opens the window as its menu item does\n"
-         "  pane general|shortcuts|automations|about     clicks a pane of the settings window\n"
-         "  close WINDOW             the user closes one of those windows\n"
-         "  button TITLE             presses a button of the open onboarding or what's-new window\n"
-         "                           (Get Started, Go Bright!, Close Window, Continue; xmark closes)\n"
-         "The engine and the machine:\n"
-         "  enable                   the user wants the boost on\n"
-         "  disable                  the user turns the boost off\n"
-         "  toggle                   the menu's toggle\n"
-         "  stop | restart | eclipse the engine's requests\n"
-         "  lock | unlock            the screen locks or unlocks\n"
-         "  unplug ID | plug ID      a display goes or comes back\n"
-         "  brightness ID LEVEL      the user sets a display's brightness (0...1) with the keys\n"
-         "  edr ID VALUE [SECONDS]   the display's EDR value (1...100) now, or in a straight line\n"
-         "                           over SECONDS; \"edr ID auto\" gives it back to the windows\n"
-         "  gamma-fail ID CODE       the display's table writes fail with CODE (0: they work again)\n"
-         "  refuse-restore ID on|off the display ignores the colour restore, or no longer does\n"
-         "  answer TITLE             clicks the button TITLE of the oldest open alert\n"
-         "  video ID ready|failed|unknown  the status of the display's fallback video\n"
-         "  invert on|off            accessibility colour inversion\n"
-         "  set KEY VALUE            a preference (true/false, a number, or a text)\n"
-         "  wait SECONDS             virtual time passes (0...86400 at a time)\n"
-         "  quit                     the program terminates through the application delegate (so\n"
-         "                           does the end of the input, and the menu's Quit Orvane)\n"
-         "The shell:\n"
-         "  click left|right         clicks the status item; a left click opens the status menu, and\n"
-         "                           the next lines run with it open until one picks or closes\n"
-         "  menu                     prints the open menu\n"
-         "  pick TITLE [> TITLE...]  chooses an item by its title path, e.g. pick Ring Light > Enable\n"
-         "                           Ring Light; its action runs after the menu closed\n"
-         "  slider TITLE > TITLE V   moves a slider of the open menu, e.g. slider Ring Light > Tone 0.5\n"
-         "  close                    dismisses the open menu (close WINDOW: see above)\n"
-         "  dock | dock pick TITLE   prints the Dock menu, or chooses from it\n"
-         "  press|release KEY        brightness-up, brightness-down (hot keys), toggleOrvane,\n"
-         "                           toggleEclipse (the global shortcuts as they are set)\n"
-         "  syskey NAME [down|up]    a system-defined key event (brightness-up, brightness-down,\n"
-         "                           volume-up, volume-down, mute), pressed and released by default\n"
-         "  mailbox TEXT             another process writes TEXT to the control mailbox (a quoted\n"
-         "                           TEXT may hold \\n, \\t, \\r)\n"
-         "  pointer X Y              moves the pointer (global points, y up)\n";
 }
 
 void SimulationDriver::print(std::string_view text) {
@@ -392,161 +340,166 @@ void SimulationDriver::settle() {
   if (hasLaunched() && mac_->application().hasTerminated()) quit_ = true;
 }
 
-bool SimulationDriver::execute(std::string_view line) {
-  if (quit_) return false;
-  ++lineNumber_;
-  if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-  const auto args = words(line);
-  if (args.empty()) return true;
-  const std::string_view command = args[0];
-  const std::size_t argc = args.size() - 1;
-  if (!hasLaunched() && !runsBeforeLaunch(command)) launch(false);
-  if (quit_) return false;
-  auto usage = [&](std::string_view form) { error("usage: " + std::string(form)); };
-  auto notANumber = [&](std::string_view word, std::string_view what) {
-    error("'" + std::string(word) + "' is not " + std::string(what));
-  };
-  // The connected display named by the word, or an error line and null.
-  auto connectedDisplay = [&](std::string_view word) -> sim::SimScreenRef {
-    const auto id = parseDisplayId(word);
-    auto screen = id ? mac_->displays().screen(*id) : nullptr;
-    if (!id) {
-      notANumber(word, "a display id");
-    } else if (!screen) {
-      error("no display " + std::to_string(*id) + " is connected");
-    }
-    return screen;
-  };
-  static constexpr const char* kNoArguments[] = {"enable", "disable", "toggle", "stop",
-                                                 "restart", "eclipse", "lock", "unlock", "quit"};
-  const bool takesNoArguments = std::find(std::begin(kNoArguments), std::end(kNoArguments), command) !=
-                                std::end(kNoArguments);
+void SimulationDriver::enableCommand(const CommandLine&) {
+  print("> enable");
+  engine_->requestEnable(false);
+}
 
-  if (takesNoArguments && argc != 0) {
-    usage(std::string(command) + " (takes no arguments)");
-  } else if (command == "enable") {
-    print("> enable");
-    engine_->requestEnable(false);
-  } else if (command == "disable") {
-    print("> disable");
-    engine_->disableOrvane();
-  } else if (command == "toggle") {
-    postRequest(names::clickedToggleInMenuBar, true);
-  } else if (command == "stop") {
-    postRequest(names::stopOrvane, false);
-  } else if (command == "restart") {
-    postRequest(names::restartOrvane, true);
-  } else if (command == "eclipse") {
-    postRequest(names::clickedEclipseInMenuBar, true);
-  } else if (command == "lock") {
-    print("> lock");
-    mac_->lock();
-  } else if (command == "unlock") {
-    print("> unlock");
-    mac_->unlock();
-  } else if (command == "quit") {
-    print("> quit");
-    quit();
-  } else if (command == "unplug" || command == "plug") {
-    const auto id = argc == 1 ? parseDisplayId(args[1]) : std::nullopt;
-    if (!id) {
-      usage(std::string(command) + " DISPLAY_ID");
-    } else if (command == "unplug" ? !unplug(*id) : !plug(*id)) {
-      error(command == "unplug" ? "no display " + std::to_string(*id) + " is connected"
-                                : "display " + std::to_string(*id) + " was not unplugged");
-    }
-  } else if (command == "brightness") {
-    if (argc != 2) {
-      usage("brightness DISPLAY_ID LEVEL (LEVEL from 0 to 1)");
-    } else if (const auto level = parseNumberIn(args[2], 0, 1); !level) {
-      notANumber(args[2], "a level from 0 to 1");
-    } else if (auto screen = connectedDisplay(args[1])) {
-      setBrightness(*screen, static_cast<float>(*level));
-    }
-  } else if (command == "edr") {
-    if (argc != 2 && argc != 3) {
-      usage("edr DISPLAY_ID VALUE [SECONDS] | edr DISPLAY_ID auto");
-    } else if (argc == 2 && args[2] == "auto") {
-      if (auto screen = connectedDisplay(args[1])) {
-        print("> edr display " + std::string(args[1]) + " follows the trigger windows again");
-        screen->forceEdr(std::nullopt);
-      }
-    } else if (const auto value = parseNumberIn(args[2], 1, kMaxEdr); !value) {
-      notANumber(args[2], "an EDR value from 1 to " + std::to_string(kMaxEdr));
-    } else if (const auto seconds =
-                   argc == 3 ? parseNumberIn(args[3], 0, kMaxWaitSeconds) : std::optional<double>(0.0);
-               !seconds) {
-      notANumber(args[3], "a number of seconds from 0 to " + std::to_string(kMaxWaitSeconds));
-    } else if (auto screen = connectedDisplay(args[1])) {
-      print("> edr display " + std::string(args[1]) + " " + fixed(*value) +
-            (*seconds > 0 ? " over " + fixed(*seconds) + " s" : std::string()));
-      screen->rampEdr(*value, ticks(*seconds));
-    }
-  } else if (command == "gamma-fail") {
-    const auto code = argc == 2 ? parseInteger(args[2]) : std::nullopt;
-    if (argc != 2) {
-      usage("gamma-fail DISPLAY_ID CODE (0: writes succeed again)");
-    } else if (!code || *code < std::numeric_limits<CGError>::min() || *code > std::numeric_limits<CGError>::max()) {
-      notANumber(args[2], "a result code");
-    } else if (auto screen = connectedDisplay(args[1])) {
-      const std::string display(args[1]);
-      print(*code == 0 ? "> gamma writes on display " + display + " succeed"
-                       : "> gamma writes on display " + display + " fail with " + std::to_string(*code));
-      screen->setGammaSetError(static_cast<CGError>(*code));
-    }
-  } else if (command == "refuse-restore") {
-    if (argc != 2 || (args[2] != "on" && args[2] != "off")) {
-      usage("refuse-restore DISPLAY_ID on|off");
-    } else if (auto screen = connectedDisplay(args[1])) {
-      const bool refused = args[2] == "on";
-      print("> display " + std::string(args[1]) + (refused ? " refuses" : " accepts") + " the colour restore");
-      screen->setRestoreRefused(refused);
-    }
-  } else if (command == "answer") {
-    if (argc < 1) {
-      usage("answer BUTTON_TITLE");
-    } else {
-      answerAlert(unquoted(restOfLine(line, args, 1)));
-    }
-  } else if (command == "video") {
-    if (argc != 2 || (args[2] != "ready" && args[2] != "failed" && args[2] != "unknown")) {
-      usage("video DISPLAY_ID ready|failed|unknown");
-    } else if (const auto id = parseDisplayId(args[1]); !id) {
-      notANumber(args[1], "a display id");
-    } else {
-      setVideoStatus(*id, args[2]);
-    }
-  } else if (command == "invert") {
-    if (argc != 1 || (args[1] != "on" && args[1] != "off")) {
-      usage("invert on|off");
-    } else {
-      print("> invert colours " + std::string(args[1]));
-      mac_->workspace().setInvertColors(args[1] == "on");
-    }
-  } else if (command == "set") {
-    if (argc < 2) {
-      usage("set KEY VALUE");
-    } else {
-      setPreference(args[1], restOfLine(line, args, 2));
-    }
-  } else if (command == "wait") {
-    if (argc != 1) {
-      usage("wait SECONDS");
-    } else if (const auto seconds = parseNumberIn(args[1], 0, kMaxWaitSeconds); !seconds) {
-      notANumber(args[1], "a number of seconds from 0 to " + std::to_string(kMaxWaitSeconds));
-    } else {
-      advance(ticks(*seconds));
-    }
-  } else if (executeLifeCommand(command, args)) {
-  } else if (executeShellCommand(command, args, line)) {
-    // The shell's commands (SimulationDriverShell.cpp).
-  } else if (executeScreenCommand(command, args, line)) {
-    // The screens' buttons (SimulationDriverScreens.cpp).
-  } else {
-    error("unknown command '" + std::string(command) + "'");
+void SimulationDriver::disableCommand(const CommandLine&) {
+  print("> disable");
+  engine_->disableOrvane();
+}
+
+void SimulationDriver::toggleCommand(const CommandLine&) {
+  postRequest(names::clickedToggleInMenuBar, true);
+}
+
+void SimulationDriver::stopCommand(const CommandLine&) {
+  postRequest(names::stopOrvane, false);
+}
+
+void SimulationDriver::restartCommand(const CommandLine&) {
+  postRequest(names::restartOrvane, true);
+}
+
+void SimulationDriver::eclipseCommand(const CommandLine&) {
+  postRequest(names::clickedEclipseInMenuBar, true);
+}
+
+void SimulationDriver::lockCommand(const CommandLine&) {
+  print("> lock");
+  mac_->lock();
+}
+
+void SimulationDriver::unlockCommand(const CommandLine&) {
+  print("> unlock");
+  mac_->unlock();
+}
+
+void SimulationDriver::quitCommand(const CommandLine&) {
+  print("> quit");
+  quit();
+}
+
+void SimulationDriver::plugCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  const auto id = argc == 1 ? parseDisplayId(args[1]) : std::nullopt;
+  if (!id) {
+    usage(std::string(command) + " DISPLAY_ID");
+  } else if (command == "unplug" ? !unplug(*id) : !plug(*id)) {
+    error(command == "unplug" ? "no display " + std::to_string(*id) + " is connected"
+                              : "display " + std::to_string(*id) + " was not unplugged");
   }
-  settle();
-  return !quit_;
+}
+
+void SimulationDriver::brightnessCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 2) {
+    usage("brightness DISPLAY_ID LEVEL (LEVEL from 0 to 1)");
+  } else if (const auto level = parseNumberIn(args[2], 0, 1); !level) {
+    notANumber(args[2], "a level from 0 to 1");
+  } else if (auto screen = connectedDisplay(args[1])) {
+    setBrightness(*screen, static_cast<float>(*level));
+  }
+}
+
+void SimulationDriver::edrCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 2 && argc != 3) {
+    usage("edr DISPLAY_ID VALUE [SECONDS] | edr DISPLAY_ID auto");
+  } else if (argc == 2 && args[2] == "auto") {
+    if (auto screen = connectedDisplay(args[1])) {
+      print("> edr display " + std::string(args[1]) + " follows the trigger windows again");
+      screen->forceEdr(std::nullopt);
+    }
+  } else if (const auto value = parseNumberIn(args[2], 1, kMaxEdr); !value) {
+    notANumber(args[2], "an EDR value from 1 to " + std::to_string(kMaxEdr));
+  } else if (const auto seconds =
+                 argc == 3 ? parseNumberIn(args[3], 0, kMaxWaitSeconds) : std::optional<double>(0.0);
+             !seconds) {
+    notANumber(args[3], "a number of seconds from 0 to " + std::to_string(kMaxWaitSeconds));
+  } else if (auto screen = connectedDisplay(args[1])) {
+    print("> edr display " + std::string(args[1]) + " " + fixed(*value) +
+          (*seconds > 0 ? " over " + fixed(*seconds) + " s" : std::string()));
+    screen->rampEdr(*value, ticks(*seconds));
+  }
+}
+
+void SimulationDriver::gammaFailCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  const auto code = argc == 2 ? parseInteger(args[2]) : std::nullopt;
+  if (argc != 2) {
+    usage("gamma-fail DISPLAY_ID CODE (0: writes succeed again)");
+  } else if (!code || *code < std::numeric_limits<CGError>::min() ||
+             *code > std::numeric_limits<CGError>::max()) {
+    notANumber(args[2], "a result code");
+  } else if (auto screen = connectedDisplay(args[1])) {
+    const std::string display(args[1]);
+    print(*code == 0 ? "> gamma writes on display " + display + " succeed"
+                     : "> gamma writes on display " + display + " fail with " + std::to_string(*code));
+    screen->setGammaSetError(static_cast<CGError>(*code));
+  }
+}
+
+void SimulationDriver::refuseRestoreCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 2 || (args[2] != "on" && args[2] != "off")) {
+    usage("refuse-restore DISPLAY_ID on|off");
+  } else if (auto screen = connectedDisplay(args[1])) {
+    const bool refused = args[2] == "on";
+    print("> display " + std::string(args[1]) + (refused ? " refuses" : " accepts") + " the colour restore");
+    screen->setRestoreRefused(refused);
+  }
+}
+
+void SimulationDriver::answerCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc < 1) {
+    usage("answer BUTTON_TITLE");
+  } else {
+    answerAlert(unquoted(restOfLine(line, args, 1)));
+  }
+}
+
+void SimulationDriver::videoCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 2 || (args[2] != "ready" && args[2] != "failed" && args[2] != "unknown")) {
+    usage("video DISPLAY_ID ready|failed|unknown");
+  } else if (const auto id = parseDisplayId(args[1]); !id) {
+    notANumber(args[1], "a display id");
+  } else {
+    setVideoStatus(*id, args[2]);
+  }
+}
+
+void SimulationDriver::invertCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 1 || (args[1] != "on" && args[1] != "off")) {
+    usage("invert on|off");
+  } else {
+    print("> invert colours " + std::string(args[1]));
+    mac_->workspace().setInvertColors(args[1] == "on");
+  }
+}
+
+void SimulationDriver::setCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc < 2) {
+    usage("set KEY VALUE");
+  } else {
+    setPreference(args[1], restOfLine(line, args, 2));
+  }
+}
+
+void SimulationDriver::waitCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 1) {
+    usage("wait SECONDS");
+  } else if (const auto seconds = parseNumberIn(args[1], 0, kMaxWaitSeconds); !seconds) {
+    notANumber(args[1], "a number of seconds from 0 to " + std::to_string(kMaxWaitSeconds));
+  } else {
+    advance(ticks(*seconds));
+  }
 }
 
 void SimulationDriver::advance(platform::Ticks duration) {

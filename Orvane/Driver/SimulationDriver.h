@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,8 @@ class SimulationDriver {
   bool execute(std::string_view line);
   bool hasQuit() const { return quit_; }
 
-  // The command summary for --help.
-  static const char* commandHelp();
+  // The command summary for --help, from the table of commands.
+  static std::string commandHelp();
 
   sim::SimMac& mac() { return *mac_; }
   // Once launched.
@@ -64,11 +65,40 @@ class SimulationDriver {
 
  private:
   class EchoDisplays;
+  // One script line, split: the command, its words (the command first), how many follow it.
+  struct CommandLine {
+    std::string_view command;
+    std::vector<std::string_view> args;
+    std::size_t argc = 0;
+    std::string_view line;
+  };
+  using CommandHandler = void (SimulationDriver::*)(const CommandLine&);
+  // A row of the table of commands (SimulationDriverCommands.cpp): both the dispatch and the help.
+  struct Command {
+    // The help's heading it is listed under.
+    std::string_view section;
+    // The line's first word; empty on a help-only row.
+    std::string_view name;
+    CommandHandler run = nullptr;
+    struct Flags {
+      // Sets the stage: runs before the launch instead of launching first.
+      bool beforeLaunch = false;
+      bool noArguments = false;
+    } flags;
+    // Its lines in the help; empty when the row before lists it too.
+    std::string_view help;
+  };
+  static std::span<const Command> commands();
+
   class EchoAlerts;
   class EchoAnalytics;
 
   void print(std::string_view text);
   void error(std::string_view text);
+  void usage(std::string_view form);
+  void notANumber(std::string_view word, std::string_view what);
+  // The connected display named by the word, or an error line and null.
+  sim::SimScreenRef connectedDisplay(std::string_view word);
   void traced(const std::string& entry);
   void noteStateChange(bool posted);
   void postRequest(std::string_view name, bool withObject);
@@ -89,13 +119,39 @@ class SimulationDriver {
   void settle();
   bool setPreference(std::string_view key, std::string_view value);
 
+  // ---- The engine's and the machine's commands (SimulationDriver.cpp) ----
+  void enableCommand(const CommandLine& call);
+  void disableCommand(const CommandLine& call);
+  void toggleCommand(const CommandLine& call);
+  void stopCommand(const CommandLine& call);
+  void restartCommand(const CommandLine& call);
+  void eclipseCommand(const CommandLine& call);
+  void lockCommand(const CommandLine& call);
+  void unlockCommand(const CommandLine& call);
+  void quitCommand(const CommandLine& call);
+  void plugCommand(const CommandLine& call);
+  void brightnessCommand(const CommandLine& call);
+  void edrCommand(const CommandLine& call);
+  void gammaFailCommand(const CommandLine& call);
+  void refuseRestoreCommand(const CommandLine& call);
+  void answerCommand(const CommandLine& call);
+  void videoCommand(const CommandLine& call);
+  void invertCommand(const CommandLine& call);
+  void setCommand(const CommandLine& call);
+  void waitCommand(const CommandLine& call);
+  // A window's name closes that window; none, the open menu.
+  void closeCommand(const CommandLine& call);
+
   // ---- Start-up, windows and the stage before it (SimulationDriverLaunch.cpp) ----
   // The application's start-up and launching; at login: the Mac booted 30 s ago, else an hour ago.
   void launch(bool atLogin);
-  // Commands that set the stage may come before the launch; every other one launches first.
-  static bool runsBeforeLaunch(std::string_view command);
-  // Runs one of the start-up, power and window commands; false when the command is none of them.
-  bool executeLifeCommand(std::string_view command, const std::vector<std::string_view>& args);
+  void launchCommand(const CommandLine& call);
+  void userCommand(const CommandLine& call);
+  void batteryCommand(const CommandLine& call);
+  void lowPowerCommand(const CommandLine& call);
+  void openCommand(const CommandLine& call);
+  void paneCommand(const CommandLine& call);
+  void closeWindowCommand(const CommandLine& call);
   // Reports an entry of the application's own (the Dock icon, logs, termination...).
   bool tracedApplication(const std::string& entry);
 
@@ -104,17 +160,23 @@ class SimulationDriver {
   std::shared_ptr<platform::ViewModel> openScreen(ScreenKind kind);
   // Prints what each onboarding screen shows now, when that changed (and when it ended).
   void pollScreens();
-  // Runs one of the screens' commands; false when the command is none of them.
-  bool executeScreenCommand(std::string_view command, const std::vector<std::string_view>& args,
-                            std::string_view line);
+  void buttonCommand(const CommandLine& call);
 
   // ---- The shell: status item and menus, keys, mailbox, ring light (SimulationDriverShell.cpp) ----
   // What the driver hooks into the launched shell: the open menus run the script.
   void startShell();
   void stopShell();
-  // Runs one of the shell's commands; false when the command is none of them.
-  bool executeShellCommand(std::string_view command, const std::vector<std::string_view>& args,
-                           std::string_view line);
+  void clickCommand(const CommandLine& call);
+  void menuCommand(const CommandLine& call);
+  void pickCommand(const CommandLine& call);
+  void sliderCommand(const CommandLine& call);
+  void closeMenuCommand(const CommandLine& call);
+  void dockCommand(const CommandLine& call);
+  // press and release
+  void pressCommand(const CommandLine& call);
+  void syskeyCommand(const CommandLine& call);
+  void mailboxCommand(const CommandLine& call);
+  void pointerCommand(const CommandLine& call);
   // While a menu is open, the script's next lines run inside it until one closes it.
   void runMenuSession(sim::SimMenuSession& session);
   void printMenu(std::string_view heading, const platform::Menu& menu);
@@ -131,6 +193,7 @@ class SimulationDriver {
   std::unique_ptr<ScopedTechnicalLogEnvironment> logEnvironment_;
   std::shared_ptr<OrvaneMain> engine_;
   platform::Observation screenReport_;
+  std::vector<platform::Observation> observations_;
   std::map<platform::DisplayId, sim::ScreenSpec> unplugged_;
   std::set<int> shownWindows_;
   std::map<platform::DisplayId, bool> indicatorsVisible_;

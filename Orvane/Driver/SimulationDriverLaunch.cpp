@@ -18,11 +18,6 @@ constexpr const char* kWindowNames = "support|onboarding|whats-new|settings";
 
 }  // namespace
 
-bool SimulationDriver::runsBeforeLaunch(std::string_view command) {
-  return command == "launch" || command == "set" || command == "user" || command == "battery" ||
-         command == "low-power";
-}
-
 void SimulationDriver::launch(bool atLogin) {
   // The time since boot tells a launch at login from a manual one on a Mac.
   const auto booted = mac_->loop().now() - (atLogin ? std::chrono::seconds(30) : std::chrono::seconds(3600));
@@ -39,108 +34,119 @@ void SimulationDriver::launch(bool atLogin) {
   settle();
 }
 
-bool SimulationDriver::executeLifeCommand(std::string_view command, const std::vector<std::string_view>& args) {
-  const std::size_t argc = args.size() - 1;
-  auto usage = [&](std::string_view form) { error("usage: " + std::string(form)); };
-  auto& standard = mac_->preferences().standard();
-
-  if (command == "launch") {
-    if (argc > 1 || (argc == 1 && args[1] != "manual" && args[1] != "login")) {
-      usage("launch [manual|login]");
-    } else if (hasLaunched()) {
-      error("the application has launched already");
-    } else {
-      launch(argc == 1 && args[1] == "login");
-    }
-  } else if (command == "user") {
-    if (argc != 1 || (args[1] != "fresh" && args[1] != "returning")) {
-      usage("user fresh|returning");
-    } else if (args[1] == "fresh") {
-      print("> a fresh install: no preferences");
-      for (const auto& [key, value] : standard.snapshot()) standard.remove(key);
-    } else {
-      print("> a returning user: both onboardings seen, the install hit sent");
-      for (const auto& key : {preference_keys::seenOnboarding.name, preference_keys::seenV2Onboarding.name,
-                              preference_keys::newInstallSent.name}) {
-        standard.set(key, true);
-      }
-    }
-  } else if (command == "battery") {
-    const auto percent = argc >= 1 ? parseInteger(args[1]) : std::nullopt;
-    const std::string_view state = argc == 2 ? args[2] : std::string_view("discharging");
-    if (argc < 1 || argc > 2 || (state != "charging" && state != "discharging" && state != "charged")) {
-      usage("battery PERCENT [charging|discharging|charged]");
-    } else if (!percent || *percent < 0 || *percent > 100) {
-      error("'" + std::string(args[1]) + "' is not a percentage from 0 to 100");
-    } else {
-      print("> battery " + std::to_string(*percent) + " % " + std::string(state));
-      mac_->power().setCharge(*percent, state == "charging", state != "discharging", state == "charged");
-      mac_->power().notifyPowerSourcesChanged();
-    }
-  } else if (command == "low-power") {
-    if (argc != 1 || (args[1] != "on" && args[1] != "off")) {
-      usage("low-power on|off");
-    } else {
-      print("> Low Power Mode " + std::string(args[1]));
-      mac_->power().setLowPowerModeEnabled(args[1] == "on");
-    }
-  } else if (command == "open") {
-    if (argc != 1) {
-      usage(std::string("open ") + kWindowNames);
-    } else if (args[1] == "support") {
-      print("> open support");
-      delegate().showSupport();
-    } else if (args[1] == "onboarding") {
-      print("> open onboarding");
-      delegate().showOnboarding();
-    } else if (args[1] == "whats-new") {
-      print("> open whats-new");
-      delegate().showV2Onboarding();
-    } else if (args[1] == "settings") {
-      print("> open settings");
-      delegate().showPreferences();
-    } else {
-      usage(std::string("open ") + kWindowNames);
-    }
-  } else if (command == "pane") {
-    const auto made = mac_->settingsWindows().made();
-    if (argc != 1) {
-      usage("pane general|shortcuts|automations|about");
-    } else if (made.empty()) {
-      error("the settings window was never opened (open settings first)");
-    } else if (!made.front()->click(args[1])) {
-      usage("pane general|shortcuts|automations|about");
-    } else {
-      print("> pane " + std::string(args[1]));
-      mac_->runReady();
-      print("settings window shows \"" + made.front()->window()->props().title + "\"");
-    }
-  } else if (command == "close" && argc == 1) {
-    std::shared_ptr<FittedModalWindow> fitted;
-    platform::WindowRef window;
-    if (args[1] == "support") {
-      fitted = delegate().windowRef_Support();
-    } else if (args[1] == "onboarding") {
-      fitted = delegate().windowRef_Onboarding();
-    } else if (args[1] == "whats-new") {
-      fitted = delegate().windowRef_V2Onboarding();
-    } else if (args[1] == "settings" && delegate().preferencesWindowController() != nullptr) {
-      window = delegate().preferencesWindowController()->window();
-    } else if (args[1] != "settings") {
-      usage(std::string("close [") + kWindowNames + "]");
-      return true;
-    }
-    if (fitted) window = fitted->window();
-    if (!window || !window->isVisible()) {
-      error("no " + std::string(args[1]) + " window is open");
-    } else {
-      print("> close the " + std::string(args[1]) + " window");
-      window->close();
-    }
+void SimulationDriver::launchCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc > 1 || (argc == 1 && args[1] != "manual" && args[1] != "login")) {
+    usage("launch [manual|login]");
+  } else if (hasLaunched()) {
+    error("the application has launched already");
   } else {
-    return false;
+    launch(argc == 1 && args[1] == "login");
   }
-  return true;
+}
+
+void SimulationDriver::userCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  auto& standard = mac_->preferences().standard();
+  if (argc != 1 || (args[1] != "fresh" && args[1] != "returning")) {
+    usage("user fresh|returning");
+  } else if (args[1] == "fresh") {
+    print("> a fresh install: no preferences");
+    for (const auto& [key, value] : standard.snapshot()) standard.remove(key);
+  } else {
+    print("> a returning user: both onboardings seen, the install hit sent");
+    for (const auto& key : {preference_keys::seenOnboarding.name, preference_keys::seenV2Onboarding.name,
+                            preference_keys::newInstallSent.name}) {
+      standard.set(key, true);
+    }
+  }
+}
+
+void SimulationDriver::batteryCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  const auto percent = argc >= 1 ? parseInteger(args[1]) : std::nullopt;
+  const std::string_view state = argc == 2 ? args[2] : std::string_view("discharging");
+  if (argc < 1 || argc > 2 || (state != "charging" && state != "discharging" && state != "charged")) {
+    usage("battery PERCENT [charging|discharging|charged]");
+  } else if (!percent || *percent < 0 || *percent > 100) {
+    error("'" + std::string(args[1]) + "' is not a percentage from 0 to 100");
+  } else {
+    print("> battery " + std::to_string(*percent) + " % " + std::string(state));
+    mac_->power().setCharge(*percent, state == "charging", state != "discharging", state == "charged");
+    mac_->power().notifyPowerSourcesChanged();
+  }
+}
+
+void SimulationDriver::lowPowerCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 1 || (args[1] != "on" && args[1] != "off")) {
+    usage("low-power on|off");
+  } else {
+    print("> Low Power Mode " + std::string(args[1]));
+    mac_->power().setLowPowerModeEnabled(args[1] == "on");
+  }
+}
+
+void SimulationDriver::openCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 1) {
+    usage(std::string("open ") + kWindowNames);
+  } else if (args[1] == "support") {
+    print("> open support");
+    delegate().showSupport();
+  } else if (args[1] == "onboarding") {
+    print("> open onboarding");
+    delegate().showOnboarding();
+  } else if (args[1] == "whats-new") {
+    print("> open whats-new");
+    delegate().showV2Onboarding();
+  } else if (args[1] == "settings") {
+    print("> open settings");
+    delegate().showPreferences();
+  } else {
+    usage(std::string("open ") + kWindowNames);
+  }
+}
+
+void SimulationDriver::paneCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  const auto made = mac_->settingsWindows().made();
+  if (argc != 1) {
+    usage("pane general|shortcuts|automations|about");
+  } else if (made.empty()) {
+    error("the settings window was never opened (open settings first)");
+  } else if (!made.front()->click(args[1])) {
+    usage("pane general|shortcuts|automations|about");
+  } else {
+    print("> pane " + std::string(args[1]));
+    mac_->runReady();
+    print("settings window shows \"" + made.front()->window()->props().title + "\"");
+  }
+}
+
+void SimulationDriver::closeWindowCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  std::shared_ptr<FittedModalWindow> fitted;
+  platform::WindowRef window;
+  if (args[1] == "support") {
+    fitted = delegate().windowRef_Support();
+  } else if (args[1] == "onboarding") {
+    fitted = delegate().windowRef_Onboarding();
+  } else if (args[1] == "whats-new") {
+    fitted = delegate().windowRef_V2Onboarding();
+  } else if (args[1] == "settings" && delegate().preferencesWindowController() != nullptr) {
+    window = delegate().preferencesWindowController()->window();
+  } else if (args[1] != "settings") {
+    usage(std::string("close [") + kWindowNames + "]");
+    return;
+  }
+  if (fitted) window = fitted->window();
+  if (!window || !window->isVisible()) {
+    error("no " + std::string(args[1]) + " window is open");
+  } else {
+    print("> close the " + std::string(args[1]) + " window");
+    window->close();
+  }
 }
 
 bool SimulationDriver::tracedApplication(const std::string& entry) {

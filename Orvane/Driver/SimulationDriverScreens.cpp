@@ -136,13 +136,11 @@ void SimulationDriver::pollScreens() {
   }
 }
 
-bool SimulationDriver::executeScreenCommand(std::string_view command,
-                                            const std::vector<std::string_view>& args,
-                                            std::string_view line) {
-  if (command != "button") return false;
+void SimulationDriver::buttonCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
   if (args.size() < 2) {
     error("usage: button TITLE (of the open onboarding or what's-new window; xmark: its close button)");
-    return true;
+    return;
   }
   const std::string title(unquoted(restOfLine(line, args, 1)));
   for (const ScreenKind kind : {ScreenKind::onboarding, ScreenKind::whatsNew}) {
@@ -153,11 +151,10 @@ bool SimulationDriver::executeScreenCommand(std::string_view command,
       if (title != button.title) continue;
       print("> button " + inQuotes(title) + " of the " + std::string(screenName(kind)) + " window");
       model->invoke(button.action, {});
-      return true;
+      return;
     }
   }
   error("no button " + inQuotes(title) + " is shown in an open onboarding or what's-new window");
-  return true;
 }
 
 }  // namespace orvane::driver

@@ -112,10 +112,52 @@ bool SimulationDriver::pressOrRelease(bool press, std::string_view key) {
   return true;
 }
 
-bool SimulationDriver::executeShellCommand(std::string_view command, const std::vector<std::string_view>& args,
-                                           std::string_view line) {
-  const std::size_t argc = args.size() - 1;
-  auto usage = [&](std::string_view form) { error("usage: " + std::string(form)); };
+void SimulationDriver::clickCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 1 || (args[1] != "left" && args[1] != "right")) {
+    usage("click left|right");
+  } else if (session_ != nullptr) {
+    error("a menu is open (pick an item or close it first)");
+  } else {
+    print("> click " + std::string(args[1]));
+    auto item = mac_->statusBar().item();
+    if (args[1] == "left") {
+      item->clickLeft();
+    } else {
+      item->clickRight();
+    }
+  }
+}
+
+void SimulationDriver::menuCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 0) {
+    usage("menu (takes no arguments)");
+  } else if (session_ == nullptr) {
+    error("no menu is open (click left first)");
+  } else {
+    printMenu("status menu:", session_->menu());
+  }
+}
+
+void SimulationDriver::pickCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc < 1) {
+    usage("pick TITLE [> TITLE...]");
+  } else if (session_ == nullptr) {
+    error("no menu is open (click left first)");
+  } else {
+    const auto path = sim::menuPath(restOfLine(line, args, 1));
+    print("> pick " + sim::menuPathText(path));
+    if (!session_->pick(path)) error("no enabled item '" + sim::menuPathText(path) + "' in the open menu");
+  }
+}
+
+void SimulationDriver::sliderCommand(const CommandLine& call) {
+  // Named out of the call, not bound: a lambda may not capture a structured binding everywhere.
+  const auto& args = call.args;
+  const std::size_t argc = call.argc;
+  const std::string_view line = call.line;
   auto menuPathOf = [&](std::size_t first, std::size_t count) {
     std::string_view rest = restOfLine(line, args, first);
     if (count < argc - first + 1) {
@@ -125,113 +167,96 @@ bool SimulationDriver::executeShellCommand(std::string_view command, const std::
     }
     return sim::menuPath(rest);
   };
-
-  if (command == "click") {
-    if (argc != 1 || (args[1] != "left" && args[1] != "right")) {
-      usage("click left|right");
-    } else if (session_ != nullptr) {
-      error("a menu is open (pick an item or close it first)");
-    } else {
-      print("> click " + std::string(args[1]));
-      auto item = mac_->statusBar().item();
-      if (args[1] == "left") {
-        item->clickLeft();
-      } else {
-        item->clickRight();
-      }
-    }
-  } else if (command == "menu") {
-    if (argc != 0) {
-      usage("menu (takes no arguments)");
-    } else if (session_ == nullptr) {
-      error("no menu is open (click left first)");
-    } else {
-      printMenu("status menu:", session_->menu());
-    }
-  } else if (command == "pick") {
-    if (argc < 1) {
-      usage("pick TITLE [> TITLE...]");
-    } else if (session_ == nullptr) {
-      error("no menu is open (click left first)");
-    } else {
-      const auto path = sim::menuPath(restOfLine(line, args, 1));
-      print("> pick " + sim::menuPathText(path));
-      if (!session_->pick(path)) error("no enabled item '" + sim::menuPathText(path) + "' in the open menu");
-    }
-  } else if (command == "slider") {
-    const auto value = argc >= 2 ? parseNumber(args[argc]) : std::nullopt;
-    if (argc < 2) {
-      usage("slider TITLE [> TITLE...] VALUE");
-    } else if (!value) {
-      error("'" + std::string(args[argc]) + "' is not a number");
-    } else if (session_ == nullptr) {
-      error("no menu is open (click left first)");
-    } else {
-      const auto path = menuPathOf(1, argc - 1);
-      print("> slider " + sim::menuPathText(path) + " " + fixed(*value));
-      if (!session_->moveSlider(path, *value)) error("no slider '" + sim::menuPathText(path) + "' in the open menu");
-    }
-  } else if (command == "close") {
-    if (argc != 0) {
-      usage("close [support|onboarding|whats-new|settings]");
-    } else if (session_ == nullptr) {
-      error("no menu is open");
-    } else {
-      print("> close the menu");
-      session_->close();
-    }
-  } else if (command == "dock") {
-    const auto dockMenu = delegate().applicationDockMenu();
-    if (argc == 0) {
-      printMenu("dock menu:", *dockMenu);
-    } else if (args[1] != "pick" || argc < 2) {
-      usage("dock | dock pick TITLE");
-    } else {
-      const auto path = sim::menuPath(restOfLine(line, args, 2));
-      print("> dock pick " + sim::menuPathText(path));
-      if (!mac_->statusBar().choose(*dockMenu, path)) {
-        error("no enabled item '" + sim::menuPathText(path) + "' in the Dock menu");
-      }
-    }
-  } else if (command == "press" || command == "release") {
-    if (argc != 1 || !pressOrRelease(command == "press", args[1])) {
-      usage(std::string(command) + " brightness-up|brightness-down|toggleOrvane|toggleEclipse");
-    }
-  } else if (command == "syskey") {
-    const SystemKey* key = nullptr;
-    for (const auto& k : kSystemKeys) {
-      if (argc >= 1 && args[1] == k.name) key = &k;
-    }
-    const bool phaseOk = argc == 1 || (argc == 2 && (args[2] == "down" || args[2] == "up"));
-    if (key == nullptr || !phaseOk) {
-      usage("syskey brightness-up|brightness-down|volume-up|volume-down|mute [down|up]");
-    } else {
-      print("> system key " + std::string(args[1]) + (argc == 2 ? " " + std::string(args[2]) : std::string()));
-      if (argc == 1 || args[2] == "down") mac_->input().sendSystemDefined({8, auxiliaryData(key->keyType, true)});
-      if (argc == 1 || args[2] == "up") mac_->input().sendSystemDefined({8, auxiliaryData(key->keyType, false)});
-    }
-  } else if (command == "mailbox") {
-    if (argc < 1) {
-      usage("mailbox TEXT");
-    } else {
-      const std::string_view written = restOfLine(line, args, 1);
-      const std::string text = scriptText(written);
-      print("> another process writes " + std::string(written) + " to the control mailbox");
-      mac_->preferences().suite(ControlMailbox::kSuiteName).set(ControlMailbox::kStateKey, text);
-    }
-  } else if (command == "pointer") {
-    const auto x = argc == 2 ? parseNumber(args[1]) : std::nullopt;
-    const auto y = argc == 2 ? parseNumber(args[2]) : std::nullopt;
-    if (!x || !y) {
-      usage("pointer X Y (global points, y up from the main screen's bottom)");
-    } else {
-      print("> pointer " + fixed(*x, 1) + " " + fixed(*y, 1));
-      mac_->input().setMouseLocation({*x, *y});
-    }
+  const auto value = argc >= 2 ? parseNumber(args[argc]) : std::nullopt;
+  if (argc < 2) {
+    usage("slider TITLE [> TITLE...] VALUE");
+  } else if (!value) {
+    error("'" + std::string(args[argc]) + "' is not a number");
+  } else if (session_ == nullptr) {
+    error("no menu is open (click left first)");
   } else {
-    return false;
+    const auto path = menuPathOf(1, argc - 1);
+    print("> slider " + sim::menuPathText(path) + " " + fixed(*value));
+    if (!session_->moveSlider(path, *value))
+      error("no slider '" + sim::menuPathText(path) + "' in the open menu");
   }
-  return true;
+}
+
+void SimulationDriver::closeMenuCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 0) {
+    usage("close [support|onboarding|whats-new|settings]");
+  } else if (session_ == nullptr) {
+    error("no menu is open");
+  } else {
+    print("> close the menu");
+    session_->close();
+  }
+}
+
+void SimulationDriver::dockCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  const auto dockMenu = delegate().applicationDockMenu();
+  if (argc == 0) {
+    printMenu("dock menu:", *dockMenu);
+  } else if (args[1] != "pick" || argc < 2) {
+    usage("dock | dock pick TITLE");
+  } else {
+    const auto path = sim::menuPath(restOfLine(line, args, 2));
+    print("> dock pick " + sim::menuPathText(path));
+    if (!mac_->statusBar().choose(*dockMenu, path)) {
+      error("no enabled item '" + sim::menuPathText(path) + "' in the Dock menu");
+    }
+  }
+}
+
+void SimulationDriver::pressCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc != 1 || !pressOrRelease(command == "press", args[1])) {
+    usage(std::string(command) + " brightness-up|brightness-down|toggleOrvane|toggleEclipse");
+  }
+}
+
+void SimulationDriver::syskeyCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  const SystemKey* key = nullptr;
+  for (const auto& k : kSystemKeys) {
+    if (argc >= 1 && args[1] == k.name) key = &k;
+  }
+  const bool phaseOk = argc == 1 || (argc == 2 && (args[2] == "down" || args[2] == "up"));
+  if (key == nullptr || !phaseOk) {
+    usage("syskey brightness-up|brightness-down|volume-up|volume-down|mute [down|up]");
+  } else {
+    print("> system key " + std::string(args[1]) + (argc == 2 ? " " + std::string(args[2]) : std::string()));
+    if (argc == 1 || args[2] == "down")
+      mac_->input().sendSystemDefined({8, auxiliaryData(key->keyType, true)});
+    if (argc == 1 || args[2] == "up")
+      mac_->input().sendSystemDefined({8, auxiliaryData(key->keyType, false)});
+  }
+}
+
+void SimulationDriver::mailboxCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  if (argc < 1) {
+    usage("mailbox TEXT");
+  } else {
+    const std::string_view written = restOfLine(line, args, 1);
+    const std::string text = scriptText(written);
+    print("> another process writes " + std::string(written) + " to the control mailbox");
+    mac_->preferences().suite(ControlMailbox::kSuiteName).set(ControlMailbox::kStateKey, text);
+  }
+}
+
+void SimulationDriver::pointerCommand(const CommandLine& call) {
+  const auto& [command, args, argc, line] = call;
+  const auto x = argc == 2 ? parseNumber(args[1]) : std::nullopt;
+  const auto y = argc == 2 ? parseNumber(args[2]) : std::nullopt;
+  if (!x || !y) {
+    usage("pointer X Y (global points, y up from the main screen's bottom)");
+  } else {
+    print("> pointer " + fixed(*x, 1) + " " + fixed(*y, 1));
+    mac_->input().setMouseLocation({*x, *y});
+  }
 }
 
 void SimulationDriver::pollShell() {

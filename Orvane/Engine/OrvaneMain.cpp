@@ -29,14 +29,15 @@ OrvaneMain::OrvaneMain(const platform::Platform& platform, EngineSeams seams)
     : platform_(platform), seams_(std::move(seams)) {}
 
 OrvaneMain::~OrvaneMain() {
-  platform_.center.removeObserver(this);
+  observations_.clear();
 }
 
 void OrvaneMain::observeFromConstruction() {
-  platform_.center.addObserver(this, std::string(names::clickedToggleInMenuBar),
-                               [this](const platform::Notification&) { toggleFromMenu(); });
-  platform_.center.addObserver(this, std::string(names::clickedEclipseInMenuBar),
-                               [this](const platform::Notification&) { eclipse().toggleEclipseMode(); });
+  observations_.push_back(platform_.center.addObserver(
+      names::clickedToggleInMenuBar, [this](const platform::Notification&) { toggleFromMenu(); }));
+  observations_.push_back(
+      platform_.center.addObserver(names::clickedEclipseInMenuBar,
+                                   [this](const platform::Notification&) { eclipse().toggleEclipseMode(); }));
 }
 
 void OrvaneMain::registerScreenLockObservers() {
@@ -56,24 +57,24 @@ void OrvaneMain::registerScreenLockObservers() {
 void OrvaneMain::registerObservers() {
   observersRegistered_ = true;
   auto& center = platform_.center;
-  center.removeObserver(this);
+  observations_.clear();
 
-  center.addObserver(this, std::string(names::applicationDidChangeScreenParameters),
-                     [this](const platform::Notification&) { screenParametersChanged(); });
-  center.addObserver(this, std::string(names::clickedToggleInMenuBar),
-                     [this](const platform::Notification&) { toggleFromMenu(); });
-  center.addObserver(this, std::string(names::clickedEclipseInMenuBar),
-                     [this](const platform::Notification&) { eclipse().toggleEclipseMode(); });
-  center.addObserver(this, std::string(names::restartOrvane),
-                     [this](const platform::Notification&) { restartOrvane(); });
-  center.addObserver(this, std::string(names::stopOrvane),
-                     [this](const platform::Notification&) { stopOrvane(); });
+  auto observe = [&](std::string_view name, void (OrvaneMain::*method)()) {
+    observations_.push_back(
+        center.addObserver(name, [this, method](const platform::Notification&) { (this->*method)(); }));
+  };
+  observe(names::applicationDidChangeScreenParameters, &OrvaneMain::screenParametersChanged);
+  observe(names::clickedToggleInMenuBar, &OrvaneMain::toggleFromMenu);
+  observations_.push_back(
+      center.addObserver(names::clickedEclipseInMenuBar,
+                         [this](const platform::Notification&) { eclipse().toggleEclipseMode(); }));
+  observe(names::restartOrvane, &OrvaneMain::restartOrvane);
+  observe(names::stopOrvane, &OrvaneMain::stopOrvane);
   // Replacing the observation stops the earlier one: one inversion observation however often
   // this runs.
   accessibilityObservation_ = platform_.workspace.observeAccessibilityDisplayOptions(
       [this](const platform::AccessibilityDisplayOptionsChange&) { invertNotification(); });
-  center.addObserver(this, std::string(names::systemBrightnessChanged),
-                     [this](const platform::Notification&) { handleBrightnessChange(); });
+  observe(names::systemBrightnessChanged, &OrvaneMain::handleBrightnessChange);
 }
 
 void OrvaneMain::requestEnable(bool onboarding) {

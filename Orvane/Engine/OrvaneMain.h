@@ -261,6 +261,8 @@ class OrvaneMain : public std::enable_shared_from_this<OrvaneMain>, private Ecli
   float screenBrightnessWhenScreenLocked_ = 1.0f;
 
   bool observersRegistered_ = false;
+  // On the notification centre: the menu's requests from construction, every request once registered.
+  std::vector<platform::Observation> observations_;
   platform::Observation screenLockObservation_;
   platform::Observation accessibilityObservation_;
   std::unique_ptr<EclipseManager> eclipse_;

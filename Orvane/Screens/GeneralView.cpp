@@ -104,8 +104,8 @@ void GeneralView::dockIconChanged(bool show) {
     activation_.setActivationPolicy(platform::ActivationPolicy::Accessory);
     // Leaving the Dock deactivates the application; bring the settings window back once the
     // policy has taken effect, on the next turn of the main loop.
-    main_.post([alive = std::weak_ptr<bool>(alive_), &activation = activation_] {
-      if (alive.expired()) return;
+    main_.post([alive = lifetime_.token(), &activation = activation_] {
+      if (!alive) return;
       activation.activateIgnoringOtherApps();
       activation.orderFrontFirstWindow();
     });

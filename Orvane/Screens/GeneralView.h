@@ -6,6 +6,7 @@
 #include "Orvane/Engine/UseDisplayTypes.h"
 #include "Orvane/Screens/Mirror.h"
 #include "Orvane/Screens/ViewModelTable.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
 #include "Platform/Preferences.h"
@@ -94,7 +95,7 @@ class GeneralView final : public ViewModelTable {
   Mirror<UseDisplayTypes> useDisplayType_;
 
   // Deferred steps hold this weakly: they do nothing once the pane is gone.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace orvane

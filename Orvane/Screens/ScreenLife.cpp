@@ -27,7 +27,7 @@ void ScreenLife::end() {
   token_.reset();
   for (const auto& timer : timers_) timer->invalidate();
   timers_.clear();
-  center_.removeObserver(this);
+  observations_.clear();
 }
 
 void ScreenLife::after(platform::Ticks delay, std::function<void()> step) {
@@ -56,11 +56,11 @@ void ScreenLife::every(platform::Ticks interval, std::function<void()> tick) {
 void ScreenLife::observe(std::string_view name, platform::NotificationHandler handler) {
   if (!alive()) return;
   std::weak_ptr<ScreenLife*> weak = token_;
-  center_.addObserver(this, std::string(name),
-                      [weak, handler = std::move(handler)](const platform::Notification& note) {
-                        const auto token = weak.lock();
-                        if (token && (*token)->alive()) handler(note);
-                      });
+  observations_.push_back(
+      center_.addObserver(name, [weak, handler = std::move(handler)](const platform::Notification& note) {
+        const auto token = weak.lock();
+        if (token && (*token)->alive()) handler(note);
+      }));
 }
 
 }  // namespace orvane

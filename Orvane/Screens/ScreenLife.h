@@ -7,6 +7,7 @@
 
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
+#include "Platform/Observation.h"
 #include "Platform/Time.h"
 
 namespace orvane {
@@ -43,6 +44,7 @@ class ScreenLife {
   // Steps, ticks and observers hold this weakly: gone, they do nothing.
   std::shared_ptr<ScreenLife*> token_;
   std::vector<std::shared_ptr<platform::Timer>> timers_;
+  std::vector<platform::Observation> observations_;
 };
 
 }  // namespace orvane

@@ -71,14 +71,14 @@ AppDelegate::AppDelegate(const platform::Platform& platform, OrvaneMainFactory m
 }
 
 AppDelegate::~AppDelegate() {
-  platform_.center.removeObserver(this);
+  observations_.clear();
   hideRingLight();
 }
 
 std::function<void()> AppDelegate::guarded(void (AppDelegate::*method)()) {
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   return [this, alive, method] {
-    if (!alive.expired()) (this->*method)();
+    if (alive) (this->*method)();
   };
 }
 

@@ -17,6 +17,7 @@
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Orvane/Shell/ShellSeams.h"
 #include "Orvane/Shell/StatusMenu.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Observation.h"
 #include "Platform/Platform.h"
 #include "Platform/Preferences.h"
@@ -216,11 +217,13 @@ class AppDelegate final : public platform::ApplicationDelegate {
   // The fields, in the order start-up sets them.
   ShellSeams seams_;
   platform::Platform platform_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::Lifetime lifetime_;
   platform::StatusItemRef menuBarItem_;
   std::unique_ptr<Battery> battery_;
   // The battery subscriptions, kept for the life of the delegate.
   std::vector<platform::Observation> cancellables_;
+  // The engine's state and brightness on the notification centre.
+  std::vector<platform::Observation> observations_;
   float regularBrightness_ = 0;
   platform::PreferenceProperty<LaunchType> launchType_;
   platform::PreferenceProperty<bool> turnOffBelowBatteryDefaults_;

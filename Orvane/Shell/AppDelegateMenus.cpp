@@ -76,7 +76,7 @@ StatusMenu AppDelegate::statusMenu() {
 }
 
 StatusMenuActions AppDelegate::menuActions() {
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   return StatusMenuActions{
       .toggleOrvane = guarded(&AppDelegate::toggleOrvane),
       .toggleEclipse = guarded(&AppDelegate::toggleEclipse),
@@ -90,7 +90,7 @@ StatusMenuActions AppDelegate::menuActions() {
       .openOrvaneMenuFromDock = guarded(&AppDelegate::openOrvaneMenuFromDock),
       .addRingLightMenu =
           [this, alive](std::vector<platform::MenuItem>& items) {
-            if (!alive.expired()) addRingLightMenu(items);
+            if (alive) addRingLightMenu(items);
           },
   };
 }
@@ -115,10 +115,11 @@ void AppDelegate::openOrvaneMenuFromDock() {
 }
 
 void AppDelegate::addObservers() {
-  platform_.center.addObserver(this, std::string(names::orvaneStatusUpdated),
-                               [this](const platform::Notification&) { orvaneStatusUpdated(); });
-  platform_.center.addObserver(this, std::string(names::regularBrightnessUpdated),
-                               [this](const platform::Notification& note) { regularBrightnessUpdated(note); });
+  observations_.push_back(platform_.center.addObserver(
+      names::orvaneStatusUpdated, [this](const platform::Notification&) { orvaneStatusUpdated(); }));
+  observations_.push_back(platform_.center.addObserver(
+      names::regularBrightnessUpdated,
+      [this](const platform::Notification& note) { regularBrightnessUpdated(note); }));
   brightnessHotKeys_->registerBrightnessHotKey(0);
   brightnessHotKeys_->registerBrightnessHotKey(1);
 }

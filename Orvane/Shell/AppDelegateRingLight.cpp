@@ -23,7 +23,7 @@ platform::SliderView slider(double minValue, double maxValue, double value, std:
 void AppDelegate::addRingLightMenu(std::vector<MenuItem>& items) {
   platform::Preferences& defaults = standardDefaults();
   const bool enabled = defaults.boolValue(preference_keys::ringLightEnabled.name);
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   auto submenu = std::make_shared<platform::Menu>("Ring Light");
   submenu->setItems({
       MenuItem{.title = enabled ? "Disable Ring Light" : "Enable Ring Light", .action = guarded(&AppDelegate::toggleRingLight)},
@@ -32,14 +32,14 @@ void AppDelegate::addRingLightMenu(std::vector<MenuItem>& items) {
       MenuItem{.title = "Thickness",
                .view = slider(20, 150, RingLightView::thicknessInUse(defaults),
                               [this, alive](double value) {
-                                if (!alive.expired()) ringLightThicknessChanged(value);
+                                if (alive) ringLightThicknessChanged(value);
                               })},
       MenuItem::makeSeparator(),
       MenuItem{.title = "Tone"},
       MenuItem{.title = "Tone",
                .view = slider(0, 1, RingLightView::toneInUse(defaults),
                               [this, alive](double value) {
-                                if (!alive.expired()) ringLightToneChanged(value);
+                                if (alive) ringLightToneChanged(value);
                               })},
   });
   items.push_back(MenuItem::makeSeparator());

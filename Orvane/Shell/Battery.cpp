@@ -57,16 +57,18 @@ Battery::Battery(const platform::Platform& platform) : platform_(platform) {
       [this](const platform::PowerStateChange&) {
         isLowPowerModeEnabled_.set(platform_.lowPowerMode.isLowPowerModeEnabled());
       });
-  const std::string name(notification_names::batteryStatusChanged);
-  center.addObserver(this, name, [this](const platform::Notification&) {
+  const std::string_view name = notification_names::batteryStatusChanged;
+  statusChanges_.push_back(center.addObserver(name, [this](const platform::Notification&) {
     // A reading without a whole-number charge is dropped, not published as 0.
-    if (auto capacity = asInteger(powerSourceValue(platform::kCurrentCapacityKey))) percentage_.set(*capacity);
-  });
-  center.addObserver(this, name, [this](const platform::Notification&) { state_.set(readState()); });
+    if (auto capacity = asInteger(powerSourceValue(platform::kCurrentCapacityKey)))
+      percentage_.set(*capacity);
+  }));
+  statusChanges_.push_back(
+      center.addObserver(name, [this](const platform::Notification&) { state_.set(readState()); }));
 }
 
 Battery::~Battery() {
-  platform_.center.removeObserver(this);
+  statusChanges_.clear();
 }
 
 BatteryState Battery::readState() const {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Orvane/Engine/RawTextEnum.h"
 #include "Platform/Observation.h"
@@ -68,6 +69,7 @@ class Battery {
   platform::Published<bool> isLowPowerModeEnabled_{false};
   platform::Observation changeSource_;
   platform::Observation lowPowerModePublisher_;
+  std::vector<platform::Observation> statusChanges_;
 };
 
 }  // namespace orvane

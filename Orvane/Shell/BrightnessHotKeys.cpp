@@ -7,8 +7,6 @@
 namespace orvane {
 
 namespace names = notification_names;
-using platform::HotKeyEvent;
-using platform::HotKeyStatus;
 
 void postBrightnessStep(platform::NotificationCenter& center, std::int64_t direction) {
   center.post(std::string(names::systemBrightnessChanged), {}, {{std::string(names::directionKey), direction}});
@@ -23,46 +21,34 @@ BrightnessHotKeys::~BrightnessHotKeys() {
 void BrightnessHotKeys::registerBrightnessHotKey(std::size_t index) {
   if (index >= kHotKeyTable.size()) return;
   const std::uint32_t keyCode = kHotKeyTable[index];
+  const std::int64_t direction = keyCode == kBrightnessUpKeyCode ? 1 : -1;
+  const auto alive = lifetime_.token();
   // The result is not checked: a refused hot key simply never sends events.
-  registrations_.push_back(platform_.input.registerHotKey(keyCode, 0, platform::HotKeyId{keyCode, keyCode}));
-  std::weak_ptr<bool> alive = alive_;
-  handlers_.push_back(platform_.input.observeHotKeyPressed([this, alive](const HotKeyEvent& event) {
-    return alive.expired() ? platform::kHotKeyNotHandled : hotKeyPressed(event);
-  }));
-  handlers_.push_back(platform_.input.observeHotKeyReleased([this, alive](const HotKeyEvent& event) {
-    return alive.expired() ? platform::kHotKeyNotHandled : hotKeyReleased(event);
-  }));
+  registrations_.push_back(platform_.input.registerHotKey(
+      platform::Chord{keyCode, 0}, [this, alive, direction](platform::KeyPhase phase) {
+        if (alive && phase == platform::KeyPhase::Pressed) hotKeyPressed(direction);
+      }));
+  // Whichever hot key goes up, the repeat stops: its own release comes here too.
+  if (!releases_.active()) {
+    releases_ = platform_.input.observeHotKeyReleases([this, alive] {
+      if (alive) keyUp();
+    });
+  }
 }
 
-HotKeyStatus BrightnessHotKeys::hotKeyPressed(const HotKeyEvent& event) {
-  if (!event.idReadable()) return event.readStatus;
-  std::int64_t direction = 0;
-  if (event.id.number == kBrightnessDownKeyCode) {
-    direction = -1;
-  } else if (event.id.number == kBrightnessUpKeyCode) {
-    direction = 1;
-  } else {
-    return platform::kHotKeyNotHandled;  // another owner's hot key (the registrar's shortcuts)
-  }
+void BrightnessHotKeys::hotKeyPressed(std::int64_t direction) {
   step(direction);
   if (keydownTimer_) keydownTimer_->invalidate();
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   keydownTimer_ = platform_.main.scheduleRepeating(
       kRepeatInterval, platform::RunLoopMode::Default, [this, alive, direction](platform::Timer&) {
-        if (alive.expired()) return;
+        if (!alive) return;
         if (direction > 0) {
           repeatBrightnessUp();
         } else {
           repeatBrightnessDown();
         }
       });
-  return platform::kHotKeyHandled;
-}
-
-HotKeyStatus BrightnessHotKeys::hotKeyReleased(const HotKeyEvent& event) {
-  // Whichever hot key went up, the repeat stops.
-  keyUp();
-  return event.idReadable() ? platform::kHotKeyNotHandled : event.readStatus;
 }
 
 void BrightnessHotKeys::repeatBrightnessUp() {

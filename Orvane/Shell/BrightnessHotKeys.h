@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Lifetime.h"
 #include "Platform/Platform.h"
 
 namespace orvane {
@@ -31,19 +32,16 @@ class BrightnessHotKeys {
   BrightnessHotKeys(const BrightnessHotKeys&) = delete;
   BrightnessHotKeys& operator=(const BrightnessHotKeys&) = delete;
 
-  // Registers the table's hot key (no modifiers, identifier signature and number both the key
-  // code) and installs one pressed and one released handler; all stay for this object's life.
-  // An index outside the table does nothing.
+  // Registers the table's hot key with no modifiers and listens to every hot-key release; all
+  // stay for this object's life. An index outside the table does nothing.
   void registerBrightnessHotKey(std::size_t index);
 
-  // The handlers. Pressed: a brightness hot key posts its step, restarts the repeat and is
-  // consumed; anything else goes on down the chain. Released: stops the repeat and lets every
-  // other handler see the release.
-  platform::HotKeyStatus hotKeyPressed(const platform::HotKeyEvent& event);
-  platform::HotKeyStatus hotKeyReleased(const platform::HotKeyEvent& event);
+  // A brightness key went down (+1 up, -1 down): posts its step and restarts the repeat.
+  void hotKeyPressed(std::int64_t direction);
 
   void repeatBrightnessUp();
   void repeatBrightnessDown();
+  // Any hot key went up: the repeat stops.
   void keyUp();
 
   // The repeat timer of a held key; null before the first press.
@@ -52,12 +50,12 @@ class BrightnessHotKeys {
  private:
   platform::Platform platform_;
   std::vector<platform::Observation> registrations_;
-  std::vector<platform::Observation> handlers_;
+  platform::Observation releases_;
   // Tells the input, then posts.
   void step(std::int64_t direction);
 
   std::shared_ptr<platform::Timer> keydownTimer_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace orvane

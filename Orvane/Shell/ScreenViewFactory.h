@@ -11,8 +11,6 @@ namespace orvane {
 // The screens the shell shows in its windows.
 enum class ScreenKind { support, onboarding, whatsNew, generalPane, shortcutsPane, automationsPane, aboutPane };
 
-std::string_view screenKindName(ScreenKind kind);
-
 // The window a screen is shown in, known once the window exists. Screens that close their own
 // window (the onboardings, with their buttons) keep this; it holds the window weakly.
 class HostWindowRef {
@@ -43,9 +41,6 @@ class PlaceholderScreenViews final : public ScreenViewFactory {
  public:
   explicit PlaceholderScreenViews(platform::WindowSystem& windows) : windows_(windows) {}
   platform::ViewRef makeView(ScreenKind kind, std::shared_ptr<HostWindowRef> windowRef) override;
-
-  // The default content size of each screen.
-  static platform::Size defaultSize(ScreenKind kind);
 
  private:
   platform::WindowSystem& windows_;

@@ -1,6 +1,7 @@
 #include "Orvane/Shell/SettingsWindowController.h"
 
 #include "Orvane/Shell/ModalWindowPresenter.h"
+#include "Orvane/Shell/ScreenCatalogue.h"
 
 namespace orvane {
 
@@ -19,9 +20,9 @@ SettingsWindowController::SettingsWindowController(platform::SettingsWindows& se
     : application_(application), panes_(std::move(panes)) {
   std::vector<platform::SettingsToolbarItem> items;
   for (const auto& pane : panes_) items.push_back(pane.item);
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   settingsWindow_ = settingsWindows.makeSettingsWindow(std::move(items), [this, alive](std::string_view identifier) {
-    if (!alive.expired()) selectPane(identifier);
+    if (alive) selectPane(identifier);
   });
   auto windowRef = std::make_shared<HostWindowRef>();
   windowRef->set(settingsWindow_->window());
@@ -53,7 +54,7 @@ void SettingsWindowController::selectPane(std::string_view identifier) {
   const auto view = paneView(selected_);
   if (window->contentView() != view) window->setContentView(view);
   // The window takes the pane's size, keeping its top-left corner.
-  platform::Size size{chosen->contentWidth, PlaceholderScreenViews::defaultSize(chosen->screen).height};
+  platform::Size size{chosen->contentWidth, ScreenCatalogue::of(chosen->screen).defaultSize.height};
   if (view) {
     view->layoutSubtreeIfNeeded();
     if (const auto ideal = ModalWindowPresenter::idealContentSize(*view)) size.height = ideal->height;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Orvane/Shell/ScreenViewFactory.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Application.h"
 #include "Platform/SettingsWindows.h"
 
@@ -51,7 +52,7 @@ class SettingsWindowController {
   std::vector<SettingsPane> panes_;
   std::map<std::string, platform::ViewRef, std::less<>> views_;
   std::shared_ptr<platform::SettingsWindow> settingsWindow_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::Lifetime lifetime_;
   std::string selected_;
 };
 

@@ -6,8 +6,6 @@
 
 namespace orvane {
 
-using platform::HotKeyEvent;
-using platform::HotKeyStatus;
 using platform::PrefValue;
 
 std::vector<ShortcutRegistrar::Declaration> ShortcutRegistrar::applicationShortcuts() {
@@ -18,23 +16,11 @@ std::vector<ShortcutRegistrar::Declaration> ShortcutRegistrar::applicationShortc
 ShortcutRegistrar::ShortcutRegistrar(platform::Input& input, platform::Preferences& store,
                                      std::vector<Declaration> shortcuts)
     : input_(input), store_(store) {
-  std::uint32_t number = 1;
   for (auto& declaration : shortcuts) {
     auto entry = std::make_unique<Entry>();
     entry->declaration = std::move(declaration);
-    entry->id = platform::HotKeyId{kHotKeySignature, number++};
     entries_.push_back(std::move(entry));
   }
-  // Presses of the registrar's own hot keys stop here; releases run the key-up handlers.
-  pressedHandler_ = input_.observeHotKeyPressed([](const HotKeyEvent& event) {
-    if (event.idReadable() && event.id.signature == kHotKeySignature) return platform::kHotKeyHandled;
-    return platform::kHotKeyNotHandled;
-  });
-  std::weak_ptr<bool> alive = alive_;
-  releasedHandler_ = input_.observeHotKeyReleased([this, alive](const HotKeyEvent& event) {
-    if (alive.expired()) return platform::kHotKeyNotHandled;
-    return released(event);
-  });
   follow(/*notify=*/false);
 }
 
@@ -120,9 +106,7 @@ void ShortcutRegistrar::follow(bool notify) {
   for (const std::size_t i : changed) {
     Entry& entry = *entries_[i];
     entry.active = next.shortcuts[i];
-    if (entry.active && recordings_ == 0) {
-      entry.registration = input_.registerHotKey(entry.active->carbonKeyCode, entry.active->carbonModifiers, entry.id);
-    }
+    if (entry.active && recordings_ == 0) registerHotKey(entry);
   }
   if (!notify) return;
   // Copies: a handler may stop observing or change a shortcut.
@@ -169,10 +153,7 @@ void ShortcutRegistrar::setRecording(bool recording) {
   }
   if (recordings_ == 0 || --recordings_ > 0) return;
   for (auto& entry : entries_) {
-    if (entry->active) {
-      entry->registration =
-          input_.registerHotKey(entry->active->carbonKeyCode, entry->active->carbonModifiers, entry->id);
-    }
+    if (entry->active) registerHotKey(*entry);
   }
 }
 
@@ -196,21 +177,25 @@ platform::KeyEquivalent ShortcutRegistrar::keyEquivalentOf(const Shortcut& short
 platform::Observation ShortcutRegistrar::observeChanges(std::function<void(std::string_view)> handler) {
   const std::uint64_t id = nextHandler_++;
   changeHandlers_.emplace(id, std::move(handler));
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = lifetime_.token();
   return platform::Observation([this, alive, id] {
-    if (!alive.expired()) changeHandlers_.erase(id);
+    if (alive) changeHandlers_.erase(id);
   });
 }
 
-HotKeyStatus ShortcutRegistrar::released(const HotKeyEvent& event) {
-  if (!event.idReadable() || event.id.signature != kHotKeySignature) return platform::kHotKeyNotHandled;
-  for (auto& entry : entries_) {
-    if (!(entry->id == event.id)) continue;
-    const auto handlers = entry->keyUpHandlers;
-    for (const auto& handler : handlers) (*handler)();
-    return platform::kHotKeyHandled;
-  }
-  return platform::kHotKeyNotHandled;
+void ShortcutRegistrar::registerHotKey(Entry& entry) {
+  const auto alive = lifetime_.token();
+  entry.registration = input_.registerHotKey(
+      platform::Chord{entry.active->carbonKeyCode, entry.active->carbonModifiers},
+      [this, alive, target = &entry](platform::KeyPhase phase) {
+        // The shortcut acts on its release; its press does nothing.
+        if (alive && phase == platform::KeyPhase::Released) released(*target);
+      });
+}
+
+void ShortcutRegistrar::released(Entry& entry) {
+  const auto handlers = entry.keyUpHandlers;
+  for (const auto& handler : handlers) (*handler)();
 }
 
 }  // namespace orvane

@@ -11,6 +11,7 @@
 
 #include "Orvane/Shell/Shortcut.h"
 #include "Platform/Input.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Menu.h"
 #include "Platform/Observation.h"
 #include "Platform/Preferences.h"
@@ -32,9 +33,6 @@ namespace orvane {
 class ShortcutRegistrar {
  public:
   static constexpr std::string_view kKeyPrefix = "Chordkeys_";
-  // The signature of the registrar's hot keys; the number is the shortcut's place in the list,
-  // from 1. Never 144 or 145 (the brightness hot keys use their key codes).
-  static constexpr std::uint32_t kHotKeySignature = 0x4F52564B;
 
   struct Declaration {
     std::string name;
@@ -44,7 +42,7 @@ class ShortcutRegistrar {
   // The application's two shortcuts, `toggleOrvane` then `toggleEclipse`.
   static std::vector<Declaration> applicationShortcuts();
 
-  // Installs its hot-key handlers and registers each declared shortcut that is set.
+  // Registers each declared shortcut that is set.
   ShortcutRegistrar(platform::Input& input, platform::Preferences& store, std::vector<Declaration> shortcuts);
   ~ShortcutRegistrar();
   ShortcutRegistrar(const ShortcutRegistrar&) = delete;
@@ -91,7 +89,6 @@ class ShortcutRegistrar {
  private:
   struct Entry {
     Declaration declaration;
-    platform::HotKeyId id;
     std::optional<Shortcut> active;
     bool clashLogged = false;
     platform::Observation registration;
@@ -111,7 +108,9 @@ class ShortcutRegistrar {
   // Registers the hot keys of the shortcuts now in effect where they differ from the active
   // ones; tells the change observers unless this is the first time.
   void follow(bool notify = true);
-  platform::HotKeyStatus released(const platform::HotKeyEvent& event);
+  // Registers the entry's shortcut in effect; its release runs the key-up handlers.
+  void registerHotKey(Entry& entry);
+  void released(Entry& entry);
 
   platform::Input& input_;
   platform::Preferences& store_;
@@ -119,9 +118,7 @@ class ShortcutRegistrar {
   std::map<std::uint64_t, std::function<void(std::string_view)>> changeHandlers_;
   std::uint64_t nextHandler_ = 1;
   int recordings_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  platform::Observation pressedHandler_;
-  platform::Observation releasedHandler_;
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace orvane

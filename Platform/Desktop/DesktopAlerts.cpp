@@ -62,9 +62,7 @@ void setPlainTexts(QMessageBox& box, const QString& message, const QString& info
 
 DesktopAlerts::DesktopAlerts(MainLoop& main, TaskbarPresence* taskbar) : main_(main), taskbar_(taskbar) {}
 
-DesktopAlerts::~DesktopAlerts() {
-  *alive_ = false;
-}
+DesktopAlerts::~DesktopAlerts() = default;
 
 std::unique_ptr<QMessageBox> DesktopAlerts::makeDialog(const ScreenRef& screen, const AlertSpec& alert) {
   auto box = std::make_unique<QMessageBox>();
@@ -99,10 +97,9 @@ void DesktopAlerts::beginSheet(const WindowRef& host, AlertSpec alert, AlertComp
   auto box = makeDialog(host ? host->screen() : nullptr, alert);
   QMessageBox* raw = box.get();
   open_.push_back(std::move(box));
-  std::weak_ptr<bool> alive = alive_;
-  QObject::connect(raw, &QMessageBox::finished, raw, [this, alive, raw, completion = std::move(completion)](int) {
-    const auto live = alive.lock();
-    if (!live || !*live) return;
+  QObject::connect(raw, &QMessageBox::finished, raw,
+                   [this, alive = lifetime_.token(), raw, completion = std::move(completion)](int) {
+    if (!alive) return;
     const AlertResponse response = responseOf(*raw);
     // The dialog goes once Qt is done with it; the answer runs as a main-loop task.
     auto it = std::find_if(open_.begin(), open_.end(), [raw](const auto& b) { return b.get() == raw; });

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Platform/Alerts.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 
 class QMessageBox;
@@ -42,7 +43,7 @@ class DesktopAlerts final : public Alerts {
   MainLoop& main_;
   TaskbarPresence* taskbar_;
   std::vector<std::unique_ptr<QMessageBox>> open_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime lifetime_;
 };
 
 }  // namespace orvane::platform::desktop

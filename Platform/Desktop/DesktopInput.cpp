@@ -8,7 +8,7 @@
 namespace orvane::platform::desktop {
 
 DesktopInput::DesktopInput(MainLoop& main, X11HotKeys* keys)
-    : systemDefined_(main), keys_(keys), hotKeys_(keys, pressed_, released_) {}
+    : systemDefined_(main), keys_(keys) {}
 
 std::optional<std::string> DesktopInput::keyCharacter(std::uint32_t keyCode) const {
   return keys_ ? keys_->keyCharacter(keyCode) : std::nullopt;
@@ -18,8 +18,13 @@ Point DesktopInput::mouseLocation() const {
   return ScreenSpace::current().toGlobal(QPointF(QCursor::pos()));
 }
 
-Observation DesktopInput::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) {
-  return hotKeys_.registerHotKey(keyCode, modifiers, id);
+Observation DesktopInput::registerHotKey(Chord chord, HotKeyHandler handler) {
+  return keys_ ? keys_->registerHotKey(chord, std::move(handler)) : Observation();
+}
+
+Observation DesktopInput::observeHotKeyReleases(std::function<void()> handler) {
+  // Without hot keys no release ever comes.
+  return keys_ ? keys_->observeReleases(std::move(handler)) : Observation();
 }
 
 }  // namespace orvane::platform::desktop

@@ -4,14 +4,15 @@
 #include <optional>
 
 #include "Platform/Input.h"
-#include "Platform/Desktop/X11HotKeyChains.h"
 #include "Platform/MainLoop.h"
 
 namespace orvane::platform::desktop {
 
+class X11HotKeys;
+
 // The application's input on the desktop: the event being handled (the status item's clicks
-// set it), the pointer through the one geometry conversion, and the hot-key chains. System-wide
-// hot keys are the X11 ones (chords grabbed, the brightness keys watched); without an X display
+// set it), the pointer through the one geometry conversion, and the hot keys. System-wide hot
+// keys are the X11 ones (chords grabbed, the brightness keys watched); without an X display
 // every registration is refused (an inactive registration is the interface's "refused").
 // System-defined events do not exist on X11: the brightness keys come as hot keys only.
 class DesktopInput final : public Input {
@@ -21,10 +22,9 @@ class DesktopInput final : public Input {
 
   std::optional<EventType> currentEvent() const override { return current_; }
   Point mouseLocation() const override;
-  Observation registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId id) override;
+  Observation registerHotKey(Chord chord, HotKeyHandler handler) override;
+  Observation observeHotKeyReleases(std::function<void()> handler) override;
   std::optional<std::string> keyCharacter(std::uint32_t keyCode) const override;
-  Observation observeHotKeyPressed(HotKeyHandler handler) override { return pressed_.add(std::move(handler)); }
-  Observation observeHotKeyReleased(HotKeyHandler handler) override { return released_.add(std::move(handler)); }
   Observation observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) override {
     return systemDefined_.add(std::move(handler));
   }
@@ -39,17 +39,12 @@ class DesktopInput final : public Input {
 
   // While an event is handled; nullopt afterwards.
   void setCurrentEvent(std::optional<EventType> event) { current_ = event; }
-  HotKeyHandlerChain& pressedChain() { return pressed_; }
-  HotKeyHandlerChain& releasedChain() { return released_; }
 
  private:
   std::optional<EventType> current_;
-  HotKeyHandlerChain pressed_;
-  HotKeyHandlerChain released_;
   ObserverList<SystemDefinedEvent> systemDefined_;
   std::function<void(int)> brightnessStepHook_;
   X11HotKeys* keys_;
-  X11HotKeyChains hotKeys_;
 };
 
 }  // namespace orvane::platform::desktop

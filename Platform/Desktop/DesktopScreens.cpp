@@ -135,9 +135,7 @@ DesktopScreens::DesktopScreens(MainLoop& main, XConnection& x)
   sync();
 }
 
-DesktopScreens::~DesktopScreens() {
-  *alive_ = false;
-}
+DesktopScreens::~DesktopScreens() = default;
 
 void DesktopScreens::watch(QScreen* screen) {
   auto changed = [this] { scheduleChange(); };
@@ -177,10 +175,8 @@ void DesktopScreens::sync() {
 void DesktopScreens::scheduleChange() {
   if (pending_) return;
   pending_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  main_.postAfter(kSettleTime, [this, alive] {
-    const auto live = alive.lock();
-    if (!live || !*live) return;
+  main_.postAfter(kSettleTime, [this, alive = lifetime_.token()] {
+    if (!alive) return;
     pending_ = false;
     sync();
     observers_.notify({});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Displays.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 
@@ -101,7 +102,7 @@ class DesktopScreens final : public Screens {
   std::vector<std::shared_ptr<DesktopScreen>> screens_;
   ObserverList<ScreenParametersChange> observers_;
   bool pending_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime lifetime_;
 };
 
 }  // namespace orvane::platform::desktop

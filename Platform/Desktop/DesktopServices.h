@@ -53,7 +53,7 @@ class DesktopServices {
   LowPowerMode& lowPowerMode();
   PowerSources& powerSources();
   Workspace& workspace();
-  // Null without an X display. The input's hot keys go through it (X11HotKeyChains).
+  // Null without an X display. The input's hot keys are these.
   X11HotKeys* hotKeys();
   // Null without a backlight.
   BacklightMonitor* backlight();

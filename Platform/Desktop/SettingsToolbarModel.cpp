@@ -44,9 +44,8 @@ bool SettingsToolbarModel::invoke(std::string_view action, const std::vector<Vie
                                             [&](const auto& item) { return item.identifier == *identifier; }))
     return true;
   // The owner hears of the click after the view's event, as a main-loop task.
-  std::weak_ptr<bool> alive = alive_;
-  main_.post([this, alive, clicked = *identifier] {
-    if (!alive.expired() && itemClicked_) itemClicked_(clicked);
+  main_.post([this, alive = lifetime_.token(), clicked = *identifier] {
+    if (alive && itemClicked_) itemClicked_(clicked);
   });
   return true;
 }

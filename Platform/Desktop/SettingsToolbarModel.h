@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/ChangeSignal.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 #include "Platform/SettingsWindows.h"
 #include "Platform/ViewModel.h"
@@ -40,7 +41,7 @@ class SettingsToolbarModel final : public ViewModel {
   std::function<void(std::string_view)> itemClicked_;
   std::string selected_;
   ChangeSignal changed_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Lifetime lifetime_;
 };
 
 }  // namespace orvane::platform::desktop

@@ -1,5 +1,8 @@
 #include "Platform/Desktop/X11HotKeys.h"
 
+#include <utility>
+#include <vector>
+
 namespace orvane::platform::desktop {
 
 namespace {
@@ -8,44 +11,65 @@ constexpr std::uint32_t kBrightnessDownKeyCode = 145;
 }  // namespace
 
 X11HotKeys::X11HotKeys(std::shared_ptr<X11Connection> connection, MainLoop& main)
-    : grabber_(connection, main), layout_(connection->display()), brightness_(connection, main), observers_(main) {
-  // Both sources deliver on the main loop already; the events go straight on.
+    : grabber_(connection, main), layout_(connection->display()), brightness_(connection, main) {
   grabbed_ = grabber_.observeKeys([this](const GrabbedKeyEvent& e) {
-    for (const auto& [id, r] : registrations_)
-      if (r.grab == e.id) observers_.notify({id, e.pressed});
+    deliver([&](const Registration& r) { return r.grab == e.id; }, e.pressed);
   });
   watched_ = brightness_.observeKeys([this](const BrightnessKeyEvent& e) {
-    for (const auto& [id, r] : registrations_)
-      if (r.brightnessKey == e.key) observers_.notify({id, e.pressed});
+    deliver([&](const Registration& r) { return r.brightnessKey == e.key; }, e.pressed);
   });
 }
 
 X11HotKeys::~X11HotKeys() = default;
 
-std::optional<X11HotKeys::RegistrationId> X11HotKeys::add(std::uint32_t carbonKeyCode,
-                                                          std::uint32_t carbonModifiers) {
-  Registration r;
-  if (carbonModifiers == 0 && (carbonKeyCode == kBrightnessUpKeyCode || carbonKeyCode == kBrightnessDownKeyCode)) {
-    if (!brightness_.available()) return std::nullopt;
-    r.brightnessKey = carbonKeyCode == kBrightnessUpKeyCode ? BrightnessKey::Up : BrightnessKey::Down;
+Observation X11HotKeys::registerHotKey(Chord chord, HotKeyHandler handler) {
+  for (const auto& [id, r] : registrations_)
+    if (r.chord == chord) return {};
+  Registration r{chord, std::nullopt, std::nullopt, std::make_shared<HotKeyHandler>(std::move(handler))};
+  if (chord.modifiers == 0 && (chord.keyCode == kBrightnessUpKeyCode || chord.keyCode == kBrightnessDownKeyCode)) {
+    if (!brightness_.available()) return {};
+    r.brightnessKey = chord.keyCode == kBrightnessUpKeyCode ? BrightnessKey::Up : BrightnessKey::Down;
   } else {
-    r.grab = grabber_.grab({carbonKeyCode, carbonModifiers});
-    if (!r.grab) return std::nullopt;
+    r.grab = grabber_.grab({chord.keyCode, chord.modifiers});
+    if (!r.grab) return {};
   }
-  const RegistrationId id = nextId_++;
-  registrations_.emplace(id, r);
-  return id;
+  const std::uint64_t id = nextId_++;
+  registrations_.emplace(id, std::move(r));
+  return Observation([this, alive = lifetime_.token(), id] {
+    if (!alive) return;
+    const auto it = registrations_.find(id);
+    if (it == registrations_.end()) return;
+    if (it->second.grab) grabber_.ungrab(*it->second.grab);
+    registrations_.erase(it);
+  });
 }
 
-void X11HotKeys::remove(RegistrationId id) {
-  const auto it = registrations_.find(id);
-  if (it == registrations_.end()) return;
-  if (it->second.grab) grabber_.ungrab(*it->second.grab);
-  registrations_.erase(it);
+Observation X11HotKeys::observeReleases(std::function<void()> handler) {
+  const std::uint64_t id = nextId_++;
+  releaseObservers_.emplace(id, std::make_shared<std::function<void()>>(std::move(handler)));
+  return Observation([this, alive = lifetime_.token(), id] {
+    if (alive) releaseObservers_.erase(id);
+  });
 }
 
-Observation X11HotKeys::observe(std::function<void(const Event&)> handler) {
-  return observers_.add(std::move(handler));
+void X11HotKeys::deliver(const std::function<bool(const Registration&)>& matches, bool pressed) {
+  // Handlers may register and unregister meanwhile: each runs only while it is still there.
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<HotKeyHandler>>> hit;
+  for (const auto& [id, r] : registrations_)
+    if (matches(r)) hit.emplace_back(id, r.handler);
+  if (hit.empty()) return;
+  const auto alive = lifetime_.token();
+  if (!pressed) {
+    const auto observers = releaseObservers_;
+    for (const auto& [id, observer] : observers) {
+      if (!alive) return;
+      if (releaseObservers_.contains(id)) (*observer)();
+    }
+  }
+  for (const auto& [id, handler] : hit) {
+    if (!alive) return;
+    if (registrations_.contains(id)) (*handler)(pressed ? KeyPhase::Pressed : KeyPhase::Released);
+  }
 }
 
 }  // namespace orvane::platform::desktop

@@ -177,7 +177,7 @@ SimDisplays::SimDisplays(platform::MainLoop& loop, platform::Clock& clock, SimTr
     : loop_(loop), clock_(clock), trace_(trace), parameterObservers_(loop) {}
 
 SimDisplays::~SimDisplays() {
-  *alive_ = false;
+  lifetime_.end();
   // Handles may outlive the model: freeze them so that they stay readable.
   for (auto& s : screens_) {
     s->disconnect(now());
@@ -370,9 +370,8 @@ void SimDisplays::rename(DisplayId id, std::string name) {
 }
 
 void SimDisplays::after(Ticks delay, std::function<void(SimDisplays&)> change) {
-  std::weak_ptr<bool> alive = alive_;
-  loop_.postAfter(delay, [this, alive, change = std::move(change)] {
-    if (alive.lock()) change(*this);
+  loop_.postAfter(delay, [this, alive = lifetime_.token(), change = std::move(change)] {
+    if (alive) change(*this);
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "Platform/Displays.h"
 #include "Platform/Geometry.h"
+#include "Platform/Lifetime.h"
 #include "Platform/Observation.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimTrace.h"
@@ -294,7 +295,7 @@ class SimDisplays final : public platform::Screens,
   std::vector<BrightnessWrite> brightnessWrites_;
   int restoreCount_ = 0;
   bool keepsHistory_ = true;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::Lifetime lifetime_;
 };
 
 }  // namespace orvane::sim

@@ -7,15 +7,21 @@
 
 namespace orvane::sim {
 
-using platform::HotKeyEvent;
-using platform::HotKeyStatus;
+using platform::Chord;
+using platform::KeyPhase;
 using platform::Observation;
 
 struct SimInput::State {
-  std::uint64_t nextId = 1;
-  std::map<std::uint64_t, Registration> registrations;
-  platform::HotKeyHandlerChain pressed;
-  platform::HotKeyHandlerChain released;
+  struct Entry {
+    Registration registration;
+    Observation pressedLink;
+    Observation releasedLink;
+  };
+  std::uint64_t nextNumber = 1;
+  HotKeyHandlerChain pressed;
+  HotKeyHandlerChain released;
+  // After the chains: an entry's links go before the chains they are in.
+  std::map<std::uint64_t, Entry> registrations;
 };
 
 namespace {
@@ -33,32 +39,46 @@ SimInput::SimInput(SimMainLoop& loop, SimTrace& trace)
 
 SimInput::~SimInput() = default;
 
-Observation SimInput::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, platform::HotKeyId id) {
-  const bool taken = std::any_of(refused_.begin(), refused_.end(), [&](const Registration& r) {
-    return r.keyCode == keyCode && r.modifiers == modifiers;
-  });
+Observation SimInput::registerHotKey(Chord chord, platform::HotKeyHandler handler) {
+  const bool taken = std::find(refused_.begin(), refused_.end(), chord) != refused_.end() ||
+                     isRegistered(chord.keyCode, chord.modifiers);
   if (taken) {
-    trace_.record("hotkey.refused " + keyText(keyCode, modifiers));
+    trace_.record("hotkey.refused " + keyText(chord.keyCode, chord.modifiers));
     return Observation();
   }
-  const std::uint64_t serial = state_->nextId++;
-  state_->registrations.emplace(serial, Registration{keyCode, modifiers, id});
-  trace_.record("hotkey.register " + keyText(keyCode, modifiers));
+  const std::uint64_t number = state_->nextNumber++;
+  const HotKeyId id{kHotKeySignature, static_cast<std::uint32_t>(number)};
+  auto shared = std::make_shared<platform::HotKeyHandler>(std::move(handler));
+  State::Entry entry{Registration{chord.keyCode, chord.modifiers, id}, {}, {}};
+  // A press is this hot key's alone; a release goes on down the chain, so that every release
+  // observer hears it.
+  entry.pressedLink = state_->pressed.add([id, shared](const HotKeyEvent& event) {
+    if (!event.idReadable()) return event.readStatus;
+    if (!(event.id == id)) return kHotKeyNotHandled;
+    (*shared)(KeyPhase::Pressed);
+    return kHotKeyHandled;
+  });
+  entry.releasedLink = state_->released.add([id, shared](const HotKeyEvent& event) {
+    if (event.idReadable() && event.id == id) (*shared)(KeyPhase::Released);
+    return kHotKeyNotHandled;
+  });
+  state_->registrations.emplace(number, std::move(entry));
+  trace_.record("hotkey.register " + keyText(chord.keyCode, chord.modifiers));
   std::weak_ptr<State> weak = state_;
   SimTrace* trace = &trace_;
-  return Observation([weak, serial, trace, keyCode, modifiers] {
+  return Observation([weak, number, trace, chord] {
     if (auto state = weak.lock()) {
-      if (state->registrations.erase(serial) > 0) trace->record("hotkey.unregister " + keyText(keyCode, modifiers));
+      if (state->registrations.erase(number) > 0)
+        trace->record("hotkey.unregister " + keyText(chord.keyCode, chord.modifiers));
     }
   });
 }
 
-Observation SimInput::observeHotKeyPressed(platform::HotKeyHandler handler) {
-  return state_->pressed.add(std::move(handler));
-}
-
-Observation SimInput::observeHotKeyReleased(platform::HotKeyHandler handler) {
-  return state_->released.add(std::move(handler));
+Observation SimInput::observeHotKeyReleases(std::function<void()> handler) {
+  return state_->released.add([handler = std::move(handler)](const HotKeyEvent& event) {
+    handler();
+    return event.idReadable() ? kHotKeyNotHandled : event.readStatus;
+  });
 }
 
 Observation SimInput::observeSystemDefinedEvents(std::function<void(const platform::SystemDefinedEvent&)> handler) {
@@ -76,10 +96,11 @@ int SimInput::releaseKey(std::uint32_t keyCode, std::uint32_t modifiers) {
 int SimInput::sendKey(bool pressed, std::uint32_t keyCode, std::uint32_t modifiers) {
   trace_.record(std::string(pressed ? "key.press " : "key.release ") + keyText(keyCode, modifiers));
   int matched = 0;
-  for (const auto& [serial, r] : state_->registrations) {
+  for (const auto& [number, entry] : state_->registrations) {
+    const Registration& r = entry.registration;
     if (r.keyCode != keyCode || r.modifiers != modifiers) continue;
     ++matched;
-    dispatch(pressed, HotKeyEvent{r.id, platform::kHotKeyHandled});
+    dispatch(pressed, HotKeyEvent{r.id, kHotKeyHandled});
   }
   return matched;
 }
@@ -109,15 +130,14 @@ void SimInput::sendSystemDefined(platform::SystemDefinedEvent event) {
 
 std::vector<SimInput::Registration> SimInput::registrations() const {
   std::vector<Registration> out;
-  for (const auto& [serial, r] : state_->registrations) out.push_back(r);
+  for (const auto& [number, entry] : state_->registrations) out.push_back(entry.registration);
   return out;
 }
 
 bool SimInput::isRegistered(std::uint32_t keyCode, std::uint32_t modifiers) const {
-  return std::any_of(state_->registrations.begin(), state_->registrations.end(),
-                     [&](const auto& entry) {
-                       return entry.second.keyCode == keyCode && entry.second.modifiers == modifiers;
-                     });
+  return std::any_of(state_->registrations.begin(), state_->registrations.end(), [&](const auto& item) {
+    return item.second.registration.keyCode == keyCode && item.second.registration.modifiers == modifiers;
+  });
 }
 
 }  // namespace orvane::sim

@@ -36,7 +36,7 @@ SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
 }
 
 SimMac::~SimMac() {
-  center_.removeObserver(this);
+  tracedNotifications_.clear();
 }
 
 std::unique_ptr<SimMac> SimMac::portableWithXdr() {
@@ -91,8 +91,8 @@ SimScreenRef SimMac::addProDisplayXdr(DisplayId id, Rect frame) {
 
 void SimMac::traceNotifications(std::initializer_list<std::string> names) {
   for (const auto& name : names) {
-    center_.addObserver(this, name,
-                        [this](const platform::Notification& note) { trace_.record("post " + note.name); });
+    tracedNotifications_.push_back(center_.addObserver(
+        name, [this](const platform::Notification& note) { trace_.record("post " + note.name); }));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Http.h"
 #include "Platform/Notifications.h"
@@ -140,6 +141,7 @@ class SimMac {
   SimInput input_;
   SimStatusBar statusBar_;
   SimShapeLayers shapeLayers_;
+  std::vector<platform::Observation> tracedNotifications_;
 };
 
 }  // namespace orvane::sim

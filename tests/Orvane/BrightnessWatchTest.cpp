@@ -20,11 +20,11 @@ class BrightnessTest : public EngineTest {
     plain = mac->addScreen(sim::ScreenSpec::ordinary(7, "Plain", {4520, 0, 1920, 1080}));
     builtIn->setBrightnessLevel(0.9f);
     pro->setBrightnessLevel(0.9f);
-    mac->center().addObserver(this, std::string(names::regularBrightnessUpdated),
-                              [this](const platform::Notification& note) {
-                                const auto& value = note.userInfo.at(std::string(names::brightnessKey));
-                                updates.push_back(std::get<float>(value));
-                              });
+    updatesObservation = mac->center().addObserver(
+        names::regularBrightnessUpdated, [this](const platform::Notification& note) {
+          const auto& value = note.userInfo.at(std::string(names::brightnessKey));
+          updates.push_back(std::get<float>(value));
+        });
   }
 
   // Enables and lets the real gates scale both displays; the first pass records their levels.
@@ -53,6 +53,7 @@ class BrightnessTest : public EngineTest {
 
   sim::SimScreenRef plain;
   std::vector<float> updates;
+  platform::Observation updatesObservation;
   std::size_t plainWritesBefore = 0;
 };
 

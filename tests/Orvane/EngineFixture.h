@@ -42,12 +42,12 @@ class EngineTest : public SimLogTest {
     pro = mac->addProDisplayXdr();
     mac->traceNotifications({std::string(notification_names::orvaneStatusUpdated)});
     engine = EngineUnderTest::create(mac->platform(), EngineSeams{.analytics = &analytics});
-    mac->center().addObserver(this, std::string(notification_names::orvaneStatusUpdated),
-                              [this](const platform::Notification&) {
-                                if (engine) posted.push_back(engine->orvaneState());
-                              });
+    statusObservation = mac->center().addObserver(notification_names::orvaneStatusUpdated,
+                                                  [this](const platform::Notification&) {
+                                                    if (engine) posted.push_back(engine->orvaneState());
+                                                  });
   }
-  ~EngineTest() override { mac->center().removeObserver(this); }
+  ~EngineTest() override { statusObservation.reset(); }
 
   void post(std::string_view name) { mac->center().post(std::string(name), std::string("Object")); }
   // What the application's delegate does with the platform's screen change: the request, then
@@ -125,6 +125,7 @@ class EngineTest : public SimLogTest {
   RecordingAnalytics analytics{mac->trace()};
   std::shared_ptr<EngineUnderTest> engine;
   std::vector<OrvaneState> posted;
+  platform::Observation statusObservation;
 };
 
 }  // namespace orvane::testing

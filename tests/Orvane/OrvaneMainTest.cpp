@@ -370,7 +370,7 @@ TEST_F(EngineTest, RegisteringThreeTimesLeavesOneObservationOfEachName) {
   for (auto name : {names::applicationDidChangeScreenParameters, names::clickedToggleInMenuBar,
                     names::clickedEclipseInMenuBar, names::restartOrvane, names::stopOrvane,
                     names::systemBrightnessChanged}) {
-    EXPECT_EQ(mac->center().observationCount(engine.get(), name), 1u) << name;
+    EXPECT_EQ(mac->center().observationCount(name), 1u) << name;
   }
   EXPECT_EQ(mac->workspace().accessibilityObserverCount(), 1u);
   boostThroughTheGates();
@@ -413,7 +413,7 @@ TEST_F(EngineTest, AnEnableFromTheToggleRegistersTheRequestObservers) {
   EXPECT_EQ(mac->displays().restoreCount(), restores + 1);
   EXPECT_TRUE(neutral(builtIn));
   EXPECT_TRUE(neutral(pro));
-  EXPECT_EQ(mac->center().observationCount(engine.get(), names::clickedToggleInMenuBar), 1u);
+  EXPECT_EQ(mac->center().observationCount(names::clickedToggleInMenuBar), 1u);
 }
 
 TEST_F(EngineTest, TheStateSnapshotShowsTheEnginesStateAndWish) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Input.h"
 #include "Platform/Menu.h"
 
 namespace orvane::platform {
@@ -58,31 +57,6 @@ TEST(Menu, ChangesBumpTheVersionAndReachObserversUntilTheyStop) {
   EXPECT_DOUBLE_EQ(sub->find({"Level"}, true)->view->value, 0.75);
   EXPECT_EQ(subChanges, 3);
   EXPECT_EQ(describeMenu(*sub), "Deep\nLevel [slider 0...1 = 0.75]\n");
-}
-
-TEST(HotKeyHandlerChain, NewestFirstUntilOneTakesTheEvent) {
-  HotKeyHandlerChain chain;
-  std::vector<std::string> calls;
-  auto oldest = chain.add([&](const HotKeyEvent&) { calls.push_back("oldest"); return kHotKeyHandled; });
-  auto middle = chain.add([&](const HotKeyEvent&) { calls.push_back("middle"); return kHotKeyNotHandled; });
-  Observation newest;
-  newest = chain.add([&](const HotKeyEvent& e) {
-    calls.push_back("newest");
-    if (e.id.number == 1) middle.reset();  // removed during the walk: it no longer runs
-    return e.id.number == 2 ? HotKeyStatus{-50} : kHotKeyNotHandled;
-  });
-  EXPECT_EQ(chain.dispatch({{0, 0}}), kHotKeyHandled);
-  EXPECT_EQ(calls, (std::vector<std::string>{"newest", "middle", "oldest"}));
-  calls.clear();
-  EXPECT_EQ(chain.dispatch({{0, 2}}), -50);
-  EXPECT_EQ(calls, (std::vector<std::string>{"newest"}));
-  calls.clear();
-  EXPECT_EQ(chain.dispatch({{0, 1}}), kHotKeyHandled);
-  EXPECT_EQ(calls, (std::vector<std::string>{"newest", "oldest"}));
-  oldest.reset();
-  newest.reset();
-  EXPECT_EQ(chain.dispatch({{0, 0}}), kHotKeyNotHandled);
-  EXPECT_EQ(chain.size(), 0u);
 }
 
 }  // namespace

@@ -2,26 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 using orvane::platform::Notification;
 using orvane::platform::NotificationCenter;
+using orvane::platform::Observation;
 using orvane::platform::Value;
 
 namespace {
 
 TEST(NotificationCenter, DeliversSynchronouslyInRegistrationOrderWithTypedValues) {
   NotificationCenter center;
-  int a = 0, b = 0;
   std::vector<std::string> order;
   Value seen;
-  center.addObserver(&a, "regularBrightnessUpdated", [&](const Notification& n) {
+  const Observation a = center.addObserver("regularBrightnessUpdated", [&](const Notification& n) {
     order.push_back("a");
     seen = n.userInfo.at("brightness");
   });
-  center.addObserver(&b, "regularBrightnessUpdated", [&](const Notification&) { order.push_back("b"); });
-  center.addObserver(&b, "other", [&](const Notification&) { order.push_back("other"); });
+  const Observation b =
+      center.addObserver("regularBrightnessUpdated", [&](const Notification&) { order.push_back("b"); });
+  const Observation other =
+      center.addObserver("other", [&](const Notification&) { order.push_back("other"); });
 
   center.post("regularBrightnessUpdated", {}, {{"brightness", 0.5f}});
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
@@ -29,20 +32,21 @@ TEST(NotificationCenter, DeliversSynchronouslyInRegistrationOrderWithTypedValues
   EXPECT_EQ(std::get<float>(seen), 0.5f);
 }
 
-TEST(NotificationCenter, DuplicateRegistrationsDeliverTwiceAndRemovingAnOwnerClearsAll) {
+TEST(NotificationCenter, DuplicateObservationsDeliverTwiceAndEachStopsOnItsOwn) {
   NotificationCenter center;
-  int owner = 0, otherOwner = 0;
   int calls = 0, otherCalls = 0;
-  center.addObserver(&owner, "stopOrvane", [&](const Notification&) { ++calls; });
-  center.addObserver(&owner, "stopOrvane", [&](const Notification&) { ++calls; });
-  center.addObserver(&otherOwner, "stopOrvane", [&](const Notification&) { ++otherCalls; });
-  EXPECT_EQ(center.observationCount(&owner, "stopOrvane"), 2u);
+  Observation first = center.addObserver("stopOrvane", [&](const Notification&) { ++calls; });
+  auto second =
+      std::make_unique<Observation>(center.addObserver("stopOrvane", [&](const Notification&) { ++calls; }));
+  const Observation other = center.addObserver("stopOrvane", [&](const Notification&) { ++otherCalls; });
+  EXPECT_EQ(center.observationCount("stopOrvane"), 3u);
 
   center.post("stopOrvane");
   EXPECT_EQ(calls, 2);
 
-  center.removeObserver(static_cast<const void*>(&owner));
-  EXPECT_EQ(center.observationCount(&owner, "stopOrvane"), 0u);
+  first.reset();
+  second.reset();  // destroyed
+  EXPECT_EQ(center.observationCount("stopOrvane"), 1u);
   center.post("stopOrvane");
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(otherCalls, 2);
@@ -50,21 +54,31 @@ TEST(NotificationCenter, DuplicateRegistrationsDeliverTwiceAndRemovingAnOwnerCle
 
 TEST(NotificationCenter, PostWorksOnASnapshot) {
   NotificationCenter center;
-  int owner = 0;
   std::vector<std::string> calls;
-  orvane::platform::ObserverId second = 0;
-  center.addObserver(&owner, "n", [&](const Notification&) {
+  Observation second;
+  std::vector<Observation> added;
+  const Observation first = center.addObserver("n", [&](const Notification&) {
     calls.push_back("first");
-    center.removeObserver(second);  // removed during the post: not called any more
-    center.addObserver(&owner, "n", [&](const Notification&) { calls.push_back("added"); });
+    second.reset();  // stopped during the post: not called any more
+    added.push_back(center.addObserver("n", [&](const Notification&) { calls.push_back("added"); }));
   });
-  second = center.addObserver(&owner, "n", [&](const Notification&) { calls.push_back("second"); });
+  second = center.addObserver("n", [&](const Notification&) { calls.push_back("second"); });
 
   center.post("n");
   EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
   calls.clear();
   center.post("n");
   EXPECT_EQ(calls, (std::vector<std::string>{"first", "added"}));
+}
+
+TEST(NotificationCenter, AnObservationMayOutliveItsCentre) {
+  Observation kept;
+  {
+    NotificationCenter center;
+    kept = center.addObserver("n", [](const Notification&) {});
+  }
+  EXPECT_TRUE(kept.active());
+  kept.reset();  // nothing left to stop: harmless
 }
 
 }  // namespace

@@ -28,13 +28,12 @@ struct Actions final : LoginItemSwitch, ApplicationActivation {
 class GeneralViewTest : public ::testing::Test {
  protected:
   GeneralViewTest() {
-    mac_.center().addObserver(this, "restartOrvane", [this](const platform::Notification& note) {
+    restarts_ = mac_.center().addObserver("restartOrvane", [this](const platform::Notification& note) {
       EXPECT_TRUE(std::holds_alternative<std::monostate>(note.object));
       EXPECT_TRUE(note.userInfo.empty());
       actions_.log.push_back("post restartOrvane");
     });
   }
-  ~GeneralViewTest() override { mac_.center().removeObserver(this); }
 
   platform::Preferences& prefs() { return mac_.preferences().standard(); }
   GeneralView& pane() {
@@ -46,6 +45,7 @@ class GeneralViewTest : public ::testing::Test {
   sim::SimMac mac_;
   Actions actions_;
   std::unique_ptr<GeneralView> pane_;
+  platform::Observation restarts_;
 };
 
 TEST_F(GeneralViewTest, FirstShowWithNothingStoredRunsOnlyTheDockHandler) {

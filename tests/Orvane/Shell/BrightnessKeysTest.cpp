@@ -16,18 +16,19 @@ using platform::SystemDefinedEvent;
 class StepRecorder {
  public:
   explicit StepRecorder(platform::NotificationCenter& center) : center_(center) {
-    center_.addObserver(this, std::string(names::systemBrightnessChanged), [this](const platform::Notification& n) {
-      const auto it = n.userInfo.find(std::string(names::directionKey));
-      const auto* direction = it == n.userInfo.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
-      steps.push_back(direction ? *direction : 0);
-      EXPECT_TRUE(std::holds_alternative<std::monostate>(n.object));
-    });
+    observation_ =
+        center_.addObserver(names::systemBrightnessChanged, [this](const platform::Notification& n) {
+          const auto it = n.userInfo.find(std::string(names::directionKey));
+          const auto* direction = it == n.userInfo.end() ? nullptr : std::get_if<std::int64_t>(&it->second);
+          steps.push_back(direction ? *direction : 0);
+          EXPECT_TRUE(std::holds_alternative<std::monostate>(n.object));
+        });
   }
-  ~StepRecorder() { center_.removeObserver(this); }
   std::vector<std::int64_t> steps;
 
  private:
   platform::NotificationCenter& center_;
+  platform::Observation observation_;
 };
 
 std::int64_t auxData(std::uint32_t keyType, bool pressed, std::uint32_t flags = 0) {
@@ -72,13 +73,13 @@ class BrightnessHotKeysTest : public ShellTest {
   StepRecorder recorder{mac->center()};
 };
 
-TEST_F(BrightnessHotKeysTest, RegisteredWithTheirKeyCodesAsIdentifiers) {
+TEST_F(BrightnessHotKeysTest, RegisteredWithoutModifiers) {
   const auto registrations = mac->input().registrations();
   ASSERT_EQ(registrations.size(), 4u);  // the two shortcuts, then brightness down and up
   EXPECT_EQ(registrations[2].keyCode, 145u);
   EXPECT_EQ(registrations[2].modifiers, 0u);
-  EXPECT_EQ(registrations[2].id, (platform::HotKeyId{145, 145}));
-  EXPECT_EQ(registrations[3].id, (platform::HotKeyId{144, 144}));
+  EXPECT_EQ(registrations[3].keyCode, 144u);
+  EXPECT_EQ(registrations[3].modifiers, 0u);
 }
 
 TEST_F(BrightnessHotKeysTest, HoldingAKeyRepeatsEveryTenthOfASecond) {
@@ -87,12 +88,12 @@ TEST_F(BrightnessHotKeysTest, HoldingAKeyRepeatsEveryTenthOfASecond) {
   EXPECT_EQ(recorder.steps, (std::vector<std::int64_t>{-1}));
   mac->advance(std::chrono::milliseconds(350));
   EXPECT_EQ(recorder.steps, (std::vector<std::int64_t>{-1, -1, -1, -1}));
-  EXPECT_EQ(mac->input().lastChainStatus(), platform::kHotKeyHandled);  // consumed
+  EXPECT_EQ(mac->input().lastChainStatus(), sim::kHotKeyHandled);  // consumed
 
   mac->input().releaseKey(145);
   mac->advance(std::chrono::seconds(1));
   EXPECT_EQ(recorder.steps.size(), 4u);
-  EXPECT_EQ(mac->input().lastChainStatus(), platform::kHotKeyNotHandled);  // the release goes on
+  EXPECT_EQ(mac->input().lastChainStatus(), sim::kHotKeyNotHandled);  // the release goes on
 
   // Up: +1, and a new press replaces the repeat of the previous one.
   recorder.steps.clear();
@@ -105,8 +106,8 @@ TEST_F(BrightnessHotKeysTest, HoldingAKeyRepeatsEveryTenthOfASecond) {
 
 TEST_F(BrightnessHotKeysTest, AnyHotKeyReleaseStopsTheRepeat) {
   int toggles = 0;
-  mac->center().addObserver(this, std::string(names::clickedToggleInMenuBar),
-                            [&](const platform::Notification&) { ++toggles; });
+  auto toggleObservation = mac->center().addObserver(names::clickedToggleInMenuBar,
+                                                     [&](const platform::Notification&) { ++toggles; });
   mac->input().pressKey(144);
   mac->advance(std::chrono::milliseconds(120));
   // The user releases the toggle shortcut (its press was never seen): the repeat stops and the
@@ -115,14 +116,13 @@ TEST_F(BrightnessHotKeysTest, AnyHotKeyReleaseStopsTheRepeat) {
   mac->advance(std::chrono::seconds(1));
   EXPECT_EQ(recorder.steps, (std::vector<std::int64_t>{1, 1}));
   EXPECT_EQ(toggles, 1);
-  mac->center().removeObserver(this);
 }
 
 TEST_F(BrightnessHotKeysTest, OtherHotKeysAndUnreadableEventsPostNothing) {
   // The registrar's shortcut press passes the brightness handlers and is taken by the registrar.
   mac->input().pressKey(kKeyCodeD, kControlOptionCommand);
   mac->runReady();
-  EXPECT_EQ(mac->input().lastChainStatus(), platform::kHotKeyHandled);
+  EXPECT_EQ(mac->input().lastChainStatus(), sim::kHotKeyHandled);
   EXPECT_TRUE(recorder.steps.empty());
   EXPECT_EQ(delegate->brightnessHotKeys().keydownTimer(), nullptr);
 

@@ -108,7 +108,7 @@ TEST_F(ControlMailboxTest, EnableRequestsTheBoostAndRegistersTheObservers) {
   EXPECT_TRUE(stored().has_value());  // the first poll comes a second after the start
   mac->advance(std::chrono::milliseconds(1));
   EXPECT_TRUE(engine->wantsOrvaneEnabled());
-  EXPECT_EQ(mac->center().observationCount(engine.get(), names::stopOrvane), 1u);
+  EXPECT_EQ(mac->center().observationCount(names::stopOrvane), 1u);
   EXPECT_EQ(shortcutLines(), (std::vector<std::string>{"shortcut enable"}));
   EXPECT_FALSE(stored().has_value());
 
@@ -126,7 +126,7 @@ TEST_F(ControlMailboxTest, OtherTextsAreLoggedAndRemovedOnly) {
     EXPECT_FALSE(stored().has_value()) << text;
   }
   EXPECT_FALSE(engine->wantsOrvaneEnabled());
-  EXPECT_EQ(mac->center().observationCount(engine.get(), names::stopOrvane), 0u);
+  EXPECT_EQ(mac->center().observationCount(names::stopOrvane), 0u);
   EXPECT_EQ(shortcutLines(), (std::vector<std::string>{"shortcut Enable", "shortcut DISABLE", "shortcut ", "shortcut enable "}));
 }
 

@@ -19,16 +19,16 @@ class ShellServicesTest : public SimLogTest {
   ShellServicesTest() {
     mac->addBuiltInXdr();
     engine = OrvaneMain::create(mac->platform());
-    mac->center().addObserver(this, std::string(notification_names::stopOrvane),
-                              [this](const platform::Notification& note) {
-                                ++stops;
-                                EXPECT_TRUE(std::holds_alternative<std::monostate>(note.object));
-                                EXPECT_TRUE(note.userInfo.empty());
-                              });
+    stopObservation =
+        mac->center().addObserver(notification_names::stopOrvane, [this](const platform::Notification& note) {
+          ++stops;
+          EXPECT_TRUE(std::holds_alternative<std::monostate>(note.object));
+          EXPECT_TRUE(note.userInfo.empty());
+        });
   }
   ~ShellServicesTest() override {
     delegate.reset();
-    mac->center().removeObserver(this);
+    stopObservation.reset();
   }
 
   AppDelegate& makeDelegate() {
@@ -40,6 +40,7 @@ class ShellServicesTest : public SimLogTest {
   std::shared_ptr<OrvaneMain> engine;
   std::unique_ptr<AppDelegate> delegate;
   int stops = 0;
+  platform::Observation stopObservation;
 };
 
 }  // namespace orvane::testing

@@ -40,12 +40,11 @@ class ShortcutRegistrarTest : public ShellTest {
  protected:
   ShortcutRegistrarTest() {
     launch();
-    mac->center().addObserver(this, std::string(names::clickedToggleInMenuBar),
-                              [this](const platform::Notification&) { ++toggles; });
-    mac->center().addObserver(this, std::string(names::clickedEclipseInMenuBar),
-                              [this](const platform::Notification&) { ++eclipses; });
+    toggleObservation = mac->center().addObserver(names::clickedToggleInMenuBar,
+                                                  [this](const platform::Notification&) { ++toggles; });
+    eclipseObservation = mac->center().addObserver(names::clickedEclipseInMenuBar,
+                                                   [this](const platform::Notification&) { ++eclipses; });
   }
-  ~ShortcutRegistrarTest() override { mac->center().removeObserver(this); }
 
   ShortcutRegistrar& registrar() { return delegate->shortcutRegistrar(); }
   platform::Preferences& defaults() { return mac->preferences().standard(); }
@@ -60,6 +59,8 @@ class ShortcutRegistrarTest : public ShellTest {
 
   int toggles = 0;
   int eclipses = 0;
+  platform::Observation toggleObservation;
+  platform::Observation eclipseObservation;
 };
 
 TEST_F(ShortcutRegistrarTest, DefaultsFireOnKeyUp) {

@@ -52,7 +52,7 @@ TEST_F(DesktopServicesTest, OnADesktopTheServicesAreLive) {
     DesktopServices services(loop_, {.displayName = displayName(), .systemBus = services_bus,
                                      .sessionBus = services_bus, .root = "/"});
     ASSERT_NE(services.hotKeys(), nullptr);
-    EXPECT_TRUE(services.hotKeys()->add(0x02, 0x1900));  // control + option + command + D
+    EXPECT_TRUE(services.hotKeys()->registerHotKey({0x02, 0x1900}, [](KeyPhase) {}).active());  // ⌃⌥⌘D
     std::vector<bool> locks;
     auto lock = services.screenLock().observeLockChanges([&](const ScreenLockChange& c) { locks.push_back(c.locked); });
     // Subscribed, and asked for the state found at start (answered before the signal below).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "XvfbTest.h"
@@ -14,16 +15,24 @@ namespace orvane::platform::desktop {
 namespace {
 
 using namespace std::chrono_literals;
-using X11HotKeysTest = test::XvfbTest;
+
+class X11HotKeysTest : public test::XvfbTest {
+ protected:
+  // A handler that writes "<name>+" at a press and "<name>-" at a release into heard.
+  HotKeyHandler recorder(std::string name) {
+    return [this, name](KeyPhase phase) { heard.push_back(name + (phase == KeyPhase::Pressed ? "+" : "-")); };
+  }
+  std::vector<std::string> heard;
+};
 
 TEST_F(X11HotKeysTest, ChordsAreGrabbedAndBrightnessKeysWatched) {
   X11HotKeys hotKeys(connection_, loop_);
-  const auto toggle = hotKeys.add(0x09, 0x1900);
-  const auto up = hotKeys.add(144, 0);
-  const auto down = hotKeys.add(145, 0);
-  ASSERT_TRUE(toggle && up && down);
-  std::vector<std::pair<X11HotKeys::RegistrationId, bool>> events;
-  auto observation = hotKeys.observe([&](const X11HotKeys::Event& e) { events.emplace_back(e.registration, e.pressed); });
+  const Observation toggle = hotKeys.registerHotKey({0x09, 0x1900}, recorder("toggle"));
+  const Observation up = hotKeys.registerHotKey({144, 0}, recorder("up"));
+  Observation down = hotKeys.registerHotKey({145, 0}, recorder("down"));
+  ASSERT_TRUE(toggle.active() && up.active() && down.active());
+  int releases = 0;
+  const Observation observer = hotKeys.observeReleases([&] { ++releases; });
   syncServices();
 
   // The brightness keys are not grabbed: the desktop can still have them.
@@ -38,26 +47,47 @@ TEST_F(X11HotKeysTest, ChordsAreGrabbedAndBrightnessKeysWatched) {
 
   key(XF86XK_MonBrightnessDown, true);
   key(XF86XK_MonBrightnessDown, false);
-  for (KeySym m : {XK_Control_L, XK_Alt_L, XK_Super_L}) key(m, true);
-  key(XK_v, true);
-  key(XK_v, false);
-  for (KeySym m : {XK_Super_L, XK_Alt_L, XK_Control_L}) key(m, false);
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() >= 4; }));
+  chord(XK_v);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return heard.size() >= 4; }));
   orvane::testing::spinFor(100ms);
-  const std::vector<std::pair<X11HotKeys::RegistrationId, bool>> expected{
-      {*down, true}, {*down, false}, {*toggle, true}, {*toggle, false}};
-  EXPECT_EQ(events, expected);
+  EXPECT_EQ(heard, (std::vector<std::string>{"down+", "down-", "toggle+", "toggle-"}));
+  EXPECT_EQ(releases, 2);
 
-  // Removed registrations report nothing.
-  events.clear();
-  hotKeys.remove(*down);
+  // A dropped registration reports nothing.
+  heard.clear();
+  down.reset();
   key(XF86XK_MonBrightnessDown, true);
   key(XF86XK_MonBrightnessDown, false);
   key(XF86XK_MonBrightnessUp, true);
   key(XF86XK_MonBrightnessUp, false);
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return events.size() >= 2; }));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return heard.size() >= 2; }));
   orvane::testing::spinFor(100ms);
-  EXPECT_EQ(events, (std::vector<std::pair<X11HotKeys::RegistrationId, bool>>{{*up, true}, {*up, false}}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"up+", "up-"}));
+  EXPECT_EQ(releases, 3);
+}
+
+TEST_F(X11HotKeysTest, AChordIsRegisteredOnceAndGivenBackWhenDropped) {
+  X11HotKeys hotKeys(connection_, loop_);
+  Observation first = hotKeys.registerHotKey({0x02, 0x1900}, recorder("first"));
+  ASSERT_TRUE(first.active());
+  EXPECT_FALSE(hotKeys.registerHotKey({0x02, 0x1900}, recorder("second")).active());
+  syncServices();
+  chord(XK_d);
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return heard.size() >= 2; }));
+  orvane::testing::spinFor(100ms);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first+", "first-"}));
+
+  // Dropped: the server's grab goes with it, so another client can take the chord.
+  first.reset();
+  syncServices();
+  static int errors = 0;
+  errors = 0;
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return ++errors, 0; });
+  XGrabKey(client_, XKeysymToKeycode(client_, XK_d), ControlMask | Mod1Mask | Mod4Mask, DefaultRootWindow(client_),
+           False, GrabModeAsync, GrabModeAsync);
+  XSync(client_, False);
+  XSetErrorHandler(previous);
+  EXPECT_EQ(errors, 0);
 }
 
 }  // namespace

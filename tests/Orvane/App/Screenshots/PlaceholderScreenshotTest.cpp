@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Orvane/Shell/ScreenCatalogue.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
 #include "ScreenshotHarness.h"
 
@@ -9,7 +10,7 @@ namespace {
 // A screen without a view of its own yet shows its name at its size, in the Theme's colours.
 TEST(PlaceholderScreenshot, AScreenWithoutItsViewShowsItsNameAtItsSize) {
   ScreenshotHarness harness;
-  const platform::Size size = PlaceholderScreenViews::defaultSize(ScreenKind::onboarding);
+  const platform::Size size = ScreenCatalogue::of(ScreenKind::onboarding).defaultSize;
   auto view = harness.screenViews().hostScreen(ScreenKind::onboarding, nullptr, size);
   auto window = harness.showInWindow(view, "Placeholder", size);
   const Screenshot shot = harness.capture(*window, "placeholder-onboarding");

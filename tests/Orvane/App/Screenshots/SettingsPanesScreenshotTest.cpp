@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include "Orvane/Shell/ScreenCatalogue.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
 #include "Platform/Desktop/DesktopWindow.h"
 #include "ScreenFixture.h"
@@ -33,7 +34,7 @@ class SettingsPanesScreenshotTest : public ::testing::Test, public ScreenFixture
 
   Screenshot shoot(ScreenKind kind, const std::string& name) {
     auto view = views.makeView(kind, std::make_shared<HostWindowRef>());
-    window = harness.showInWindow(view, name, PlaceholderScreenViews::defaultSize(kind));
+    window = harness.showInWindow(view, name, ScreenCatalogue::of(kind).defaultSize);
     Screenshot shot = harness.capture(*window, name);
     EXPECT_EQ(shot.image.width(), 450);
     EXPECT_FALSE(shot.isBlank());

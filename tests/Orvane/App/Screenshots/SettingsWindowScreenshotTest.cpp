@@ -74,7 +74,8 @@ TEST_F(SettingsWindowScreenshotTest, ClosedAndShownAgainThePanesKeepTheirModelsA
   standard.set("useDisplayTypes", platform::PrefValue(std::string("Only External Displays")));
   standard.set("showDockIcon", platform::PrefValue(true));
   int restarts = 0;
-  mac.center().addObserver(this, "restartOrvane", [&](const platform::Notification&) { ++restarts; });
+  const platform::Observation restartsHeard =
+      mac.center().addObserver("restartOrvane", [&](const platform::Notification&) { ++restarts; });
 
   controller.show();
   auto window = controller.window();
@@ -94,7 +95,6 @@ TEST_F(SettingsWindowScreenshotTest, ClosedAndShownAgainThePanesKeepTheirModelsA
   EXPECT_EQ(&quickScreenOf(controller.paneView("general"))->model(), general);
   EXPECT_EQ(restarts, 1);
   EXPECT_EQ(activation.policies, std::vector<platform::ActivationPolicy>{platform::ActivationPolicy::Regular});
-  mac.center().removeObserver(this);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "Orvane/App/ScreenServices.h"
 #include "Orvane/Screens/ShortcutsPane.h"
+#include "Orvane/Shell/ScreenCatalogue.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Platform/Desktop/DesktopInput.h"
@@ -41,7 +42,7 @@ struct PaneUnderTest {
         registry(registrar) {
     auto pane = std::make_shared<ShortcutsPane>(registry, 450);
     model = pane;
-    const platform::Size fallback = PlaceholderScreenViews::defaultSize(ScreenKind::shortcutsPane);
+    const platform::Size fallback = ScreenCatalogue::of(ScreenKind::shortcutsPane).defaultSize;
     view = harness.screenViews().hostScreen(ScreenKind::shortcutsPane, pane, fallback);
     window = harness.showInWindow(view, "Shortcuts", fallback);
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Orvane/Screens/SupportScreen.h"
+#include "Orvane/Shell/ScreenCatalogue.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
 #include "Platform/Desktop/QmlScreenHost.h"
 #include "support/QuickScreens.h"
@@ -79,7 +80,7 @@ class SupportScreenshotTest : public ::testing::Test {
     settings.host = server.baseUrl();
     settings.address = "help@example.org";
     screen = std::make_shared<SupportScreen>(harness.loop(), http, workspace, settings);
-    const platform::Size size = PlaceholderScreenViews::defaultSize(ScreenKind::support);
+    const platform::Size size = ScreenCatalogue::of(ScreenKind::support).defaultSize;
     view = harness.screenViews().hostScreen(ScreenKind::support, screen, size);
     return harness.showInWindow(view, "Support", size);
   }

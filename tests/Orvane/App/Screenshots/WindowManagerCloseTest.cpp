@@ -73,7 +73,8 @@ TEST(WindowManagerClose, TheOnboardingClosedDuringThePromptEndsAsByItsCloseButto
 TEST(WindowManagerClose, TheSettingsWindowReopensWithItsPanesLoadedFromWhatIsStored) {
   DesktopAppFixture app(ORVANE_TEST_RESOURCES, kSeen);
   int restarts = 0;
-  app.platform->center.addObserver(&restarts, "restartOrvane", [&](const platform::Notification&) { ++restarts; });
+  auto restartObservation =
+      app.platform->center.addObserver("restartOrvane", [&](const platform::Notification&) { ++restarts; });
   app.delegate().showPreferences();
   auto* settings = app.delegate().preferencesWindowController();
   ASSERT_NE(settings, nullptr);
@@ -104,7 +105,7 @@ TEST(WindowManagerClose, TheSettingsWindowReopensWithItsPanesLoadedFromWhatIsSto
   EXPECT_EQ(reopened->value("useDisplayTypes").toString(), "Only External Displays");
   EXPECT_EQ(restarts, restartsBefore + 1);
   EXPECT_NE(ScreenshotHarness::itemShowing(*window, "Only External Displays"), nullptr);
-  app.platform->center.removeObserver(&restarts);
+  restartObservation.reset();
 }
 
 TEST(WindowManagerClose, TheSupportWindowLetsGoOfItsScreen) {

@@ -1,21 +1,21 @@
-#include "Platform/Input.h"
+#include "Platform/Sim/SimHotKeyChain.h"
 
 #include <utility>
 #include <vector>
 
-namespace orvane::platform {
+namespace orvane::sim {
 
-Observation HotKeyHandlerChain::add(HotKeyHandler handler) {
+platform::Observation HotKeyHandlerChain::add(HotKeyChainHandler handler) {
   const std::uint64_t id = nextId_++;
-  handlers_->emplace(id, std::make_shared<HotKeyHandler>(std::move(handler)));
+  handlers_->emplace(id, std::make_shared<HotKeyChainHandler>(std::move(handler)));
   std::weak_ptr<Handlers> weak = handlers_;
-  return Observation([weak, id] {
+  return platform::Observation([weak, id] {
     if (auto handlers = weak.lock()) handlers->erase(id);
   });
 }
 
 HotKeyStatus HotKeyHandlerChain::dispatch(const HotKeyEvent& event) {
-  std::vector<std::pair<std::uint64_t, std::shared_ptr<HotKeyHandler>>> chain(handlers_->rbegin(),
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<HotKeyChainHandler>>> chain(handlers_->rbegin(),
                                                                                 handlers_->rend());
   for (const auto& [id, handler] : chain) {
     // A handler removed by an earlier one in this walk no longer runs.
@@ -26,4 +26,4 @@ HotKeyStatus HotKeyHandlerChain::dispatch(const HotKeyEvent& event) {
   return kHotKeyNotHandled;
 }
 
-}  // namespace orvane::platform
+}  // namespace orvane::sim

@@ -1,5 +1,3 @@
-#include "Platform/Desktop/X11HotKeyChains.h"
-
 #include <gtest/gtest.h>
 
 #include "Orvane/Engine/NotificationNames.h"
@@ -70,7 +68,8 @@ class FakeBrightness final : public BrightnessControl {
   int moves = 0;
 };
 
-class X11HotKeyChainsTest : public test::XvfbTest {
+// The desktop input over the X11 hot keys.
+class DesktopHotKeysTest : public test::XvfbTest {
  protected:
   void SetUp() override {
     XvfbTest::SetUp();
@@ -88,7 +87,7 @@ class X11HotKeyChainsTest : public test::XvfbTest {
   std::unique_ptr<DesktopInput> input_;
 };
 
-TEST_F(X11HotKeyChainsTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
+TEST_F(DesktopHotKeysTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   sim::InMemoryPreferences store;
   ShortcutRegistrar registrar(*input_, store, ShortcutRegistrar::applicationShortcuts());
   ASSERT_TRUE(registrar.isRegistered("toggleOrvane"));
@@ -116,11 +115,11 @@ TEST_F(X11HotKeyChainsTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   EXPECT_EQ(toggles, 1);
 }
 
-TEST(X11HotKeyChainsWithoutADisplayTest, EveryHotKeyIsRefused) {
-  HotKeyHandlerChain pressed, released;
-  X11HotKeyChains chains(nullptr, pressed, released);
-  EXPECT_FALSE(chains.registerHotKey(0x09, 0x1900, {1, 1}).active());
-  EXPECT_FALSE(chains.registerHotKey(144, 0, {144, 144}).active());
+TEST(DesktopHotKeysWithoutADisplayTest, EveryHotKeyIsRefused) {
+  sim::SimMac mac;
+  DesktopInput input(mac.loop(), nullptr);
+  EXPECT_FALSE(input.registerHotKey({0x09, 0x1900}, [](KeyPhase) {}).active());
+  EXPECT_FALSE(input.registerHotKey({144, 0}, [](KeyPhase) {}).active());
 }
 
 // With simulated displays, on virtual time: the shell's repeat alone decides how often a held
@@ -141,16 +140,15 @@ TEST(SimulatedBrightnessKeysTest, APressStepsOnceAndOncePerTenthOfASecondHeldAnd
       SimulatedBrightnessKeys simulated(input, panel, [] { return std::vector<DisplayId>{1}; });
       const Platform platform = withInput(mac.platform(), mac.loop(), center, input);
       BrightnessHotKeys keys(platform);
-      keys.registerBrightnessHotKey(0);
-      keys.registerBrightnessHotKey(1);
       std::vector<float> seenAtEachPost;
-      center.addObserver(&seenAtEachPost, std::string(notification_names::systemBrightnessChanged),
-                         [&](const Notification&) { seenAtEachPost.push_back(panel.levels[1]); });
+      const auto seen = center.addObserver(notification_names::systemBrightnessChanged,
+                                           [&](const Notification&) { seenAtEachPost.push_back(panel.levels[1]); });
       const int direction = keyCode == BrightnessHotKeys::kBrightnessUpKeyCode ? 1 : -1;
 
-      input.pressedChain().dispatch(HotKeyEvent{{keyCode, keyCode}});
+      // Without an X display no key comes: the shell hears the press and the release directly.
+      keys.hotKeyPressed(direction);
       mac.advance(c.held);
-      input.releasedChain().dispatch(HotKeyEvent{{keyCode, keyCode}});
+      keys.keyUp();
       mac.advance(1s);
 
       ASSERT_EQ(static_cast<int>(seenAtEachPost.size()), c.steps);
@@ -160,22 +158,21 @@ TEST(SimulatedBrightnessKeysTest, APressStepsOnceAndOncePerTenthOfASecondHeldAnd
                         0.5f + static_cast<float>(direction * (i + 1)) * SimulatedBrightnessKeys::kStep);
       }
       EXPECT_FLOAT_EQ(panel.levels[2], 0.5f);  // not built in
-      center.removeObserver(&seenAtEachPost);
     }
   }
 }
 
 // The shell's hot-key path on the simulated Mac's services, with this input and this loop.
-class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
+class ShellOnTheDesktopTest : public DesktopHotKeysTest {
  protected:
   void SetUp() override {
-    X11HotKeyChainsTest::SetUp();
+    DesktopHotKeysTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     platform_ = std::make_unique<Platform>(withInput(mac_.platform(), loop_, center_, *input_));
     brightness_ = std::make_unique<BrightnessHotKeys>(*platform_);
     brightness_->registerBrightnessHotKey(0);
     brightness_->registerBrightnessHotKey(1);
-    center_.addObserver(this, std::string(notification_names::systemBrightnessChanged),
+    stepsObservation_ = center_.addObserver(notification_names::systemBrightnessChanged,
                         [this](const Notification& note) {
                           steps_.push_back(std::get<std::int64_t>(
                               note.userInfo.at(std::string(notification_names::directionKey))));
@@ -184,9 +181,9 @@ class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
     syncServices();
   }
   void TearDown() override {
-    center_.removeObserver(this);
+    stepsObservation_.reset();
     brightness_.reset();
-    X11HotKeyChainsTest::TearDown();
+    DesktopHotKeysTest::TearDown();
   }
 
   sim::SimMac mac_;
@@ -194,6 +191,7 @@ class ShellOnTheDesktopTest : public X11HotKeyChainsTest {
   std::unique_ptr<Platform> platform_;
   std::unique_ptr<BrightnessHotKeys> brightness_;
   std::vector<std::int64_t> steps_;
+  platform::Observation stepsObservation_;
   std::function<void()> onStep_;
 };
 
@@ -205,7 +203,7 @@ TEST_F(ShellOnTheDesktopTest, AHeldBrightnessKeyStepsEveryTenthOfASecondUntilRel
   // Once the release has reached the program (heard in the same turn as the chain that stops
   // the repeat), no step may follow.
   bool released = false;
-  auto heard = hotKeys_->observe([&](const X11HotKeys::Event& e) { released = released || !e.pressed; });
+  auto heard = hotKeys_->observeReleases([&] { released = true; });
   key(XF86XK_MonBrightnessDown, false);
   ASSERT_TRUE(orvane::testing::spinUntil([&] { return released; }));
   const auto held = steps.size();
