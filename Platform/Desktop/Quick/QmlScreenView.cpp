@@ -93,6 +93,14 @@ QmlScreenView::QmlScreenView(std::shared_ptr<QQmlEngine> engine, QString name, V
 QmlScreenView::~QmlScreenView() {
   // The item goes before its window, the context and the model it binds.
   delete root_.data();
+  if (!window_.isNull()) {
+    // The software renderer keeps a picture's texture for as long as Qt Quick caches the picture,
+    // through the loss of its last window and past the end of the process. Dropping the pictures
+    // that no item shows queues their textures for deletion, which a frame's sync carries out:
+    // one frame of the now empty window.
+    window_->releaseResources();
+    window_->grabWindow();
+  }
   delete window_.data();
 }
 

@@ -14,7 +14,7 @@ TEST(ProcessMemory, GivesBackTheCodeOfLibrariesLoadedSinceAndTheyStillRun) {
   const auto before = ProcessMemory::loadedObjects();
   EXPECT_EQ(ProcessMemory::giveBack(before), 0u);
 
-  void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  void* const library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << ::dlerror();
   using Version = const char* (*)();
   auto version = reinterpret_cast<Version>(::dlsym(library, "curl_version"));
@@ -24,7 +24,8 @@ TEST(ProcessMemory, GivesBackTheCodeOfLibrariesLoadedSinceAndTheyStillRun) {
 
   EXPECT_GT(ProcessMemory::giveBack(before), 0u);
   EXPECT_EQ(version(), first);
-  ::dlclose(library);
+  // Left loaded, as the program leaves libcurl: unloading it would unmap the globals through
+  // which its TLS and name-service libraries still reach what they allocated when loaded.
 }
 
 }  // namespace
