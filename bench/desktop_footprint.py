@@ -396,8 +396,11 @@ def build_analytics(binary, port):
     release = os.path.dirname(os.path.dirname(os.path.abspath(binary)))
     folder = release + "-analytics"
     jobs = os.environ.get("ORVANE_BENCH_JOBS", "3")
+    # The release preset's compiler, flags and ccache: only what the service's address reaches is
+    # compiled anew.
     configure = ["cmake", "-S", SOURCE, "-B", folder, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                 "-DCMAKE_CXX_COMPILER=g++", "-DORVANE_BUILD_TESTS=OFF", "-DORVANE_BUILD_BENCH=OFF",
+                 "-DCMAKE_CXX_COMPILER=g++", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache",
+                 f"-DCMAKE_CXX_FLAGS=-fmacro-prefix-map={SOURCE}/=", "-DORVANE_BUILD_TESTS=OFF", "-DORVANE_BUILD_BENCH=OFF",
                  f"-DTALLYMERE_BASE_URL=http://127.0.0.1:{port}/", "-DTALLYMERE_SDK_IDENTIFIER=footprint"]
     try:
         subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)

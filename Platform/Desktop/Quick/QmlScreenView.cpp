@@ -1,5 +1,6 @@
 #include "Platform/Desktop/Quick/QmlScreenView.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,7 +94,7 @@ QmlScreenView::QmlScreenView(std::shared_ptr<QQmlEngine> engine, QString name, V
 QmlScreenView::~QmlScreenView() {
   // The item goes before its window, the context and the model it binds.
   delete root_.data();
-  if (!window_.isNull()) {
+  if (!window_.isNull() && QCoreApplication::instance() != nullptr) {
     // The software renderer keeps a picture's texture for as long as Qt Quick caches the picture,
     // through the loss of its last window and past the end of the process. Dropping the pictures
     // that no item shows queues their textures for deletion, which a frame's sync carries out:
