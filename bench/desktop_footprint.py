@@ -402,6 +402,13 @@ def build_analytics(binary, port):
                  "-DCMAKE_CXX_COMPILER=g++", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache",
                  f"-DCMAKE_CXX_FLAGS=-fmacro-prefix-map={SOURCE}/=", "-DORVANE_BUILD_TESTS=OFF", "-DORVANE_BUILD_BENCH=OFF",
                  f"-DTALLYMERE_BASE_URL=http://127.0.0.1:{port}/", "-DTALLYMERE_SDK_IDENTIFIER=footprint"]
+    # Unity batches as the release build has them, if it has.
+    try:
+        with open(os.path.join(release, "CMakeCache.txt")) as f:
+            if any(line.strip() == "CMAKE_UNITY_BUILD:BOOL=ON" for line in f):
+                configure.append("-DCMAKE_UNITY_BUILD=ON")
+    except OSError:
+        pass
     try:
         subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", folder, "--target", "orvane", "-j", jobs], check=True,
