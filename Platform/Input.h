@@ -12,9 +12,6 @@
 
 namespace orvane::platform {
 
-// The kind of event the application is handling now.
-enum class EventType { LeftMouseUp, RightMouseUp, KeyDown, KeyUp, SystemDefined, Other };
-
 // A system-defined event (event type 14): media and brightness keys among others. Subtype 8
 // carries the auxiliary control buttons in data1.
 struct SystemDefinedEvent {
@@ -42,14 +39,12 @@ inline constexpr std::uint32_t kHotKeyShift = 0x0200;
 inline constexpr std::uint32_t kHotKeyOption = 0x0800;
 inline constexpr std::uint32_t kHotKeyControl = 0x1000;
 
-// The application's input: the event it handles now, the pointer, system-wide hot keys and the
-// system-defined events that pass through it.
+// The application's input: the pointer, system-wide hot keys and the system-defined events that
+// pass through it.
 class Input {
  public:
   virtual ~Input() = default;
 
-  // The event being handled now; nullopt outside event handling.
-  virtual std::optional<EventType> currentEvent() const = 0;
   // The pointer in global coordinates.
   virtual Point mouseLocation() const = 0;
 

@@ -61,7 +61,7 @@ struct Platform {
   CrashReporter& crashReporter;
   Updater& updater;
   StatusBar& statusBar;
-  Input& input;  // current event, pointer, hot keys, system-defined events
+  Input& input;  // pointer, hot keys, system-defined events
   ShapeLayers& shapeLayers;
 };
 

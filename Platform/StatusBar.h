@@ -1,8 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "Platform/Geometry.h"
@@ -10,37 +10,43 @@
 
 namespace orvane::platform {
 
-// An item in the system's status bar: a button with an image, and a menu that the application
-// attaches only while it wants a click to open it. Main loop only.
+// A click on a status item's button: the mouse button released and the modifier keys held then
+// (the kModifier* flags of Menu.h).
+struct StatusItemClick {
+  enum class Button { left, right };
+  Button button = Button::left;
+  std::uint32_t modifiers = 0;
+  friend bool operator==(const StatusItemClick&, const StatusItemClick&) = default;
+};
+
+// An item in the system's status bar: a button with an image that reports its clicks and opens
+// the application's menus beside itself. Main loop only.
 class StatusItem {
  public:
+  using Click = StatusItemClick;
+
   virtual ~StatusItem() = default;
 
-  // An item may come without a button: it then shows nothing and sends no action.
+  // An item may come without a button: it then shows nothing, reports no click and opens no menu.
   virtual bool hasButton() const = 0;
-  // The button sends this on left-mouse-up and right-mouse-up (the application's current
-  // event says which). Without a menu attached.
-  virtual void setAction(std::function<void()> action) = 0;
+  // Called with each click on the button; not while a menu of the item is open (a click then
+  // only closes the menu).
+  virtual void setClickHandler(std::function<void(Click)> handler) = 0;
 
   // Sets the named image, drawn at `size`; false (and the previous image stays) when there is
   // no image of that name or no button.
   virtual bool setImage(std::string_view name, Size size) = 0;
   // A template image is drawn in the bar's own colour; otherwise in the image's colours.
   virtual void setImageIsTemplate(bool isTemplate) = 0;
-  // The name of the button's effective appearance (e.g. "NSAppearanceNameVibrantDark"); empty
-  // without a button.
-  virtual std::string appearanceName() const = 0;
+  // Whether the bar the item shows in is dark (a template image is drawn light on it).
+  virtual bool barIsDark() const = 0;
 
-  // The attached menu (null detaches). With a menu attached, a click opens it instead of
-  // sending the action.
-  virtual void setMenu(MenuRef menu) = 0;
-  virtual MenuRef menu() const = 0;
-
-  // Clicks the button. With a menu attached it opens the menu and returns only when the menu
-  // has closed; meanwhile the main loop tracks (default-mode timers wait, posted work runs and
-  // may change the open menu, which follows), and the chosen item's action runs after the menu
-  // closed, before this returns. Without a menu it sends the action.
-  virtual void performClick() = 0;
+  // Opens the menu at the item and returns only when it has closed; meanwhile the main loop
+  // tracks (default-mode timers wait, posted work runs and may change the menu, which the open
+  // menu follows, and a slider dragged in it records its value in the model), and the chosen
+  // item's action runs after the menu closed, before this returns. Without a button nothing
+  // opens.
+  virtual void openMenu(Menu& menu) = 0;
 };
 
 using StatusItemRef = std::shared_ptr<StatusItem>;

@@ -91,18 +91,11 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
   DesktopScreenViews screenViews(desktop.windows(), desktop.screenHost());
   OrvaneApplication application(platform, std::move(settings), {.screenHost = &screenViews});
   AppDelegate& delegate = application.delegate();
-  const SetCurrentEvent setCurrentEvent = [&input = desktop.input()](std::optional<platform::EventType> event) {
-    input.setCurrentEvent(event);
-  };
-  instance.listen([&delegate, &setCurrentEvent](platform::desktop::InstanceRequest request) {
-    answerLaterStart(delegate, setCurrentEvent, request);
-  });
+  instance.listen([&delegate](platform::desktop::InstanceRequest request) { answerLaterStart(delegate, request); });
   application.launch();
   // Once the event loop runs: the tray icon exists then, and the menu's own loop does not hold
   // up the launch.
-  platform.main.post([&delegate, &setCurrentEvent, request = launch.request] {
-    answerOwnStart(delegate, setCurrentEvent, request);
-  });
+  platform.main.post([&delegate, request = launch.request] { answerOwnStart(delegate, request); });
 
   auto& running = desktop.application();
   if (!running.hasTerminated()) QApplication::exec();

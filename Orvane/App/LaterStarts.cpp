@@ -7,33 +7,22 @@ namespace orvane {
 
 using platform::desktop::InstanceRequest;
 
-namespace {
-
-// The Dock menu's item, chosen: inside its event.
-void chooseDockItem(const SetCurrentEvent& setCurrentEvent, const std::function<void()>& action) {
-  setCurrentEvent(platform::EventType::Other);
-  action();
-  setCurrentEvent(std::nullopt);
-}
-
-}  // namespace
-
-void answerLaterStart(AppDelegate& delegate, const SetCurrentEvent& setCurrentEvent, InstanceRequest request) {
+void answerLaterStart(AppDelegate& delegate, InstanceRequest request) {
   switch (request) {
     case InstanceRequest::start:
       platform::desktop::SystemLog::notice("Orvane was started again; this one keeps running");
       return;
     case InstanceRequest::toggle:
-      chooseDockItem(setCurrentEvent, [&delegate] { delegate.toggleOrvane(); });
+      delegate.toggleOrvane();
       return;
     case InstanceRequest::openMenu:
-      chooseDockItem(setCurrentEvent, [&delegate] { delegate.openOrvaneMenuFromDock(); });
+      delegate.openOrvaneMenuFromDock();
       return;
   }
 }
 
-void answerOwnStart(AppDelegate& delegate, const SetCurrentEvent& setCurrentEvent, InstanceRequest request) {
-  if (request == InstanceRequest::openMenu) answerLaterStart(delegate, setCurrentEvent, request);
+void answerOwnStart(AppDelegate& delegate, InstanceRequest request) {
+  if (request == InstanceRequest::openMenu) answerLaterStart(delegate, request);
 }
 
 }  // namespace orvane

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <functional>
-#include <optional>
-
 #include "Platform/Desktop/SingleInstanceMessage.h"
-#include "Platform/Input.h"
 
 namespace orvane {
 
@@ -12,19 +8,15 @@ class AppDelegate;
 
 // The Dock menu's Linux counterpart: the application entry's actions ("Toggle Orvane", "Open
 // Orvane Preferences") start the program again with an argument, and the copy that runs does what
-// the Dock menu's item does. A Dock menu's item acts inside the event of its choice (the status
-// button's click handling wants one), so the answer runs with `setCurrentEvent` saying so.
-using SetCurrentEvent = std::function<void(std::optional<platform::EventType>)>;
+// the Dock menu's item does.
 
 // A later start's request, in the copy that runs: a toggle is the Dock menu's first item
 // (toggleOrvane); "open the menu" its second (openOrvaneMenuFromDock, which opens the status
 // menu); a plain start is only noted in the system log.
-void answerLaterStart(AppDelegate& delegate, const SetCurrentEvent& setCurrentEvent,
-                      platform::desktop::InstanceRequest request);
+void answerLaterStart(AppDelegate& delegate, platform::desktop::InstanceRequest request);
 
 // The request of the start that became the running copy, once it has launched: the status menu
 // opens; a toggle is dropped, as the launch itself decides whether the boost goes on.
-void answerOwnStart(AppDelegate& delegate, const SetCurrentEvent& setCurrentEvent,
-                    platform::desktop::InstanceRequest request);
+void answerOwnStart(AppDelegate& delegate, platform::desktop::InstanceRequest request);
 
 }  // namespace orvane

@@ -9,6 +9,7 @@
 #include "Orvane/Shell/AppDelegate.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ControlMailbox.h"
+#include "Orvane/Shell/RingLight.h"
 #include "Orvane/Shell/RingLightNSView.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 
@@ -270,7 +271,7 @@ void SimulationDriver::pollShell() {
     shownIcon_ = icon;
   }
   std::map<const void*, double> opacities;
-  if (const auto& windows = delegate().ringLightWindows()) {
+  if (const auto& windows = delegate().ringLight().ringLightWindows()) {
     for (const auto& entry : *windows) {
       const auto& layer = entry.layerView->nsView()->ringLightLayer();
       if (!layer) continue;

@@ -8,10 +8,11 @@
 #include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Engine/TechnicalLog.h"
 #include "Orvane/Shell/Battery.h"
+#include "Orvane/Shell/BatteryAutomations.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ControlMailbox.h"
 #include "Orvane/Shell/InstallHitCounter.h"
-#include "Orvane/Shell/RingLightNSView.h"
+#include "Orvane/Shell/RingLight.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Orvane/Shell/UnsupportedAppsChecker.h"
 
@@ -25,17 +26,17 @@ AppDelegate::AppDelegate(const platform::Platform& platform, OrvaneMainFactory m
       platform_(platform),
       battery_(std::make_unique<Battery>(platform)),
       launchType_(preference_keys::launchType.in(platform.preferences.standard())),
-      turnOffBelowBatteryDefaults_(preference_keys::turnOffBelowBattery.in(platform.preferences.standard())),
-      turnOffBelowBatteryPercentageDefaults_(
-          preference_keys::turnOffBelowBatteryPercentage.in(platform.preferences.standard())),
-      turnOffOnLowPowerModeDefaults_(preference_keys::turnOffOnLowPowerMode.in(platform.preferences.standard())),
+      batteryAutomations_(
+          std::make_unique<BatteryAutomations>(*battery_, platform.preferences.standard(), platform.center)),
       orvaneMain_(makeOrvaneMain()),
       unsupportedAppsChecker_(std::make_unique<UnsupportedAppsChecker>(platform.workspace)),
       placeholderViews_(platform.windows),
       presenter_(platform.windows, platform.screens, platform.main,
                  [&input = platform.input] { return input.mouseLocation(); }),
       brightnessHotKeys_(std::make_unique<BrightnessHotKeys>(platform)),
-      orvaneModifier_(platform.windows, seams_.orvaneMetalView) {
+      ringLight_(std::make_unique<RingLight>(platform, seams_.orvaneMetalView, [this] {
+        if (statusItem_) statusItem_->rebuildAttachedMenu();
+      })) {
   technicalLog("process start");
   platform_.crashReporter.start();
   analytics_ = seams_.configureAnalytics ? seams_.configureAnalytics() : nullptr;
@@ -62,17 +63,34 @@ AppDelegate::AppDelegate(const platform::Platform& platform, OrvaneMainFactory m
   controlMailbox_->start();
   shortcutRegistrar_ = std::make_unique<ShortcutRegistrar>(platform_.input, standardDefaults(),
                                                            ShortcutRegistrar::applicationShortcuts());
+  statusItem_ = std::make_unique<StatusItemController>(
+      platform_, *orvaneMain_, *unsupportedAppsChecker_, *shortcutRegistrar_,
+      StatusItemController::ShellActions{
+          .showOnboarding = guarded(&AppDelegate::showOnboarding),
+          .showSupport = guarded(&AppDelegate::showSupport),
+          .showPreferences = guarded(&AppDelegate::showPreferences),
+          .checkForUpdates = guarded(&AppDelegate::checkForUpdates),
+          .quitOrvane = guarded(&AppDelegate::quitOrvane),
+          .addRingLightMenu = [&ringLight = *ringLight_](std::vector<platform::MenuItem>& items) {
+            ringLight.addRingLightMenu(items);
+          },
+      });
   registerShortcutHandlers();
   // A monitor made only to ask whether there is a battery; it goes at once.
-  if (Battery(platform_).hasBattery()) subscribeToBattery();
+  if (Battery(platform_).hasBattery()) batteryAutomations_->subscribeToBattery();
 
   screenParameters_ = platform_.screens.observeScreenParameters(
       [this](const platform::ScreenParametersChange&) { applicationDidChangeScreenParameters(); });
 }
 
 AppDelegate::~AppDelegate() {
-  observations_.clear();
-  hideRingLight();
+  ringLight_->hideRingLight();
+}
+
+void AppDelegate::addObservers() {
+  statusItem_->addObservers();
+  brightnessHotKeys_->registerBrightnessHotKey(0);
+  brightnessHotKeys_->registerBrightnessHotKey(1);
 }
 
 std::function<void()> AppDelegate::guarded(void (AppDelegate::*method)()) {

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "Orvane/Engine/LaunchType.h"
-#include "Orvane/Screens/OrvaneModifier.h"
 #include "Orvane/Shell/FittedModalWindow.h"
 #include "Orvane/Shell/ModalWindowPresenter.h"
-#include "Orvane/Shell/RingLightView.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Orvane/Shell/ShellSeams.h"
-#include "Orvane/Shell/StatusMenu.h"
+#include "Orvane/Shell/StatusItemController.h"
 #include "Platform/Lifetime.h"
 #include "Platform/Observation.h"
 #include "Platform/Platform.h"
@@ -26,35 +24,26 @@ namespace orvane {
 
 class Analytics;
 class Battery;
+class BatteryAutomations;
 class BrightnessHotKeys;
 class ControlMailbox;
 class OrvaneMain;
-class RingLightLayerView;
-class RingLightNSView;
+class RingLight;
 class ShortcutRegistrar;
 class UnsupportedAppsChecker;
 
 // The application's delegate: the hub of the shell and the life of the process. Its construction
 // is the start-up sequence that brings up every service; launching decides whether to switch
 // the boost on; termination stops it. It owns the shell's long-lived services (the battery
-// monitor, the unsupported-apps checker, the status item with its menus, the global shortcuts,
-// the brightness hot keys, the control mailbox's poll, the ring light, the modal windows and the
-// settings window) and turns platform events into the application's notification names; it
-// talks to the engine almost only through those names. Main loop only. Its methods are spread
-// over files named by concern (AppDelegateLaunch.cpp, AppDelegateBattery.cpp,
-// AppDelegateMenus.cpp, AppDelegateShortcuts.cpp, AppDelegateRingLight.cpp,
-// AppDelegateWindows.cpp).
+// monitor and its automations, the unsupported-apps checker, the status item with its menus, the
+// global shortcuts, the brightness hot keys, the control mailbox's poll, the ring light, the
+// modal windows and the settings window) and turns platform events into the application's
+// notification names; it talks to the engine almost only through those names. Main loop only.
+// Its methods are spread over files named by concern (AppDelegateLaunch.cpp,
+// AppDelegateShortcuts.cpp, AppDelegateWindows.cpp); the status item, the ring light and the
+// battery automations are classes of their own beside it.
 class AppDelegate final : public platform::ApplicationDelegate {
  public:
-  // One ring-light window: its content view (hosting the ring's view, with the "Orvane" look)
-  // and the values it shows.
-  struct RingLightWindow {
-    platform::WindowRef window;
-    platform::ViewRef hostingView;
-    RingLightView rootView;
-    std::shared_ptr<RingLightLayerView> layerView;
-  };
-
   // Makes the engine when start-up reaches it.
   using OrvaneMainFactory = std::function<std::shared_ptr<OrvaneMain>()>;
 
@@ -74,54 +63,6 @@ class AppDelegate final : public platform::ApplicationDelegate {
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
-  // ---- Battery automations (AppDelegateBattery.cpp) ----
-  // Subscribes the two rules to the delegate's monitor; each runs at once with the current
-  // value and then at every value the monitor publishes. Called once, when a monitor reports a
-  // battery.
-  void subscribeToBattery();
-  // The battery rule: with "turnOffBelowBattery" on, a charge at or below the threshold stops
-  // the boost, whatever the charge state.
-  void batteryPercentageChanged(std::int64_t percentage);
-  // The Low Power Mode rule: with "turnOffOnLowPowerMode" on, entering Low Power Mode stops the
-  // boost; leaving it does nothing.
-  void lowPowerModeChanged(bool isLowPowerModeEnabled);
-
-  Battery& battery() { return *battery_; }
-  UnsupportedAppsChecker& unsupportedAppsChecker() { return *unsupportedAppsChecker_; }
-
-  // ---- Status item and menus (AppDelegateMenus.cpp) ----
-  // The status item, created when launching finishes: left and right mouse-up send
-  // statusBarButtonClicked; the uncoloured icon.
-  void createMenuBarItem();
-  // Left click: a fresh menu is attached, built, opened (until it closes) and detached again.
-  // Right click: the boost toggles and no menu opens. No current event: nothing.
-  void statusBarButtonClicked();
-  // Chooses and sets the icon, then rebuilds the attached menu.
-  void updateStatusBarIcon(bool coloured);
-  // Empties the menu and builds the status menu into it; no menu: nothing.
-  void updateMenu(platform::Menu* withThisMenu);
-  // updateMenu with the status item's current menu (attached only while it is open).
-  void rebuildAttachedMenu();
-  bool isLightMenuBar() const;
-  // What the menus read, now.
-  StatusMenu statusMenu();
-  platform::MenuRef applicationDockMenu();
-  void openOrvaneMenuFromDock();
-  // The observers of "orvaneStatusUpdated" and "regularBrightnessUpdated", then the two
-  // brightness hot keys.
-  void addObservers();
-  void orvaneStatusUpdated();
-  void regularBrightnessUpdated(const platform::Notification& notification);
-
-  // Menu actions.
-  void toggleOrvane();
-  void toggleEclipse();
-  void restartOrvane();
-  void resetOnboarding();
-  void checkForUpdates();
-  // Asks the application to terminate (which asks applicationShouldTerminate).
-  void quitOrvane();
-
   // ---- Start-up and termination (AppDelegateLaunch.cpp) ----
   // Offers to move the application into an Applications folder, unless it runs from a build
   // folder (a bundle path containing "Xcode").
@@ -136,22 +77,28 @@ class AppDelegate final : public platform::ApplicationDelegate {
   // The one relay of the platform's screen change: posts "applicationDidChangeScreenParameters",
   // then asks the engine to follow the brightness.
   void applicationDidChangeScreenParameters();
-  // The Dock icon and application menu (activation policy regular), remembered as shown; or
-  // none (accessory), remembered as hidden.
-  void showDockIcon();
-  void hideDockIcon();
-  // Seconds since the system booted; 0 when the boot time cannot be read.
-  double secondsSinceBoot() const;
-  // A launch at login: what the system says when it can tell, else less than 200 s since boot.
-  // Evaluated afresh at every use.
-  bool launchedAtLogin() const;
-  // The launch decision's text and whether it enables.
+  // The launch decision's text and whether it enables: a manual launch enables; a launch at
+  // login (what the system says when it can tell, else less than 200 s since boot, evaluated
+  // afresh at every use) does as the launch type says.
   struct LaunchDecision {
     std::string text;
     bool enable = false;
   };
   LaunchDecision launchDecision() const;
-  LaunchType launchType() const { return launchType_.get(); }
+
+  // ---- The status item and its menus (StatusItemController) ----
+  StatusItemController& statusItem() { return *statusItem_; }
+  // The status item, when launching finishes.
+  void createMenuBarItem() { statusItem_->createMenuBarItem(); }
+  // The icon's and the open menu's observers, then the two brightness hot keys.
+  void addObservers();
+  // The menus' actions that other parts of the program take too.
+  void toggleOrvane() { statusItem_->toggleOrvane(); }
+  platform::MenuRef applicationDockMenu() { return statusItem_->applicationDockMenu(); }
+  void openOrvaneMenuFromDock() { statusItem_->openOrvaneMenuFromDock(); }
+  void checkForUpdates();
+  // Asks the application to terminate (which asks applicationShouldTerminate).
+  void quitOrvane();
 
   // ---- Modal windows and the settings window (AppDelegateWindows.cpp) ----
   // Each closes the kind's open window first, then presents a new one with a new screen.
@@ -164,40 +111,14 @@ class AppDelegate final : public platform::ApplicationDelegate {
   const std::shared_ptr<FittedModalWindow>& windowRef_Onboarding() const { return windowRef_Onboarding_; }
   const std::shared_ptr<FittedModalWindow>& windowRef_V2Onboarding() const { return windowRef_V2Onboarding_; }
   SettingsWindowController* preferencesWindowController() const { return preferencesWindowController_.get(); }
-  ModalWindowPresenter& presenter() { return presenter_; }
 
-  // ---- Brightness keys, shortcuts and the mailbox (AppDelegateShortcuts.cpp) ----
-  void registerShortcutHandlers();
-  // The Part's 1.0 s poll of the control mailbox.
-  void pollShortcutSuite();
+  // ---- The other services ----
   ShortcutRegistrar& shortcutRegistrar() { return *shortcutRegistrar_; }
   BrightnessHotKeys& brightnessHotKeys() { return *brightnessHotKeys_; }
-  ControlMailbox& controlMailbox() { return *controlMailbox_; }
-
-  // ---- Ring light (AppDelegateRingLight.cpp) ----
-  // Appends a separator and the "Ring Light" item with its submenu.
-  void addRingLightMenu(std::vector<platform::MenuItem>& items);
-  void toggleRingLight();
-  void ringLightThicknessChanged(double value);
-  void ringLightToneChanged(double value);
-  // One overlay window per screen present now.
-  void showRingLight();
-  void hideRingLight();
-  void updateRingLight();
-  // The first ring-light view in the view's tree, depth-first; null when there is none.
-  std::shared_ptr<RingLightNSView> findRingLightView(platform::View& view) const;
-  // Takes every extended-range layer out of the view's tree.
-  void removeMetalLayers(platform::View& view);
-  const std::optional<std::vector<RingLightWindow>>& ringLightWindows() const { return ringLightWindows_; }
-
-  // ---- Fields ----
-  const platform::StatusItemRef& menuBarItem() const { return menuBarItem_; }
-  float regularBrightness() const { return regularBrightness_; }
-  OrvaneMain& orvaneMain() { return *orvaneMain_; }
-  const platform::Platform& platform() const { return platform_; }
+  RingLight& ringLight() { return *ringLight_; }
+  BatteryAutomations& batteryAutomations() { return *batteryAutomations_; }
 
  private:
-  StatusMenuActions menuActions();
   void systemLog(std::string_view line) const;
   // Wraps a menu or timer action so that it does nothing once the delegate is gone.
   std::function<void()> guarded(void (AppDelegate::*method)());
@@ -209,26 +130,29 @@ class AppDelegate final : public platform::ApplicationDelegate {
   void migrateDockIconDefaults();
   void checkFirstOnboarding();
   void checkSecondOnboarding();
+  // The Dock icon and application menu (activation policy regular), remembered as shown; or
+  // none (accessory), remembered as hidden.
+  void showDockIcon();
+  void hideDockIcon();
+  // Seconds since the system booted; 0 when the boot time cannot be read.
+  double secondsSinceBoot() const;
+  bool launchedAtLogin() const;
   // Runs the delegate's method on the main loop after the delay, unless the delegate is gone.
   void after(platform::Ticks delay, void (AppDelegate::*method)());
   // One kind of modal window: closes the open one, presents a new one.
   std::shared_ptr<FittedModalWindow> present(const ModalWindowKind& kind);
 
+  // Brightness keys, shortcuts and the mailbox (AppDelegateShortcuts.cpp): the two global
+  // shortcuts fire on key-up, and an open status menu follows a shortcut that changes.
+  void registerShortcutHandlers();
+
   // The fields, in the order start-up sets them.
   ShellSeams seams_;
   platform::Platform platform_;
   platform::Lifetime lifetime_;
-  platform::StatusItemRef menuBarItem_;
   std::unique_ptr<Battery> battery_;
-  // The battery subscriptions, kept for the life of the delegate.
-  std::vector<platform::Observation> cancellables_;
-  // The engine's state and brightness on the notification centre.
-  std::vector<platform::Observation> observations_;
-  float regularBrightness_ = 0;
   platform::PreferenceProperty<LaunchType> launchType_;
-  platform::PreferenceProperty<bool> turnOffBelowBatteryDefaults_;
-  platform::PreferenceProperty<std::int64_t> turnOffBelowBatteryPercentageDefaults_;
-  platform::PreferenceProperty<bool> turnOffOnLowPowerModeDefaults_;
+  std::unique_ptr<BatteryAutomations> batteryAutomations_;
   platform::Updater* updaterController_ = nullptr;
   std::shared_ptr<FittedModalWindow> windowRef_Support_;
   std::shared_ptr<FittedModalWindow> windowRef_Onboarding_;
@@ -247,9 +171,8 @@ class AppDelegate final : public platform::ApplicationDelegate {
   std::unique_ptr<ControlMailbox> controlMailbox_;
   std::unique_ptr<BrightnessHotKeys> brightnessHotKeys_;
 
-  OrvaneModifier orvaneModifier_;
-  std::optional<std::vector<RingLightWindow>> ringLightWindows_;
-  std::vector<std::weak_ptr<RingLightNSView>> ringLightViews_;
+  std::unique_ptr<RingLight> ringLight_;
+  std::unique_ptr<StatusItemController> statusItem_;
 };
 
 }  // namespace orvane

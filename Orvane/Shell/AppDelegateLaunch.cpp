@@ -74,7 +74,7 @@ bool AppDelegate::launchedAtLogin() const {
 
 AppDelegate::LaunchDecision AppDelegate::launchDecision() const {
   if (!launchedAtLogin()) return {"manual launch: enable", true};
-  switch (launchType()) {
+  switch (launchType_.get()) {
     case LaunchType::launch_dont_enable:
       return {"login item: do not enable", false};
     case LaunchType::no_launch_at_login:

@@ -7,18 +7,15 @@ namespace orvane {
 
 void AppDelegate::registerShortcutHandlers() {
   // toggleOrvaneShortcutHandler, then toggleEclipseShortcutHandler: on key-up.
+  const auto alive = lifetime_.token();
   shortcutRegistrar_->onKeyUp(shortcut_names::toggleOrvane, guarded(&AppDelegate::toggleOrvane));
-  shortcutRegistrar_->onKeyUp(shortcut_names::toggleEclipse, guarded(&AppDelegate::toggleEclipse));
-  // An open status menu's bound items follow a shortcut that changes.
-  shortcutChanges_ = shortcutRegistrar_->observeChanges([this](std::string_view name) {
-    if (menuBarItem_ && menuBarItem_->menu()) {
-      menuBarItem_->menu()->rebindShortcut(name, shortcutRegistrar_->keyEquivalent(name));
-    }
+  shortcutRegistrar_->onKeyUp(shortcut_names::toggleEclipse, [this, alive] {
+    if (alive) statusItem_->toggleEclipse();
   });
-}
-
-void AppDelegate::pollShortcutSuite() {
-  controlMailbox_->pollShortcutSuite();
+  // An open status menu's bound items follow a shortcut that changes.
+  shortcutChanges_ = shortcutRegistrar_->observeChanges([this, alive](std::string_view name) {
+    if (alive) statusItem_->shortcutChanged(name);
+  });
 }
 
 }  // namespace orvane

@@ -108,11 +108,4 @@ StatusBarIcon statusBarIcon(bool coloured, float regularBrightness, bool lightMe
   return {"orvane-sun.min-50", true};
 }
 
-bool isLightAppearance(std::string_view appearanceName) {
-  std::string lower(appearanceName);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower.find("light") != std::string::npos;
-}
-
 }  // namespace orvane

@@ -84,7 +84,5 @@ struct StatusBarIcon {
 // else "orvane-icon-colored" in its own colours. Otherwise by brightness: above 0.75
 // "orvane-sun.min-90", above 0.5 "orvane-sun.min-70", else "orvane-sun.min-50", all templates.
 StatusBarIcon statusBarIcon(bool coloured, float regularBrightness, bool lightMenuBar);
-// Whether the appearance name, lower-cased, contains "light".
-bool isLightAppearance(std::string_view appearanceName);
 
 }  // namespace orvane

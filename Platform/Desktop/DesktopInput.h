@@ -10,17 +10,16 @@ namespace orvane::platform::desktop {
 
 class X11HotKeys;
 
-// The application's input on the desktop: the event being handled (the status item's clicks
-// set it), the pointer through the one geometry conversion, and the hot keys. System-wide hot
-// keys are the X11 ones (chords grabbed, the brightness keys watched); without an X display
-// every registration is refused (an inactive registration is the interface's "refused").
+// The application's input on the desktop: the pointer through the one geometry conversion, and
+// the hot keys. System-wide hot keys are the X11 ones (chords grabbed, the brightness keys
+// watched); without an X display every registration is refused (an inactive registration is the
+// interface's "refused").
 // System-defined events do not exist on X11: the brightness keys come as hot keys only.
 class DesktopInput final : public Input {
  public:
   // keys: null without an X display.
   DesktopInput(MainLoop& main, X11HotKeys* keys);
 
-  std::optional<EventType> currentEvent() const override { return current_; }
   Point mouseLocation() const override;
   Observation registerHotKey(Chord chord, HotKeyHandler handler) override;
   Observation observeHotKeyReleases(std::function<void()> handler) override;
@@ -37,11 +36,7 @@ class DesktopInput final : public Input {
   // simulated displays' panel follows them); empty: none.
   void setBrightnessStepHook(std::function<void(int direction)> hook) { brightnessStepHook_ = std::move(hook); }
 
-  // While an event is handled; nullopt afterwards.
-  void setCurrentEvent(std::optional<EventType> event) { current_ = event; }
-
  private:
-  std::optional<EventType> current_;
   ObserverList<SystemDefinedEvent> systemDefined_;
   std::function<void(int)> brightnessStepHook_;
   X11HotKeys* keys_;

@@ -78,7 +78,7 @@ struct DesktopPlatform::Services {
                        .value_or(std::filesystem::temp_directory_path() / "orvane-autostart"),
                    thisProgram(), std::string(host::JsonFilePreferencesSuites::kApplicationIdentifier)),
         input(loop, services.hotKeys()),
-        statusBar(loop, input, options.resources / "images", services.x11()) {
+        statusBar(loop, options.resources / "images", services.x11()) {
     if (options.standInDisplays) {
       standIn.emplace(options.standInDisplays(loop, clock, screens));
     } else {

@@ -19,7 +19,6 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/PanelDamageWatch.h"
 #include "Platform/Desktop/QtMenuRenderer.h"
 #include "Platform/Desktop/SystemLog.h"
@@ -53,9 +52,8 @@ bool isXEmbedTrayIcon(const QObject* object) {
 
 class DesktopStatusItem final : public StatusItem {
  public:
-  DesktopStatusItem(MainLoop& main, DesktopInput& input, std::filesystem::path images,
-                    const std::shared_ptr<X11Connection>& x11)
-      : main_(main), input_(input), images_(std::move(images)) {
+  DesktopStatusItem(MainLoop& main, std::filesystem::path images, const std::shared_ptr<X11Connection>& x11)
+      : main_(main), images_(std::move(images)) {
     appearance_ = TrayAppearance::decide(std::nullopt, std::nullopt, QGuiApplication::palette());
     if (x11) {
       tray_ = std::make_unique<SystemTrayWatch>(x11, [this] {
@@ -76,23 +74,16 @@ class DesktopStatusItem final : public StatusItem {
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_, [this](QSystemTrayIcon::ActivationReason reason) {
       // The press that closes an open menu reaches the icon too (Qt hands it on once the popup
       // has gone): it only closes the menu, as a click on the item does on a menu bar.
-      if (menuOpen_) return;
-      switch (reason) {
-        case QSystemTrayIcon::Trigger:
-          click(EventType::LeftMouseUp);
-          break;
-        case QSystemTrayIcon::Context:
-        case QSystemTrayIcon::MiddleClick:
-          click(EventType::RightMouseUp);
-          break;
-        default:
-          break;
+      if (menuOpen_ || !clickHandler_) return;
+      if (const auto click = DesktopStatusBar::clickFor(reason, QGuiApplication::keyboardModifiers())) {
+        const auto handler = clickHandler_;
+        handler(*click);
       }
     });
   }
 
   bool hasButton() const override { return true; }
-  void setAction(std::function<void()> action) override { action_ = std::move(action); }
+  void setClickHandler(std::function<void(Click)> handler) override { clickHandler_ = std::move(handler); }
 
   bool setImage(std::string_view name, Size size) override {
     for (const char* extension : {".svg", ".png"}) {
@@ -113,46 +104,29 @@ class DesktopStatusItem final : public StatusItem {
     redraw();
   }
 
-  std::string appearanceName() const override {
-    return appearance_.barIsDark ? "NSAppearanceNameVibrantDark" : "NSAppearanceNameVibrantLight";
-  }
+  bool barIsDark() const override { return appearance_.barIsDark; }
 
-  void setMenu(MenuRef menu) override { menu_ = std::move(menu); }
-  MenuRef menu() const override { return menu_; }
-
-  void performClick() override {
-    if (!menu_) {
-      if (action_) action_();
-      return;
-    }
-    const MenuRef model = menu_;
+  void openMenu(Menu& model) override {
     QMenu menu;
-    QtMenuRenderer renderer(*model, menu);
+    QtMenuRenderer renderer(model, menu);
     // The model may change while the menu is open (the engine's state moved): it follows.
-    auto changes = model->observeChanges([&renderer] { renderer.update(); });
+    auto changes = model.observeChanges([&renderer] { renderer.update(); });
     const bool wasTracking = main_.isTracking();
     main_.setTracking(true);
     const QRect icon = icon_.geometry();
     const QScreen* screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
     const QPoint at = DesktopStatusBar::menuPosition(icon, screen != nullptr ? screen->geometry() : QRect(),
                                                      menu.sizeHint(), QCursor::pos());
+    const bool wasOpen = menuOpen_;
     menuOpen_ = true;
     QAction* chosen = menu.exec(at);
-    menuOpen_ = false;
+    menuOpen_ = wasOpen;
     main_.setTracking(wasTracking);
     changes.reset();
     if (auto run = renderer.actionFor(chosen)) run();
   }
 
  private:
-  void click(EventType event) {
-    if (!action_) return;
-    input_.setCurrentEvent(event);
-    const auto action = action_;
-    action();
-    input_.setCurrentEvent(std::nullopt);
-  }
-
   void redraw() {
     if (imageFile_.isEmpty()) return;
     const qreal dpr = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
@@ -231,7 +205,6 @@ class DesktopStatusItem final : public StatusItem {
   }
 
   MainLoop& main_;
-  DesktopInput& input_;
   std::filesystem::path images_;
   std::unique_ptr<SystemTrayWatch> tray_;
   std::unique_ptr<PanelDamageWatch> panelDamage_;
@@ -240,8 +213,7 @@ class DesktopStatusItem final : public StatusItem {
   TrayAppearance appearance_;
   bool sampling_ = false;
   QSystemTrayIcon icon_;
-  std::function<void()> action_;
-  MenuRef menu_;
+  std::function<void(Click)> clickHandler_;
   QString imageFile_;
   Size size_{22, 22};
   bool isTemplate_ = true;
@@ -252,9 +224,8 @@ class DesktopStatusItem final : public StatusItem {
 
 }  // namespace
 
-DesktopStatusBar::DesktopStatusBar(MainLoop& main, DesktopInput& input, std::filesystem::path images,
-                                   std::shared_ptr<X11Connection> x11)
-    : main_(main), input_(input), images_(std::move(images)), x11_(std::move(x11)) {}
+DesktopStatusBar::DesktopStatusBar(MainLoop& main, std::filesystem::path images, std::shared_ptr<X11Connection> x11)
+    : main_(main), images_(std::move(images)), x11_(std::move(x11)) {}
 
 QPoint DesktopStatusBar::menuPosition(const QRect& icon, const QRect& screen, const QSize& menu,
                                       const QPoint& pointer) {
@@ -266,8 +237,30 @@ QPoint DesktopStatusBar::menuPosition(const QRect& icon, const QRect& screen, co
   return {icon.left(), icon.top() - menu.height()};
 }
 
+std::optional<StatusItemClick> DesktopStatusBar::clickFor(QSystemTrayIcon::ActivationReason reason,
+                                                         Qt::KeyboardModifiers modifiers) {
+  StatusItemClick click;
+  switch (reason) {
+    case QSystemTrayIcon::Trigger:
+      click.button = StatusItemClick::Button::left;
+      break;
+    case QSystemTrayIcon::Context:
+    case QSystemTrayIcon::MiddleClick:
+      click.button = StatusItemClick::Button::right;
+      break;
+    default:
+      return std::nullopt;
+  }
+  // The desktop's Super key plays the command key's part, as in the menus' key equivalents.
+  if (modifiers.testFlag(Qt::ShiftModifier)) click.modifiers |= kModifierShift;
+  if (modifiers.testFlag(Qt::ControlModifier)) click.modifiers |= kModifierControl;
+  if (modifiers.testFlag(Qt::AltModifier)) click.modifiers |= kModifierOption;
+  if (modifiers.testFlag(Qt::MetaModifier)) click.modifiers |= kModifierCommand;
+  return click;
+}
+
 StatusItemRef DesktopStatusBar::makeSquareStatusItem() {
-  return std::make_shared<DesktopStatusItem>(main_, input_, images_, x11_);
+  return std::make_shared<DesktopStatusItem>(main_, images_, x11_);
 }
 
 }  // namespace orvane::platform::desktop

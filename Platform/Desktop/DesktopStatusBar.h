@@ -3,22 +3,23 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QSystemTrayIcon>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "Platform/MainLoop.h"
 #include "Platform/StatusBar.h"
 
 namespace orvane::platform::desktop {
 
-class DesktopInput;
 class X11Connection;
 
 // Status items as icons in the desktop's system tray (XEmbed or StatusNotifierItem hosts). A left
-// click sends the item's action as a left-mouse-up; a right click, and a middle click for trays
-// that keep the right button for their own menu, as a right-mouse-up. An attached menu opens as
-// a QMenu beside the icon; a click on the icon while it is open only closes it. The bar's
+// click is a left click; a right click, and a middle click for trays that keep the right button
+// for their own menu, a right click. A menu opens as a QMenu beside the icon; a click on the icon
+// while it is open only closes it. The bar's
 // appearance (light or dark, and the colour template images take) is the tray's: on the XEmbed
 // path the tray's colours, else the panel's background around the icon, else the palette; under
 // a StatusNotifierItem host the palette (see TrayAppearance). Images are "<name>.svg" (or .png)
@@ -26,8 +27,7 @@ class X11Connection;
 class DesktopStatusBar final : public StatusBar {
  public:
   // `x11`: Orvane's own X connection, through which the tray is followed; null: none.
-  DesktopStatusBar(MainLoop& main, DesktopInput& input, std::filesystem::path images,
-                   std::shared_ptr<X11Connection> x11 = nullptr);
+  DesktopStatusBar(MainLoop& main, std::filesystem::path images, std::shared_ptr<X11Connection> x11 = nullptr);
   StatusItemRef makeSquareStatusItem() override;
 
   // Where a menu of that size opens for an icon at `icon` on a screen of `screen` (global
@@ -37,9 +37,13 @@ class DesktopStatusBar final : public StatusBar {
   // reads at the origin), at the pointer.
   static QPoint menuPosition(const QRect& icon, const QRect& screen, const QSize& menu, const QPoint& pointer);
 
+  // The click a tray's activation of the icon is, with the keyboard's modifiers held then; none
+  // for activations that are no click (a double click's second half, an unknown reason).
+  static std::optional<StatusItemClick> clickFor(QSystemTrayIcon::ActivationReason reason,
+                                                 Qt::KeyboardModifiers modifiers);
+
  private:
   MainLoop& main_;
-  DesktopInput& input_;
   std::filesystem::path images_;
   std::shared_ptr<X11Connection> x11_;
 };

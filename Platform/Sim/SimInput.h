@@ -11,11 +11,10 @@
 
 namespace orvane::sim {
 
-// The simulated Mac's input: the current event, the pointer, hot keys and system-defined
-// events, driven by tests. Each hot key is registered with the system under an identifier of
-// its own, and its presses and releases walk the system's handler chains (SimHotKeyChain.h)
-// with it, where the hot key's handler and the release observers sit, newest first. Main loop
-// only.
+// The simulated Mac's input: the pointer, hot keys and system-defined events, driven by tests.
+// Each hot key is registered with the system under an identifier of its own, and its presses
+// and releases walk the system's handler chains (SimHotKeyChain.h) with it, where the hot key's
+// handler and the release observers sit, newest first. Main loop only.
 class SimInput final : public platform::Input {
  public:
   // The signature of the identifiers this input registers hot keys under; the number counts
@@ -34,7 +33,6 @@ class SimInput final : public platform::Input {
   SimInput& operator=(const SimInput&) = delete;
 
   // platform::Input
-  std::optional<platform::EventType> currentEvent() const override { return currentEvent_; }
   platform::Point mouseLocation() const override { return mouse_; }
   platform::Observation registerHotKey(platform::Chord chord, platform::HotKeyHandler handler) override;
   platform::Observation observeHotKeyReleases(std::function<void()> handler) override;
@@ -43,7 +41,6 @@ class SimInput final : public platform::Input {
 
   // ---- Test controls ----
   void setMouseLocation(platform::Point p) { mouse_ = p; }
-  void setCurrentEvent(std::optional<platform::EventType> event) { currentEvent_ = event; }
 
   // The user presses or releases a key combination. The hot key registered for it sends its
   // event down the pressed or released chain as a main-loop task. Returns how many hot keys
@@ -74,7 +71,6 @@ class SimInput final : public platform::Input {
   SimMainLoop& loop_;
   SimTrace& trace_;
   std::shared_ptr<State> state_;
-  std::optional<platform::EventType> currentEvent_;
   platform::Point mouse_{};
   std::vector<platform::Chord> refused_;
   std::optional<HotKeyStatus> lastStatus_;

@@ -25,7 +25,7 @@ SimMac::SimMac(std::int64_t startUnixMillis, int utcOffsetSeconds)
       crashReporter_(trace_),
       updater_(trace_),
       input_(loop_, trace_),
-      statusBar_(loop_, trace_, input_, windows_),
+      statusBar_(loop_, trace_, windows_),
       shapeLayers_(loop_, trace_) {
   // The status-bar icons, drawn at 22 x 22 points from larger artwork ("orvane-icon-colored" is
   // in the catalogue already).

@@ -106,8 +106,8 @@ class SimMac {
   SimSettingsWindows& settingsWindows() { return settingsWindows_; }
   SimCrashReporter& crashReporter() { return crashReporter_; }
   SimUpdater& updater() { return updater_; }
-  // The menu bar (status items and their menus), input (current event, pointer, hot keys,
-  // system-defined events) and shape layers. The status-bar icons are in the asset catalogue.
+  // The menu bar (status items and their menus), input (pointer, hot keys, system-defined
+  // events) and shape layers. The status-bar icons are in the asset catalogue.
   SimStatusBar& statusBar() { return statusBar_; }
   SimInput& input() { return input_; }
   SimShapeLayers& shapeLayers() { return shapeLayers_; }

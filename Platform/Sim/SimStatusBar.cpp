@@ -1,27 +1,19 @@
 #include "Platform/Sim/SimStatusBar.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace orvane::sim {
 
-using platform::EventType;
-
 namespace {
 
-// Sets the current event for the length of a scope.
-class CurrentEventScope {
- public:
-  CurrentEventScope(SimInput& input, EventType type) : input_(input), saved_(input.currentEvent()) {
-    input_.setCurrentEvent(type);
-  }
-  ~CurrentEventScope() { input_.setCurrentEvent(saved_); }
-  CurrentEventScope(const CurrentEventScope&) = delete;
-  CurrentEventScope& operator=(const CurrentEventScope&) = delete;
-
- private:
-  SimInput& input_;
-  std::optional<EventType> saved_;
-};
+bool isLightAppearance(std::string_view appearanceName) {
+  std::string lower(appearanceName);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find("light") != std::string::npos;
+}
 
 }  // namespace
 
@@ -93,12 +85,10 @@ void SimMenuSession::close() {
 
 // ---- SimStatusItem ----------------------------------------------------------------------------
 
-SimStatusItem::SimStatusItem(SimMainLoop& loop, SimTrace& trace, SimInput& input, SimWindows& windows,
-                             bool hasButton, std::string appearance,
-                             std::shared_ptr<MenuSessionHandler> sessionHandler)
+SimStatusItem::SimStatusItem(SimMainLoop& loop, SimTrace& trace, SimWindows& windows, bool hasButton,
+                             std::string appearance, std::shared_ptr<MenuSessionHandler> sessionHandler)
     : loop_(loop),
       trace_(trace),
-      input_(input),
       windows_(windows),
       hasButton_(hasButton),
       appearance_(std::move(appearance)),
@@ -111,58 +101,52 @@ bool SimStatusItem::setImage(std::string_view name, platform::Size size) {
   return true;
 }
 
-void SimStatusItem::setMenu(platform::MenuRef menu) {
-  menu_ = std::move(menu);
-  trace_.record(menu_ ? "statusItem.menu attach" : "statusItem.menu detach");
+bool SimStatusItem::barIsDark() const {
+  return !isLightAppearance(appearance_);
 }
 
-void SimStatusItem::performClick() {
+void SimStatusItem::openMenu(platform::Menu& menu) {
   if (!hasButton_) return;
-  if (!menu_) {
-    if (action_) {
-      const auto action = action_;
-      action();
-    }
-    return;
-  }
-  const platform::MenuRef menu = menu_;
-  menuOpen_ = true;
-  openedMenus_.push_back(platform::describeMenu(*menu));
+  // Opened again from inside an opening (a Dock item chosen meanwhile): the menu stays attached
+  // until the outer opening ends.
+  const bool attaches = shown_ == nullptr;
+  platform::Menu* const outer = shown_;
+  if (attaches) trace_.record("statusItem.menu attach");
+  shown_ = &menu;
+  openedMenus_.push_back(platform::describeMenu(menu));
   trace_.record("statusItem.menu open");
   const bool wasTracking = loop_.isTracking();
   loop_.setTracking(true);
-  SimMenuSession session(loop_, trace_, *menu);
+  SimMenuSession session(loop_, trace_, menu);
   if (const MenuSessionHandler handler = *sessionHandler_) handler(session);
   session.close();
   loop_.setTracking(wasTracking);
-  menuOpen_ = false;
   trace_.record("statusItem.menu close");
   if (const auto& action = session.pickedAction()) {
-    CurrentEventScope event(input_, EventType::LeftMouseUp);
-    action();
+    const auto run = action;
+    run();
   }
+  shown_ = outer;
+  if (attaches) trace_.record("statusItem.menu detach");
 }
 
-void SimStatusItem::click(EventType type) {
+void SimStatusItem::click(platform::StatusItemClick click) {
   if (!hasButton_) return;
-  trace_.record(type == EventType::RightMouseUp ? "statusItem.click right" : "statusItem.click left");
-  CurrentEventScope event(input_, type);
-  if (menu_) {
-    performClick();
-  } else if (action_) {
-    const auto action = action_;
-    action();
+  trace_.record(click.button == platform::StatusItemClick::Button::right ? "statusItem.click right"
+                                                                          : "statusItem.click left");
+  if (clickHandler_) {
+    const auto handler = clickHandler_;
+    handler(click);
   }
 }
 
 // ---- SimStatusBar -----------------------------------------------------------------------------
 
-SimStatusBar::SimStatusBar(SimMainLoop& loop, SimTrace& trace, SimInput& input, SimWindows& windows)
-    : loop_(loop), trace_(trace), input_(input), windows_(windows) {}
+SimStatusBar::SimStatusBar(SimMainLoop& loop, SimTrace& trace, SimWindows& windows)
+    : loop_(loop), trace_(trace), windows_(windows) {}
 
 platform::StatusItemRef SimStatusBar::makeSquareStatusItem() {
-  auto item = std::make_shared<SimStatusItem>(loop_, trace_, input_, windows_, !buttonsMissing_, appearance_,
-                                              sessionHandler_);
+  auto item = std::make_shared<SimStatusItem>(loop_, trace_, windows_, !buttonsMissing_, appearance_, sessionHandler_);
   std::erase_if(items_, [](const auto& weak) { return weak.expired(); });
   items_.push_back(item);
   trace_.record("statusItem.create");
@@ -181,7 +165,6 @@ bool SimStatusBar::choose(const platform::Menu& menu, const std::vector<std::str
   if (item == nullptr || !item->action || item->submenu) return false;
   const auto action = item->action;
   trace_.record("menu.choose " + menuPathText(path));
-  CurrentEventScope event(input_, EventType::LeftMouseUp);
   action();
   return true;
 }

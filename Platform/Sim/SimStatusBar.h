@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Platform/Sim/SimInput.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimTrace.h"
 #include "Platform/Sim/SimWindows.h"
@@ -54,53 +54,55 @@ class SimMenuSession {
 using MenuSessionHandler = std::function<void(SimMenuSession&)>;
 
 // The status item of the simulated menu bar. Its images come from the window system's asset
-// catalogue.
+// catalogue. It keeps the Mac's account of a status menu in the trace: the menu is attached for
+// the length of an opening ("statusItem.menu attach", "open", "close", the chosen action, then
+// "detach").
 class SimStatusItem final : public platform::StatusItem {
  public:
-  SimStatusItem(SimMainLoop& loop, SimTrace& trace, SimInput& input, SimWindows& windows, bool hasButton,
-                std::string appearance, std::shared_ptr<MenuSessionHandler> sessionHandler);
+  SimStatusItem(SimMainLoop& loop, SimTrace& trace, SimWindows& windows, bool hasButton, std::string appearance,
+                std::shared_ptr<MenuSessionHandler> sessionHandler);
 
   // platform::StatusItem
   bool hasButton() const override { return hasButton_; }
-  void setAction(std::function<void()> action) override { action_ = std::move(action); }
+  void setClickHandler(std::function<void(Click)> handler) override { clickHandler_ = std::move(handler); }
   bool setImage(std::string_view name, platform::Size size) override;
   void setImageIsTemplate(bool isTemplate) override { isTemplate_ = isTemplate; }
-  std::string appearanceName() const override { return hasButton_ ? appearance_ : std::string(); }
-  void setMenu(platform::MenuRef menu) override;
-  platform::MenuRef menu() const override { return menu_; }
-  void performClick() override;
+  // As the Mac tells it: the bar is light when its appearance's name, lower-cased, contains "light".
+  bool barIsDark() const override;
+  void openMenu(platform::Menu& menu) override;
 
   // ---- Test controls ----
-  // The user clicks the button: the current event is a left- or right-mouse-up while the
-  // button's action (or, with a menu attached, the menu) runs. Nothing happens without a button.
-  void clickLeft() { click(platform::EventType::LeftMouseUp); }
-  void clickRight() { click(platform::EventType::RightMouseUp); }
+  // The user clicks the button (with the modifier flags held): the click handler runs. Nothing
+  // happens without a button.
+  void clickLeft(std::uint32_t modifiers = 0) { click({platform::StatusItemClick::Button::left, modifiers}); }
+  void clickRight(std::uint32_t modifiers = 0) { click({platform::StatusItemClick::Button::right, modifiers}); }
+  // The button's effective appearance ("NSAppearanceNameVibrantDark", "NSAppearanceNameVibrantLight"...).
   void setAppearanceName(std::string name) { appearance_ = std::move(name); }
 
   // The shown image's name (empty before the first), its size and template flag.
   const std::string& imageName() const { return imageName_; }
   platform::Size imageSize() const { return imageSize_; }
   bool imageIsTemplate() const { return isTemplate_; }
+  // The menu open now (attached); null while none is.
+  const platform::Menu* menu() const { return shown_; }
   // How often a menu was opened, and each opened menu's text as it was when it opened.
   const std::vector<std::string>& openedMenus() const { return openedMenus_; }
-  bool isMenuOpen() const { return menuOpen_; }
+  bool isMenuOpen() const { return shown_ != nullptr; }
 
  private:
-  void click(platform::EventType type);
+  void click(platform::StatusItemClick click);
 
   SimMainLoop& loop_;
   SimTrace& trace_;
-  SimInput& input_;
   SimWindows& windows_;
   bool hasButton_;
   std::string appearance_;
   std::shared_ptr<MenuSessionHandler> sessionHandler_;
-  std::function<void()> action_;
+  std::function<void(Click)> clickHandler_;
   std::string imageName_;
   platform::Size imageSize_{};
   bool isTemplate_ = false;
-  platform::MenuRef menu_;
-  bool menuOpen_ = false;
+  platform::Menu* shown_ = nullptr;
   std::vector<std::string> openedMenus_;
 };
 
@@ -111,7 +113,7 @@ class SimStatusBar final : public platform::StatusBar {
   static constexpr const char* kDarkAppearance = "NSAppearanceNameVibrantDark";
   static constexpr const char* kLightAppearance = "NSAppearanceNameVibrantLight";
 
-  SimStatusBar(SimMainLoop& loop, SimTrace& trace, SimInput& input, SimWindows& windows);
+  SimStatusBar(SimMainLoop& loop, SimTrace& trace, SimWindows& windows);
 
   platform::StatusItemRef makeSquareStatusItem() override;
 
@@ -124,14 +126,13 @@ class SimStatusBar final : public platform::StatusBar {
   void setAppearanceName(std::string name) { appearance_ = std::move(name); }
   // Runs while any status item's menu is open (null: the menu closes at once).
   void setMenuSessionHandler(MenuSessionHandler handler) { *sessionHandler_ = std::move(handler); }
-  // Chooses an item of a menu the application handed out (the Dock menu): its action runs with
-  // a left-mouse-up as the current event. False when no enabled item is at the path.
+  // Chooses an item of a menu the application handed out (the Dock menu): its action runs. False
+  // when no enabled item is at the path.
   bool choose(const platform::Menu& menu, const std::vector<std::string>& path);
 
  private:
   SimMainLoop& loop_;
   SimTrace& trace_;
-  SimInput& input_;
   SimWindows& windows_;
   bool buttonsMissing_ = false;
   std::string appearance_ = kDarkAppearance;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Orvane/Shell/Battery.h"
+#include "Orvane/Shell/BatteryAutomations.h"
 #include "ShellServicesFixture.h"
 
 namespace orvane::testing {
@@ -195,7 +196,7 @@ TEST_F(BatteryTest, BatteryRuleAtItsThreshold) {
     if (c.ruleOn) defaults().set("turnOffBelowBattery", *c.ruleOn);
     if (c.threshold) defaults().set("turnOffBelowBatteryPercentage", *c.threshold);
     stops = 0;
-    makeDelegate().batteryPercentageChanged(c.level);
+    makeDelegate().batteryAutomations().batteryPercentageChanged(c.level);
     EXPECT_EQ(stops, c.stops);
   }
 }

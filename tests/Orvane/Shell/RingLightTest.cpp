@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Orvane/Shell/RingLight.h"
 #include "Orvane/Shell/RingLightNSView.h"
 #include "ShellFixture.h"
 
@@ -107,7 +108,7 @@ class RingLightTest : public ShellTest {
     return out;
   }
   std::shared_ptr<RingLightNSView> ringView(std::size_t index) {
-    return delegate->ringLightWindows()->at(index).layerView->nsView();
+    return delegate->ringLight().ringLightWindows()->at(index).layerView->nsView();
   }
   sim::SimShapeLayer& layer(std::size_t index) {
     auto layers = mac->shapeLayers().layersOn(*ringView(index)->view());
@@ -148,7 +149,7 @@ TEST_F(RingLightTest, OneWindowPerScreenWithItsRing) {
     EXPECT_DOUBLE_EQ(ring->innerCornerRadius, 10);
     EXPECT_EQ(ring->fill, (Rgba{1, 1, 0, 1}));
     EXPECT_DOUBLE_EQ(layer(i).opacity(), 1);
-    EXPECT_EQ(delegate->findRingLightView(*w->contentView()), view);
+    EXPECT_EQ(delegate->ringLight().findRingLightView(*w->contentView()), view);
   }
   // The "Orvane" look lies over the ring: its extended-range layer sits in the newest window
   // (there is one layer for the process) and blends by multiplying.
@@ -234,7 +235,7 @@ TEST_F(RingLightTest, SwitchingOffCleansUpEveryWindow) {
   ASSERT_TRUE(toggle());
 
   EXPECT_EQ(defaults().exactBool("ringLightEnabled"), false);
-  EXPECT_FALSE(delegate->ringLightWindows().has_value());
+  EXPECT_FALSE(delegate->ringLight().ringLightWindows().has_value());
   EXPECT_TRUE(ringWindows().empty());
   for (const auto& w : windows) {
     EXPECT_TRUE(w->isClosed());
@@ -262,7 +263,7 @@ TEST_F(RingLightTest, NoScreensStillStoresTrue) {
   mac->runReady();
   ASSERT_TRUE(toggle());
   EXPECT_EQ(defaults().exactBool("ringLightEnabled"), true);
-  EXPECT_FALSE(delegate->ringLightWindows().has_value());
+  EXPECT_FALSE(delegate->ringLight().ringLightWindows().has_value());
   EXPECT_TRUE(ringWindows().empty());
   ASSERT_TRUE(toggle());
   EXPECT_EQ(defaults().exactBool("ringLightEnabled"), false);

@@ -239,6 +239,29 @@ TEST_F(StatusMenuTest, DockMenu) {
             "Disable Orvane  [⌃⌥⌘V]\nOpen Orvane Preferences\n");
 }
 
+// The Dock menu's "Open Orvane Preferences" chosen while the status menu is open opens that same
+// menu again, which stays attached until the outer opening ends.
+TEST_F(StatusMenuTest, OpeningFromTheDockWhileOpenReopensTheAttachedMenu) {
+  const auto dock = delegate->applicationDockMenu();
+  const platform::Menu* outer = nullptr;
+  const platform::Menu* inner = nullptr;
+  mac->trace().clear();
+  openMenu([&](sim::SimMenuSession& session) {
+    if (outer != nullptr) {
+      inner = &session.menu();
+      return;
+    }
+    outer = &session.menu();
+    EXPECT_TRUE(mac->statusBar().choose(*dock, {"Open Orvane Preferences"}));
+    EXPECT_EQ(item()->menu(), outer);
+  });
+  EXPECT_EQ(inner, outer);
+  EXPECT_EQ(item()->menu(), nullptr);
+  EXPECT_EQ(mac->trace().withPrefix("statusItem.menu open").size(), 2u);
+  EXPECT_EQ(mac->trace().withPrefix("statusItem.menu attach").size(), 1u);
+  EXPECT_EQ(mac->trace().withPrefix("statusItem.menu detach").size(), 1u);
+}
+
 TEST_F(StatusMenuTest, IconTable) {
   struct Case {
     std::optional<float> brightness;  // reported, when set
@@ -304,10 +327,10 @@ TEST(StatusItemWithoutButton, NoIconNoClicksObserversStillRun) {
   item->clickRight();
   EXPECT_TRUE(item->imageName().empty());
   EXPECT_FALSE(engine->wantsOrvaneEnabled());
-  EXPECT_FALSE(delegate.isLightMenuBar());
+  EXPECT_FALSE(delegate.statusItem().isLightMenuBar());
   mac->center().post(std::string(names::regularBrightnessUpdated), {},
                      {{std::string(names::brightnessKey), 0.9f}});
-  EXPECT_FLOAT_EQ(delegate.regularBrightness(), 0.9f);
+  EXPECT_FLOAT_EQ(delegate.statusItem().regularBrightness(), 0.9f);
 }
 
 }  // namespace

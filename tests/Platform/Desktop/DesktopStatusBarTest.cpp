@@ -33,5 +33,31 @@ TEST(DesktopStatusBarTest, TheMenuOpensBesideTheIconNotOverIt) {
   EXPECT_EQ(DesktopStatusBar::menuPosition(QRect(0, 0, 22, 22), screen, menu, pointer), pointer);
 }
 
+// The tray's activations as the application's clicks: the button, and the modifier keys in the
+// menus' terms (Super is command there).
+TEST(DesktopStatusBarTest, ActivationsAreClicksWithTheirButtonAndModifiers) {
+  using Button = StatusItemClick::Button;
+  struct Case {
+    QSystemTrayIcon::ActivationReason reason;
+    Qt::KeyboardModifiers modifiers;
+    std::optional<StatusItemClick> click;
+  };
+  const Case cases[] = {
+      {QSystemTrayIcon::Trigger, Qt::NoModifier, StatusItemClick{Button::left, 0}},
+      {QSystemTrayIcon::Context, Qt::NoModifier, StatusItemClick{Button::right, 0}},
+      // Trays that keep the right button for a menu of their own.
+      {QSystemTrayIcon::MiddleClick, Qt::NoModifier, StatusItemClick{Button::right, 0}},
+      {QSystemTrayIcon::Trigger, Qt::ShiftModifier | Qt::AltModifier,
+       StatusItemClick{Button::left, kModifierShift | kModifierOption}},
+      {QSystemTrayIcon::Context, Qt::ControlModifier | Qt::MetaModifier,
+       StatusItemClick{Button::right, kModifierControl | kModifierCommand}},
+      {QSystemTrayIcon::DoubleClick, Qt::NoModifier, std::nullopt},
+      {QSystemTrayIcon::Unknown, Qt::ShiftModifier, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DesktopStatusBar::clickFor(c.reason, c.modifiers), c.click) << c.reason << " " << c.modifiers.toInt();
+  }
+}
+
 }  // namespace
 }  // namespace orvane::platform::desktop

@@ -271,10 +271,7 @@ TEST(SingleInstance, TheEntrysActionsReachTheRunningCopysDockMenuActions) {
   mac.advance(2s);
   SingleInstance first(runtime);
   ASSERT_TRUE(first.isFirst());
-  const orvane::SetCurrentEvent setCurrentEvent = [&mac](auto event) { mac.input().setCurrentEvent(event); };
-  first.listen([&](InstanceRequest request) {
-    orvane::answerLaterStart(application.delegate(), setCurrentEvent, request);
-  });
+  first.listen([&](InstanceRequest request) { orvane::answerLaterStart(application.delegate(), request); });
 
   // The later starts look for the lock where this one holds it, and read no settings of this
   // machine's user.
@@ -317,12 +314,11 @@ TEST(SingleInstance, TheFirstStartOpensTheMenuAndLeavesTheToggleToTheLaunch) {
   const auto item = mac.statusBar().item();
   ASSERT_TRUE(item);
   const std::size_t menus = item->openedMenus().size();
-  const orvane::SetCurrentEvent setCurrentEvent = [&mac](auto event) { mac.input().setCurrentEvent(event); };
-  orvane::answerOwnStart(application.delegate(), setCurrentEvent, InstanceRequest::toggle);
-  orvane::answerOwnStart(application.delegate(), setCurrentEvent, InstanceRequest::start);
+  orvane::answerOwnStart(application.delegate(), InstanceRequest::toggle);
+  orvane::answerOwnStart(application.delegate(), InstanceRequest::start);
   EXPECT_EQ(application.engine()->wantsOrvaneEnabled(), wanted);
   EXPECT_EQ(item->openedMenus().size(), menus);
-  orvane::answerOwnStart(application.delegate(), setCurrentEvent, InstanceRequest::openMenu);
+  orvane::answerOwnStart(application.delegate(), InstanceRequest::openMenu);
   EXPECT_EQ(item->openedMenus().size(), menus + 1);
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "DesktopTestSupport.h"
-#include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/DesktopStatusBar.h"
 #include "Platform/Desktop/PanelDamageWatch.h"
 #include "Platform/Desktop/QtMainLoop.h"
@@ -188,14 +187,13 @@ TEST(TrayAppearanceOnScreen, TheTemplateIconContrastsWithADarkAndALightPanel) {
     ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s));
 
     QtMainLoop loop;
-    DesktopInput input(loop, nullptr);
-    DesktopStatusBar bar(loop, input, std::string(ORVANE_TEST_RESOURCES) + "/images", X11Connection::open());
+    DesktopStatusBar bar(loop, std::string(ORVANE_TEST_RESOURCES) + "/images", X11Connection::open());
     auto item = bar.makeSquareStatusItem();
     ASSERT_TRUE(item->setImage("orvane-sun.min-50", {22, 22}));
     item->setImageIsTemplate(true);
     ASSERT_TRUE(spinUntil([] { return dockedIcon() != nullptr; }, 10s));
     EXPECT_TRUE(spinUntil([&] { return dockedIcon() && iconContrastsWithPanel(*dockedIcon(), panel.colour); }, 10s));
-    EXPECT_EQ(item->appearanceName(), panel.dark ? "NSAppearanceNameVibrantDark" : "NSAppearanceNameVibrantLight");
+    EXPECT_EQ(item->barIsDark(), panel.dark);
     item.reset();
     trayer.terminate();
     trayer.waitForFinished();

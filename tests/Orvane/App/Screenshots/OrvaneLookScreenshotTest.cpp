@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "DesktopAppFixture.h"
+#include "Orvane/Shell/RingLight.h"
 #include "Platform/Desktop/DesktopWindow.h"
 #include "ScreenshotHarness.h"
 
@@ -47,8 +48,8 @@ TEST(OrvaneLook, TheRingLightsTransparentCentreLeavesTheBackdropAsItIs) {
   };
   ASSERT_TRUE(screenShows(onRing, [&](const QColor& c) { return c == blue; }));
 
-  app.delegate().toggleRingLight();
-  ASSERT_TRUE(app.delegate().ringLightWindows().has_value());
+  app.delegate().ringLight().toggleRingLight();
+  ASSERT_TRUE(app.delegate().ringLight().ringLightWindows().has_value());
   // Once the ring is on the screen, its window (centre included) is.
   ASSERT_TRUE(screenShows(onRing, [&](const QColor& c) { return !colorsNear(c, blue, 8); }));
   std::filesystem::create_directories(ScreenshotHarness::folder());

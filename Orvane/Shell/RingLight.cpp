@@ -1,8 +1,8 @@
-// The delegate's ring light: its submenu, its windows (one per screen) and its settings.
+#include "Orvane/Shell/RingLight.h"
+
 #include <functional>
 
 #include "Orvane/Engine/PreferenceKeys.h"
-#include "Orvane/Shell/AppDelegate.h"
 #include "Orvane/Shell/RingLightNSView.h"
 
 namespace orvane {
@@ -20,13 +20,27 @@ platform::SliderView slider(double minValue, double maxValue, double value, std:
 
 }  // namespace
 
-void AppDelegate::addRingLightMenu(std::vector<MenuItem>& items) {
+RingLight::RingLight(const platform::Platform& platform, OrvaneMetalView* metalView,
+                     std::function<void()> rebuildStatusMenu)
+    : platform_(platform),
+      rebuildStatusMenu_(std::move(rebuildStatusMenu)),
+      orvaneModifier_(platform.windows, metalView) {}
+
+RingLight::~RingLight() {
+  hideRingLight();
+}
+
+void RingLight::addRingLightMenu(std::vector<MenuItem>& items) {
   platform::Preferences& defaults = standardDefaults();
   const bool enabled = defaults.boolValue(preference_keys::ringLightEnabled.name);
   const auto alive = lifetime_.token();
   auto submenu = std::make_shared<platform::Menu>("Ring Light");
   submenu->setItems({
-      MenuItem{.title = enabled ? "Disable Ring Light" : "Enable Ring Light", .action = guarded(&AppDelegate::toggleRingLight)},
+      MenuItem{.title = enabled ? "Disable Ring Light" : "Enable Ring Light",
+               .action =
+                   [this, alive] {
+                     if (alive) toggleRingLight();
+                   }},
       MenuItem::makeSeparator(),
       MenuItem{.title = "Size"},
       MenuItem{.title = "Thickness",
@@ -46,7 +60,7 @@ void AppDelegate::addRingLightMenu(std::vector<MenuItem>& items) {
   items.push_back(MenuItem{.title = "Ring Light", .submenu = std::move(submenu)});
 }
 
-void AppDelegate::toggleRingLight() {
+void RingLight::toggleRingLight() {
   auto enabled = preference_keys::ringLightEnabled.in(standardDefaults());
   const bool wasEnabled = standardDefaults().boolValue(enabled.key());
   enabled.set(!wasEnabled);
@@ -55,20 +69,20 @@ void AppDelegate::toggleRingLight() {
   } else {
     showRingLight();
   }
-  rebuildAttachedMenu();
+  if (rebuildStatusMenu_) rebuildStatusMenu_();
 }
 
-void AppDelegate::ringLightThicknessChanged(double value) {
+void RingLight::ringLightThicknessChanged(double value) {
   preference_keys::ringLightThickness.in(standardDefaults()).set(value);
   updateRingLight();
 }
 
-void AppDelegate::ringLightToneChanged(double value) {
+void RingLight::ringLightToneChanged(double value) {
   preference_keys::ringLightTone.in(standardDefaults()).set(value);
   updateRingLight();
 }
 
-void AppDelegate::showRingLight() {
+void RingLight::showRingLight() {
   const RingLightView values{RingLightView::thicknessInUse(standardDefaults()),
                              RingLightView::toneInUse(standardDefaults())};
   for (const auto& screen : platform_.screens.screens()) {
@@ -103,7 +117,7 @@ void AppDelegate::showRingLight() {
   }
 }
 
-void AppDelegate::hideRingLight() {
+void RingLight::hideRingLight() {
   if (!ringLightWindows_) return;
   std::vector<RingLightWindow> windows = std::move(*ringLightWindows_);
   ringLightWindows_.reset();
@@ -119,7 +133,7 @@ void AppDelegate::hideRingLight() {
   std::erase_if(ringLightViews_, [](const auto& weak) { return weak.expired(); });
 }
 
-void AppDelegate::updateRingLight() {
+void RingLight::updateRingLight() {
   if (!ringLightWindows_) return;
   const RingLightView values{RingLightView::thicknessInUse(standardDefaults()),
                              RingLightView::toneInUse(standardDefaults())};
@@ -134,7 +148,7 @@ void AppDelegate::updateRingLight() {
   }
 }
 
-std::shared_ptr<RingLightNSView> AppDelegate::findRingLightView(platform::View& view) const {
+std::shared_ptr<RingLightNSView> RingLight::findRingLightView(platform::View& view) const {
   for (const auto& weak : ringLightViews_) {
     auto candidate = weak.lock();
     if (candidate && candidate->view().get() == &view) return candidate;
@@ -145,7 +159,7 @@ std::shared_ptr<RingLightNSView> AppDelegate::findRingLightView(platform::View& 
   return nullptr;
 }
 
-void AppDelegate::removeMetalLayers(platform::View& view) {
+void RingLight::removeMetalLayers(platform::View& view) {
   for (const auto& subview : view.subviews()) {
     if (orvaneModifier_.isExtendedRangeLayer(*subview)) subview->removeFromSuperview();
   }
