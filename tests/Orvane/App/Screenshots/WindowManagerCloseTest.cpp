@@ -12,9 +12,9 @@
 #include "DesktopAppFixture.h"
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Platform/Desktop/DesktopWindow.h"
-#include "Platform/Desktop/QmlScreenView.h"
-#include "Platform/Desktop/QmlViewModel.h"
+#include "Platform/Desktop/Quick/QmlViewModel.h"
 #include "ScreenshotHarness.h"
+#include "support/QuickScreens.h"
 #include "../../../Platform/Desktop/XWindowFacts.h"
 
 namespace orvane::testing {
@@ -26,9 +26,9 @@ using platform::desktop::QmlViewModel;
 
 constexpr const char* kSeen = R"({"seenOnboarding": true, "seenV2Onboarding": true})";
 
-// The screen's adaptor in a view: its properties are the model's.
+// The screen's adaptor in a view as it is now: its properties are the model's.
 QPointer<QmlViewModel> adaptorOf(const platform::ViewRef& view) {
-  auto* screen = QmlScreenHost::screenOf(view);
+  auto* screen = quickScreenOf(view);
   return screen != nullptr ? QPointer<QmlViewModel>(&screen->adaptor()) : nullptr;
 }
 
@@ -98,8 +98,11 @@ TEST(WindowManagerClose, TheSettingsWindowReopensWithItsPanesLoadedFromWhatIsSto
   // to restart.
   app.delegate().showPreferences();
   ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }, 10000));
-  EXPECT_EQ(pane->value("syncBrightness").toBool(), false);
-  EXPECT_EQ(pane->value("useDisplayTypes").toString(), "Only External Displays");
+  // (The pane's Qt Quick screen was let go of with the window; it is made anew on the same model.)
+  const QPointer<QmlViewModel> reopened = adaptorOf(general);
+  ASSERT_FALSE(reopened.isNull());
+  EXPECT_EQ(reopened->value("syncBrightness").toBool(), false);
+  EXPECT_EQ(reopened->value("useDisplayTypes").toString(), "Only External Displays");
   EXPECT_EQ(restarts, restartsBefore + 1);
   EXPECT_NE(ScreenshotHarness::itemShowing(*window, "Only External Displays"), nullptr);
   restartObservation.reset();
