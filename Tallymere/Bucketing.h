@@ -9,11 +9,10 @@
 namespace tallymere {
 
 // The deterministic local assignment of a user to an experiment's variant: the first eight
-// bytes, big-endian, of SHA-256 over "<experiment id>:<user id>" (UTF-8). None only when the
-// digest cannot be computed (the crypto library failed to allocate).
-std::optional<std::uint64_t> bucketHash(std::string_view experimentId, std::string_view userId);
+// bytes, big-endian, of SHA-256 over "<experiment id>:<user id>" (UTF-8).
+std::uint64_t bucketHash(std::string_view experimentId, std::string_view userId);
 
-// The variant at bucketHash modulo the number of variants; none for an empty list (or no hash).
+// The variant at bucketHash modulo the number of variants; none for an empty list.
 std::optional<std::string> bucketVariant(std::string_view experimentId, std::string_view userId,
                                          const std::vector<std::string>& variants);
 

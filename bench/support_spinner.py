@@ -5,9 +5,8 @@ A download that fails (here: the FAQ host refuses the connection) leaves the win
 as long as it is open, its spinner turning. Under a private Xvfb with a tray host (trayer) and a
 compositor (xcompmgr), orvane starts in a fresh home whose settings name a refusing FAQ host; the
 Support window is opened from the tray menu, left 10 s to settle, and the CPU ticks (user +
-system, 1/100 s) of the process are counted over DURATION seconds, with Qt Quick's default
-renderer (OpenGL, Mesa's software rasteriser here) and with its software renderer
-(QT_QUICK_BACKEND=software). With --before REV the same runs use the Support window's QML of that
+system, 1/100 s) of the process are counted over DURATION seconds (the screens draw with Qt
+Quick's software renderer). With --before REV the same run uses the Support window's QML of that
 revision as well (the resources copied, that one file replaced), for a figure before a change.
 
     bench/support_spinner.py [--before REV] [--displays FIRST-LAST] [ORVANE_BINARY] [DURATION]
@@ -134,24 +133,21 @@ def main():
             variants.append((f"QML of {before}", old))
 
         print(f"Support window after a refused download, CPU ticks (1/100 s) over {duration} s:")
-        for renderer, backend in (("OpenGL (llvmpipe)", None), ("software", "software")):
-            for name, resources in variants:
-                home = tempfile.mkdtemp(dir=work)
-                run_env = dict(env, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
-                               XDG_RUNTIME_DIR=f"{home}/run")
-                if backend:
-                    run_env["QT_QUICK_BACKEND"] = backend
-                if resources:
-                    run_env["ORVANE_RESOURCES"] = resources
-                os.makedirs(f"{home}/config/orvane")
-                os.makedirs(f"{home}/run", mode=0o700)
-                with open(f"{home}/config/orvane/com.quillmoss.orvane.json", "w") as f:
-                    json.dump({"seenOnboarding": True, "seenV2Onboarding": True}, f)
-                with open(f"{home}/config/orvane/settings.json", "w") as f:
-                    json.dump({"supportHost": "127.0.0.1:9"}, f)  # the discard port: refused
-                used = run(orvane, run_env, duration)
-                shown = "no Support window" if used is None else f"{used:6d}"
-                print(f"  {renderer:18s} {name:24s} {shown}", flush=True)
+        for name, resources in variants:
+            home = tempfile.mkdtemp(dir=work)
+            run_env = dict(env, HOME=home, XDG_CONFIG_HOME=f"{home}/config", XDG_DATA_HOME=f"{home}/data",
+                           XDG_RUNTIME_DIR=f"{home}/run")
+            if resources:
+                run_env["ORVANE_RESOURCES"] = resources
+            os.makedirs(f"{home}/config/orvane")
+            os.makedirs(f"{home}/run", mode=0o700)
+            with open(f"{home}/config/orvane/com.quillmoss.orvane.json", "w") as f:
+                json.dump({"seenOnboarding": True, "seenV2Onboarding": True}, f)
+            with open(f"{home}/config/orvane/settings.json", "w") as f:
+                json.dump({"supportHost": "127.0.0.1:9"}, f)  # the discard port: refused
+            used = run(orvane, run_env, duration)
+            shown = "no Support window" if used is None else f"{used:6d}"
+            print(f"  {name:24s} {shown}", flush=True)
     finally:
         for helper in reversed(helpers):
             helper.terminate()

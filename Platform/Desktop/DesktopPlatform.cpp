@@ -90,7 +90,9 @@ struct DesktopPlatform::Services {
                                                options.resources, &taskbar);
     if (standIn && standIn->attachWindows) standIn->attachWindows(windows.get());
     application = std::make_unique<DesktopApplication>(*windows, taskbar);
-    screenHost = std::make_unique<QmlScreenHost>(*windows, options.resources / "qml");
+    screenHost = std::make_unique<QmlScreenHost>(
+        *windows, options.resources / "qml",
+        options.quickScreens ? options.quickScreens : QmlScreenHost::plugin(QmlScreenHost::defaultPlugin()));
     settingsWindows = std::make_unique<DesktopSettingsWindows>(*windows, screenHost.get(), loop);
     // The real brightness keys step the stand-in built-in panels, as a Mac's keys step its own.
     if (standIn && services.hotKeys()) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/Desktop/QmlScreenHost.h"
 #include "Platform/Platform.h"
 
 namespace orvane::platform::desktop {
@@ -13,7 +14,6 @@ class DesktopApplication;
 class DesktopInput;
 class DesktopScreens;
 class DesktopWindows;
-class QmlScreenHost;
 class QtMainLoop;
 class XConnection;
 
@@ -37,6 +37,8 @@ struct DesktopOptions {
   std::filesystem::path resources{};
   // The preference files' folder; empty: $XDG_CONFIG_HOME/orvane.
   std::filesystem::path preferencesFolder{};
+  // The screens' Qt Quick side; empty: the plugin installed with the program.
+  QmlScreenHost::QuickLoader quickScreens{};
   // The program was started by the session at login (the autostart entry's argument).
   bool launchedAtLogin = false;
 };

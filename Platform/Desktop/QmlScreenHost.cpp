@@ -1,46 +1,54 @@
 #include "Platform/Desktop/QmlScreenHost.h"
 
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QUrl>
+#include <QPluginLoader>
 
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindows.h"
-#include "Platform/Desktop/KeyChordField.h"
-#include "Platform/Desktop/PopUpMenu.h"
-#include "Platform/Desktop/QmlScreenView.h"
-#include "Platform/Desktop/QmlViewModel.h"
+#include "Platform/Desktop/PopUpList.h"
+#include "Platform/Desktop/ProcessMemory.h"
+#include "Platform/Desktop/QmlScreenContent.h"
+#include "Platform/Desktop/QuickScreens.h"
 #include "Platform/Desktop/SystemLog.h"
+#include "Platform/Host/LinuxSystemInfo.h"
 
 namespace orvane::platform::desktop {
 
-QmlScreenHost::QmlScreenHost(DesktopWindows& windows, std::filesystem::path qmlFolder)
-    : windows_(windows), folder_(std::move(qmlFolder)) {}
+QmlScreenHost::QmlScreenHost(DesktopWindows& windows, std::filesystem::path qmlFolder, QuickLoader quick)
+    : windows_(windows), folder_(std::move(qmlFolder)), loader_(std::move(quick)) {}
 
-QmlScreenHost::~QmlScreenHost() = default;
+QmlScreenHost::~QmlScreenHost() {
+  *self_ = nullptr;
+}
+
+QuickScreens* QmlScreenHost::quick() {
+  if (!quick_ && loader_) {
+    before_ = ProcessMemory::loadedObjects();
+    std::string error;
+    quick_ = loader_(error);
+    if (!quick_) {
+      SystemLog::noticeOnce("qt-quick", "the screens cannot be shown: " + error);
+      loader_ = nullptr;
+      return nullptr;
+    }
+    quick_->setAnimationsEnabled(animationsEnabled_);
+    quick_->setPopUpListShower(showPopUpList);
+    quick_->setEngineGoneHandler([self = std::weak_ptr<QmlScreenHost*>(self_)] {
+      const auto host = self.lock();
+      if (!host || *host == nullptr) return;
+      ProcessMemory::giveBack((*host)->before_);
+      ++(*host)->givenBack_;
+    });
+  }
+  return quick_.get();
+}
+
+bool QmlScreenHost::hasEngine() const {
+  return quick_ && quick_->hasEngine();
+}
 
 void QmlScreenHost::setAnimationsEnabled(bool enabled) {
   animationsEnabled_ = enabled;
-  applyTheme();
-}
-
-void QmlScreenHost::applyTheme() {
-  if (!engine_ || !std::filesystem::exists(folder_ / "Theme.qml")) return;
-  // The screens' folder's Theme singleton, reached as any screen of the folder reaches it.
-  QQmlComponent probe(engine_.get());
-  const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(folder_.string()) + QLatin1Char('/'));
-  probe.setData("import QtQuick\nimport \"" + folder.toString().toUtf8() +
-                    "\"\nQtObject { property QtObject theme: Theme }",
-                folder.resolved(QUrl(QStringLiteral("ThemeProbe.qml"))));
-  std::unique_ptr<QObject> holder(probe.create());
-  if (!holder) {
-    SystemLog::notice("the screens' Theme did not load: " + probe.errorString().toStdString());
-    return;
-  }
-  if (auto* theme = holder->property("theme").value<QObject*>())
-    theme->setProperty("animationsEnabled", animationsEnabled_);
+  if (quick_) quick_->setAnimationsEnabled(enabled);
 }
 
 std::shared_ptr<DesktopView> QmlScreenHost::makeView(std::string_view name, std::shared_ptr<ViewModel> model,
@@ -52,34 +60,40 @@ std::shared_ptr<DesktopView> QmlScreenHost::makeView(std::string_view name, std:
     SystemLog::notice("no screen named \"" + std::string(name) + "\" in " + folder_.string());
     return nullptr;
   }
-  if (!engine_) {
-    KeyChordField::registerQmlType();
-    PopUpMenu::registerQmlType();
-    engine_ = std::make_shared<QQmlEngine>();
-    if (!animationsEnabled_) applyTheme();
-  }
-
-  auto adaptor = std::make_unique<QmlViewModel>(*model);
-  auto context = std::make_unique<QQmlContext>(engine_->rootContext());
-  context->setContextProperty(QStringLiteral("model"), adaptor.get());
-  QQmlComponent component(engine_.get(), QUrl::fromLocalFile(QString::fromStdString(file.string())));
-  QObject* root = component.create(context.get());
-  auto* item = qobject_cast<QQuickItem*>(root);
-  if (item == nullptr) {
-    SystemLog::notice("the screen \"" + std::string(name) +
-                      "\" did not load: " + component.errorString().toStdString());
-    delete root;
-    return nullptr;
-  }
+  if (quick() == nullptr) return nullptr;
+  // The screen itself is made when it is first needed: a settings window made with its four panes
+  // makes only the one it shows.
   auto view = std::dynamic_pointer_cast<DesktopView>(windows_.makeView({0, 0, size.width, size.height}));
-  view->setNativeContent(std::make_shared<QmlScreenView>(engine_, std::move(model), std::move(adaptor),
-                                                         std::move(context), item));
+  view->setNativeContent(std::make_shared<QmlScreenContent>(quick_, file, std::move(model)));
   return view;
 }
 
-QmlScreenView* QmlScreenHost::screenOf(const ViewRef& view) {
+QmlScreenContent* QmlScreenHost::screenOf(const ViewRef& view) {
   auto* desktop = dynamic_cast<DesktopView*>(view.get());
-  return desktop != nullptr ? dynamic_cast<QmlScreenView*>(desktop->nativeContent()) : nullptr;
+  return desktop != nullptr ? dynamic_cast<QmlScreenContent*>(desktop->nativeContent()) : nullptr;
+}
+
+QmlScreenHost::QuickLoader QmlScreenHost::plugin(std::filesystem::path file) {
+  return [file = std::move(file)](std::string& error) -> std::shared_ptr<QuickScreens> {
+    QPluginLoader loader(QString::fromStdString(file.string()));
+    // Qt Quick keeps process-wide state (registered types, its render loop): never unloaded.
+    loader.setLoadHints(QLibrary::PreventUnloadHint);
+    QObject* instance = loader.instance();
+    auto* screens = qobject_cast<QuickScreens*>(instance);
+    if (screens == nullptr) {
+      error = instance == nullptr ? loader.errorString().toStdString()
+                                  : file.string() + " is not the screens' Qt Quick side";
+      return nullptr;
+    }
+    // The plugin's own instance, which lives as long as the process.
+    return std::shared_ptr<QuickScreens>(screens, [](QuickScreens*) {});
+  };
+}
+
+std::filesystem::path QmlScreenHost::defaultPlugin() {
+  const auto program = host::FileBundle::currentProgram();
+  const std::filesystem::path folder = program ? program->parent_path() : std::filesystem::path(".");
+  return (folder / ORVANE_QUICK_PLUGIN).lexically_normal();
 }
 
 }  // namespace orvane::platform::desktop

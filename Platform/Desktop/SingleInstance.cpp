@@ -1,7 +1,6 @@
 #include "Platform/Desktop/SingleInstance.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -30,6 +29,66 @@ constexpr auto kTellFor = std::chrono::seconds(3);
 constexpr auto kTellRetry = std::chrono::milliseconds(50);
 // How long the first start waits for a connection's line.
 constexpr int kLineWaitMilliseconds = 3000;
+
+// The address of a socket at the path; none when the path does not fit one.
+std::optional<sockaddr_un> socketAddress(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string& text = path.native();
+  if (text.size() >= sizeof(address.sun_path)) return std::nullopt;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  return address;
+}
+
+// One later start's connection, read until its line is whole, refused or late. A child of the
+// listening socket's notifier, so that it goes with it.
+class Connection final : public QObject {
+ public:
+  Connection(int fd, QObject* parent, std::function<void(InstanceRequest)> heard)
+      : QObject(parent), fd_(fd), readable_(fd, QSocketNotifier::Read, this), heard_(std::move(heard)) {
+    QObject::connect(&readable_, &QSocketNotifier::activated, this, [this] { read(); });
+    QTimer::singleShot(kLineWaitMilliseconds, this, [this] { drop(); });
+    read();
+  }
+  ~Connection() override { ::close(fd_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+ private:
+  void read() {
+    if (dropped_) return;
+    for (;;) {
+      char bytes[instance_message::kMaxLine];
+      const ssize_t n = ::recv(fd_, bytes, instance_message::kMaxLine - received_.size(), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // more to come
+      if (n <= 0) {
+        // Closed (or broken) before a whole line came.
+        drop();
+        return;
+      }
+      received_.append(bytes, static_cast<std::size_t>(n));
+      const auto reading = instance_message::read(received_);
+      if (reading.status == instance_message::Reading::Status::incomplete) continue;
+      drop();
+      if (reading.status == instance_message::Reading::Status::request) heard_(reading.request);
+      return;
+    }
+  }
+
+  void drop() {
+    if (dropped_) return;
+    dropped_ = true;
+    readable_.setEnabled(false);
+    deleteLater();
+  }
+
+  int fd_;
+  QSocketNotifier readable_;
+  std::function<void(InstanceRequest)> heard_;
+  std::string received_;
+  bool dropped_ = false;
+};
 
 }  // namespace
 
@@ -103,17 +162,14 @@ SingleInstance::SingleInstance(fs::path folder, InstanceRequest request) {
 }
 
 void SingleInstance::tell(InstanceRequest request) const {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string& path = socket_.native();
-  if (path.size() >= sizeof(address.sun_path)) return;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const auto address = socketAddress(socket_);
+  if (!address) return;
   const std::string line = instance_message::line(request);
   const auto deadline = std::chrono::steady_clock::now() + kTellFor;
   for (;;) {
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return;
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
       // One short line: far below what a socket buffers, so one send takes it all.
       (void)::send(s, line.data(), line.size(), MSG_NOSIGNAL);
       ::close(s);
@@ -127,50 +183,50 @@ void SingleInstance::tell(InstanceRequest request) const {
 }
 
 void SingleInstance::listen(std::function<void(InstanceRequest)> handler) {
-  if (fd_ < 0 || server_) return;
+  if (fd_ < 0 || server_ >= 0) return;
+  const auto address = socketAddress(socket_);
+  if (!address) return;
   handler_ = std::move(handler);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (s < 0) return;
   // The lock is ours, so a socket file left behind by a crash can go.
-  QLocalServer::removeServer(QString::fromStdString(socket_.string()));
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
-    while (QLocalSocket* client = server_->nextPendingConnection()) {
-      const auto drop = [client] {
-        client->abort();
-        client->deleteLater();
-      };
-      QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-      if (!peerRunsAs(static_cast<int>(client->socketDescriptor()), ::geteuid())) {
-        drop();
-        continue;
-      }
-      auto received = std::make_shared<std::string>();
-      const auto consume = [this, client, received, drop] {
-        if (received->size() >= instance_message::kMaxLine) return;
-        const QByteArray bytes = client->read(static_cast<qint64>(instance_message::kMaxLine - received->size()));
-        received->append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        const auto reading = instance_message::read(*received);
-        if (reading.status == instance_message::Reading::Status::incomplete) return;
-        drop();
-        if (reading.status != instance_message::Reading::Status::request) return;
-        // From the event loop, not from inside this socket's signal: the request may open a
-        // menu, whose loop runs until it closes.
-        QTimer::singleShot(0, server_.get(), [this, request = reading.request] {
-          if (handler_) handler_(request);
-        });
-      };
-      QObject::connect(client, &QLocalSocket::readyRead, client, consume);
-      QTimer::singleShot(kLineWaitMilliseconds, client, drop);
-      if (client->bytesAvailable() > 0) consume();
+  ::unlink(socket_.c_str());
+  if (::bind(s, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
+      ::chmod(socket_.c_str(), 0600) != 0 || ::listen(s, 8) != 0) {
+    ::close(s);
+    return;
+  }
+  server_ = s;
+  connections_ = std::make_unique<QSocketNotifier>(server_, QSocketNotifier::Read);
+  QObject::connect(connections_.get(), &QSocketNotifier::activated, connections_.get(), [this] { accept(); });
+}
+
+void SingleInstance::accept() {
+  for (;;) {
+    const int client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // none left (or out of descriptors: the next connection tries again)
     }
-  });
-  server_->listen(QString::fromStdString(socket_.string()));
+    if (!peerRunsAs(client, ::geteuid())) {
+      ::close(client);
+      continue;
+    }
+    new Connection(client, connections_.get(), [this](InstanceRequest request) {
+      // From the event loop, not from inside this socket's notification: the request may open
+      // a menu, whose loop runs until it closes.
+      QTimer::singleShot(0, connections_.get(), [this, request] {
+        if (handler_) handler_(request);
+      });
+    });
+  }
 }
 
 SingleInstance::~SingleInstance() {
-  if (server_) {
-    server_->close();
-    server_.reset();
+  connections_.reset();  // and with it the open connections
+  if (server_ >= 0) {
+    ::close(server_);
+    ::unlink(socket_.c_str());
   }
   if (fd_ >= 0) ::close(fd_);  // releases the lock
 }

@@ -10,7 +10,7 @@
 #include "Platform/Desktop/SingleInstanceMessage.h"
 #include "Platform/Host/XdgDirectories.h"
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace orvane::platform::desktop {
 
@@ -18,6 +18,8 @@ namespace orvane::platform::desktop {
 // once it listens, answers on a socket beside it; a later start finds the lock taken, sends the
 // running one its request (instance_message) and should exit. Claiming and telling need no
 // QApplication, so a later start never connects to the display; listening needs Qt's event loop.
+// (A plain Unix socket: Qt's local sockets would map Qt Network and its Kerberos and proxy
+// libraries for the whole session, for one short line now and then.)
 class SingleInstance {
  public:
   // `folder`: where the lock and the socket live; empty: defaultFolder(). `request`: what this
@@ -37,7 +39,7 @@ class SingleInstance {
 
   const std::filesystem::path& lockPath() const { return lock_; }
   // The socket this start listens on for later starts; empty when it does not listen.
-  std::filesystem::path listeningSocket() const { return server_ ? socket_ : std::filesystem::path(); }
+  std::filesystem::path listeningSocket() const { return server_ >= 0 ? socket_ : std::filesystem::path(); }
 
   // $XDG_RUNTIME_DIR (the session's private folder); without it <temporary>/orvane-<uid> when
   // that is a folder of the user's own with mode 0700 (it is made so when missing); otherwise
@@ -54,12 +56,15 @@ class SingleInstance {
 
  private:
   void tell(InstanceRequest request) const;
+  void accept();
 
   std::filesystem::path lock_;
   std::filesystem::path socket_;
   int fd_ = -1;
   bool first_ = false;
-  std::unique_ptr<QLocalServer> server_;
+  int server_ = -1;
+  // Watches the listening socket; the open connections are its children.
+  std::unique_ptr<QSocketNotifier> connections_;
   std::function<void(InstanceRequest)> handler_;
 };
 

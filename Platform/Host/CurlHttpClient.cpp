@@ -1,7 +1,8 @@
 #include "Platform/Host/CurlHttpClient.h"
 
+#include "Platform/Host/CurlLibrary.h"
+
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <algorithm>
@@ -91,15 +92,16 @@ bool isLoopbackHost(std::string_view host) {
 }
 
 struct CurlUrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  const CurlLibrary* curl;
+  void operator()(CURLU* u) const { curl->url_cleanup(u); }
 };
 using UrlHandle = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
-std::optional<std::string> urlPart(CURLU* u, CURLUPart part, unsigned flags = 0) {
+std::optional<std::string> urlPart(const CurlLibrary& curl, CURLU* u, CURLUPart part, unsigned flags = 0) {
   char* text = nullptr;
-  if (curl_url_get(u, part, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
+  if (curl.url_get(u, part, &text, flags) != CURLUE_OK || text == nullptr) return std::nullopt;
   std::string out(text);
-  curl_free(text);
+  curl.free(text);
   return out;
 }
 
@@ -112,12 +114,13 @@ struct CheckedUrl {
 
 // Parses `url` (resolved against `base` when given, as a Location value is) and applies the
 // rules: http or https only, plain http only to loopback hosts.
-std::variant<CheckedUrl, HttpError> checkUrl(const std::string& url, const std::string* base) {
-  UrlHandle handle(curl_url());
+std::variant<CheckedUrl, HttpError> checkUrl(const CurlLibrary& curl, const std::string& url,
+                                             const std::string* base) {
+  UrlHandle handle(curl.url(), CurlUrlDeleter{&curl});
   if (!handle) return makeError(HttpError::Kind::Transport, "Out of memory");
   unsigned flags = 0;
   if (base != nullptr) {
-    if (curl_url_set(handle.get(), CURLUPART_URL, base->c_str(), 0) != CURLUE_OK) {
+    if (curl.url_set(handle.get(), CURLUPART_URL, base->c_str(), 0) != CURLUE_OK) {
       return makeError(HttpError::Kind::InvalidUrl, "Invalid base URL");
     }
     // Servers put raw spaces and UTF-8 in Location; encode them the way curl itself would.
@@ -125,13 +128,13 @@ std::variant<CheckedUrl, HttpError> checkUrl(const std::string& url, const std::
   }
   if (url.find('\0') != std::string::npos)
     return makeError(HttpError::Kind::InvalidUrl, "Invalid URL: contains NUL");
-  if (CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), flags); rc != CURLUE_OK) {
-    return makeError(HttpError::Kind::InvalidUrl, std::string("Invalid URL: ") + curl_url_strerror(rc));
+  if (CURLUcode rc = curl.url_set(handle.get(), CURLUPART_URL, url.c_str(), flags); rc != CURLUE_OK) {
+    return makeError(HttpError::Kind::InvalidUrl, std::string("Invalid URL: ") + curl.url_strerror(rc));
   }
-  auto scheme = urlPart(handle.get(), CURLUPART_SCHEME);
-  auto host = urlPart(handle.get(), CURLUPART_HOST);
-  auto port = urlPart(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  auto normalised = urlPart(handle.get(), CURLUPART_URL);
+  auto scheme = urlPart(curl, handle.get(), CURLUPART_SCHEME);
+  auto host = urlPart(curl, handle.get(), CURLUPART_HOST);
+  auto port = urlPart(curl, handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  auto normalised = urlPart(curl, handle.get(), CURLUPART_URL);
   if (!scheme || !host || host->empty() || !port || !normalised) {
     return makeError(HttpError::Kind::InvalidUrl, "Invalid URL: no host");
   }
@@ -156,11 +159,13 @@ std::variant<CheckedUrl, HttpError> checkUrl(const std::string& url, const std::
 // worker thread touches it, except wake(), which curl makes thread-safe.
 class CurlHttpClient::Worker {
  public:
-  Worker() : multi_(curl_multi_init()) {}
+  // Without libcurl (null) every request fails at once, saying why.
+  Worker(const CurlLibrary* curl, std::string loadError)
+      : curl_(curl), loadError_(std::move(loadError)), multi_(curl != nullptr ? curl->multi_init() : nullptr) {}
 
   ~Worker() {
     cancelAll();
-    if (multi_ != nullptr) curl_multi_cleanup(multi_);
+    if (multi_ != nullptr) curl_->multi_cleanup(multi_);
   }
 
   Worker(const Worker&) = delete;
@@ -170,11 +175,12 @@ class CurlHttpClient::Worker {
   bool usable() const { return multi_ != nullptr; }
 
   void wake() {
-    if (multi_ != nullptr) curl_multi_wakeup(multi_);
+    if (multi_ != nullptr) curl_->multi_wakeup(multi_);
   }
 
   void begin(Pending pending) {
     auto transfer = std::make_unique<Transfer>();
+    transfer->curl = curl_;
     transfer->completion = std::move(pending.completion);
     transfer->method = std::move(pending.request.method);
     transfer->headers = std::move(pending.request.headers);
@@ -184,7 +190,9 @@ class CurlHttpClient::Worker {
 
     if (multi_ == nullptr) {
       return finish(std::move(transfer),
-                    makeError(HttpError::Kind::Transport, "HTTP client could not start"));
+                    makeError(HttpError::Kind::Transport,
+                              loadError_.empty() ? "HTTP client could not start"
+                                                 : "HTTP client could not start: " + loadError_));
     }
     if (!isToken(transfer->method)) {
       return finish(std::move(transfer), makeError(HttpError::Kind::InvalidRequest, "Invalid HTTP method"));
@@ -195,7 +203,7 @@ class CurlHttpClient::Worker {
                                                      "Invalid HTTP header \"" + header.name + "\""));
       }
     }
-    auto checked = checkUrl(pending.request.url, nullptr);
+    auto checked = checkUrl(*curl_, pending.request.url, nullptr);
     if (auto* error = std::get_if<HttpError>(&checked)) return finish(std::move(transfer), std::move(*error));
     transfer->target = std::move(std::get<CheckedUrl>(checked));
 
@@ -209,23 +217,23 @@ class CurlHttpClient::Worker {
   // Runs curl and handles whatever finished, then waits for activity or a wake-up.
   void step() {
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    curl_->multi_perform(multi_, &running);
 
     std::vector<std::pair<CURL*, CURLcode>> done;
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = curl_->multi_info_read(multi_, &queued)) {
       if (message->msg == CURLMSG_DONE) done.emplace_back(message->easy_handle, message->data.result);
     }
     for (auto [easy, code] : done) hopDone(easy, code);
 
     // A wake-up that came before this call is kept by curl and ends the wait at once.
-    curl_multi_poll(multi_, nullptr, 0, active_.empty() ? kIdleWaitMs : kPollCapMs, nullptr);
+    curl_->multi_poll(multi_, nullptr, 0, active_.empty() ? kIdleWaitMs : kPollCapMs, nullptr);
   }
 
   void cancelAll() {
     while (!active_.empty()) {
       auto node = active_.extract(active_.begin());
-      curl_multi_remove_handle(multi_, node.key());
+      curl_->multi_remove_handle(multi_, node.key());
       finish(std::move(node.mapped()), cancelled());
     }
   }
@@ -243,6 +251,7 @@ class CurlHttpClient::Worker {
 
  private:
   struct Transfer {
+    const CurlLibrary* curl = nullptr;
     HttpCompletion completion;
     std::string method;
     std::vector<HttpHeader> headers;
@@ -261,9 +270,9 @@ class CurlHttpClient::Worker {
     HttpResponse response;
 
     void releaseHop() {
-      if (easy != nullptr) curl_easy_cleanup(easy);
+      if (easy != nullptr) curl->easy_cleanup(easy);
       easy = nullptr;
-      curl_slist_free_all(headerList);
+      if (headerList != nullptr) curl->slist_free_all(headerList);
       headerList = nullptr;
     }
     ~Transfer() { releaseHop(); }
@@ -314,54 +323,54 @@ class CurlHttpClient::Worker {
     t.response = HttpResponse{};
     t.responseTooLarge = false;
     t.errorBuffer.fill('\0');
-    t.easy = curl_easy_init();
+    t.easy = curl_->easy_init();
     if (t.easy == nullptr)
       return finish(std::move(transfer), makeError(HttpError::Kind::Transport, "Out of memory"));
 
     CURL* e = t.easy;
-    curl_easy_setopt(e, CURLOPT_URL, t.target.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(&t));
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer.data());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, static_cast<void*>(&t.response));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(&t));
+    curl_->easy_setopt(e, CURLOPT_URL, t.target.url.c_str());
+    curl_->easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(&t));
+    curl_->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_->easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer.data());
+    curl_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_->easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_->easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_->easy_setopt(e, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_->easy_setopt(e, CURLOPT_HEADERDATA, static_cast<void*>(&t.response));
+    curl_->easy_setopt(e, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_->easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(&t));
     // A declared length past the maximum fails before any of the body arrives; the write
     // callback catches bodies of unknown length. (A HEAD answer declares the length of a body
     // it does not send.)
     if (t.method != "HEAD" && t.maxResponseBytes > 0) {
-      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+      curl_->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
                        static_cast<curl_off_t>(std::min<std::size_t>(
                            t.maxResponseBytes, static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max()))));
     }
     // Loopback traffic never goes through a proxy from the environment.
-    if (t.target.loopback) curl_easy_setopt(e, CURLOPT_PROXY, "");
+    if (t.target.loopback) curl_->easy_setopt(e, CURLOPT_PROXY, "");
 
     // POST, PUT and PATCH always carry a body (Content-Length: 0 when empty); other
     // methods only when the caller gave one.
     const bool bodyMethod = t.method == "POST" || t.method == "PUT" || t.method == "PATCH";
     if (t.method == "HEAD") {
-      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+      curl_->easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (t.method == "GET" && t.body.empty()) {
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      curl_->easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else {
       if (bodyMethod || !t.body.empty()) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
+        curl_->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body.size()));
+        curl_->easy_setopt(e, CURLOPT_POSTFIELDS, t.body.data());
       }
-      if (t.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+      if (t.method != "POST") curl_->easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
     }
 
     bool listOk = true;
     auto append = [&](const std::string& line) {
-      curl_slist* grown = curl_slist_append(t.headerList, line.c_str());
+      curl_slist* grown = curl_->slist_append(t.headerList, line.c_str());
       if (grown == nullptr)
         listOk = false;
       else
@@ -376,10 +385,10 @@ class CurlHttpClient::Worker {
     if (!hasHeader(t.headers, "Expect")) append("Expect:");
     if (!hasHeader(t.headers, "Content-Type")) append("Content-Type:");
     if (!listOk) return finish(std::move(transfer), makeError(HttpError::Kind::Transport, "Out of memory"));
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+    curl_->easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
 
-    if (CURLMcode rc = curl_multi_add_handle(multi_, e); rc != CURLM_OK) {
-      return finish(std::move(transfer), makeError(HttpError::Kind::Transport, curl_multi_strerror(rc)));
+    if (CURLMcode rc = curl_->multi_add_handle(multi_, e); rc != CURLM_OK) {
+      return finish(std::move(transfer), makeError(HttpError::Kind::Transport, curl_->multi_strerror(rc)));
     }
     active_.emplace(e, std::move(transfer));
   }
@@ -387,7 +396,7 @@ class CurlHttpClient::Worker {
   void hopDone(CURL* easy, CURLcode code) {
     auto node = active_.extract(easy);
     if (node.empty()) return;
-    curl_multi_remove_handle(multi_, easy);
+    curl_->multi_remove_handle(multi_, easy);
     std::unique_ptr<Transfer> transfer = std::move(node.mapped());
     Transfer& t = *transfer;
 
@@ -399,14 +408,14 @@ class CurlHttpClient::Worker {
                                 "Response body larger than " + std::to_string(t.maxResponseBytes) + " bytes"));
       }
       std::string message =
-          t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer.data()) : curl_easy_strerror(code);
+          t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer.data()) : curl_->easy_strerror(code);
       // The URL passed our own checks already, so whatever curl reports here happened on
       // the wire (an unsupported-protocol code, for one, is what a non-HTTP reply gives).
       return finish(std::move(transfer), makeError(HttpError::Kind::Transport, std::move(message)));
     }
 
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
     t.response.url = t.target.url;
 
@@ -422,7 +431,7 @@ class CurlHttpClient::Worker {
                     makeError(HttpError::Kind::TooManyRedirects,
                               "Stopped after " + std::to_string(kMaxRedirects) + " redirects"));
     }
-    auto checked = checkUrl(*location, &t.target.url);
+    auto checked = checkUrl(*curl_, *location, &t.target.url);
     if (auto* error = std::get_if<HttpError>(&checked)) {
       error->message = "Refused redirect: " + error->message;
       return finish(std::move(transfer), std::move(*error));
@@ -465,6 +474,8 @@ class CurlHttpClient::Worker {
     deliver(completion, std::move(result));
   }
 
+  const CurlLibrary* curl_;
+  std::string loadError_;
   CURLM* multi_;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
 };
@@ -484,10 +495,9 @@ CurlHttpClient::~CurlHttpClient() {
 }
 
 void CurlHttpClient::start() {
-  static std::once_flag globalInit;
-  // Process-wide and never undone: other parts of the process may use curl too.
-  std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  worker_ = std::make_unique<Worker>();
+  std::string error;
+  const CurlLibrary* curl = CurlLibrary::load(error);
+  worker_ = std::make_unique<Worker>(curl, std::move(error));
   thread_ = std::thread([this] { run(); });
 }
 

@@ -11,9 +11,9 @@
 namespace orvane::platform::host {
 
 // HTTP over libcurl. One worker thread drives a curl multi handle; `send` only queues the
-// request and wakes the worker, so it is cheap and safe from any thread. curl, its TLS library
-// and the worker start with the first request: a client that never sends costs no thread and
-// no memory for them, and an idle worker sleeps until the next request.
+// request and wakes the worker, so it is cheap and safe from any thread. libcurl (loaded then,
+// with its TLS library) and the worker start with the first request: a client that never sends
+// costs no thread and no memory for them, and an idle worker sleeps until the next request.
 //
 // Completions run on the worker thread, exactly once per request. Redirects are followed
 // here rather than by curl so that each hop is checked (scheme, loopback rule, secret

@@ -1,29 +1,23 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Orvane.Desktop
 import "."
 
 // "Orvane" filled with the orange-to-yellow gradient, leading to trailing.
-Item {
+GradientText {
     id: title
-    property alias text: label.text
-    property alias pixelSize: label.font.pixelSize
-    property alias weight: label.weight
-    implicitWidth: label.implicitWidth
-    implicitHeight: label.implicitHeight
+    property alias pixelSize: metrics.font.pixelSize
+    property alias weight: metrics.weight
+    implicitWidth: metrics.implicitWidth
+    implicitHeight: metrics.implicitHeight
+    font: metrics.font
+    startColor: Theme.systemOrange
+    endColor: Theme.systemYellow
 
+    // Lays the title out as a rounded text of its size and weight; the fill draws it.
     RoundedText {
-        id: label
+        id: metrics
         anchors.fill: parent
+        text: title.text
         visible: false
-    }
-    LinearGradient {
-        anchors.fill: parent
-        source: label
-        start: Qt.point(0, 0)
-        end: Qt.point(title.width, 0)
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.systemOrange }
-            GradientStop { position: 1; color: Theme.systemYellow }
-        }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import "."
 
 // The top row of both onboarding windows: the close button, and the small title that shows
@@ -19,19 +18,19 @@ Item {
             id: closeButton
             width: 28; height: 28
             anchors.verticalCenter: smallTitle.verticalCenter
+            // The symbol's disc is 29/32 of its size.
+            SoftShadow {
+                anchors.centerIn: parent
+                width: parent.width * 29 / 32
+                height: width
+                radius: width / 2
+                strength: 0.33
+                inside: 0.35
+            }
             Image {
-                id: xmark
                 anchors.fill: parent
                 source: Theme.symbol("xmark.circle.fill")
                 sourceSize: Qt.size(width * 2, height * 2)
-                visible: false
-            }
-            DropShadow {
-                anchors.fill: xmark
-                source: xmark
-                radius: 5
-                samples: 11
-                color: Qt.rgba(0, 0, 0, 0.33)
             }
             MouseArea {
                 anchors.fill: parent

@@ -5,6 +5,8 @@ import "."
 // the keyboard picture in the bottom-trailing corner while the lift-off page asks for it. A
 // hidden page takes no clicks. Bound to the view model `model`.
 Item {
+    id: content
+
     OnboardingBackground {
         anchors.fill: parent
     }
@@ -55,6 +57,9 @@ Item {
             id: keyboardLoader
             active: model.showKeyboard || keyboardCorner.opacity > 0
             sourceComponent: SmallKeyboard {
+                // The window, from the picture's place in its bottom-trailing corner.
+                windowArea: Qt.rect(-keyboardCorner.x, -keyboardCorner.y, content.width, content.height)
+                windowRadius: Theme.onboardingCornerRadius
                 upTapped: model.upTapped
                 downTapped: model.downTapped
                 animateKeyboard: model.animateKeyboard

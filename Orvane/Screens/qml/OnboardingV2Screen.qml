@@ -1,23 +1,13 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import "."
 
-// The what's-new window's screen: its page under the onboarding windows' top row, 800 x 600 and
-// clipped to a rounded rectangle. Bound to the view model `model`; the window around it is the
+// The what's-new window's screen: its page under the onboarding windows' top row, 800 x 600 with
+// rounded corners (the background's shape). Bound to the view model `model`; the window around it is the
 // presenter's (frameless, clear, above ordinary windows).
 Item {
     id: screen
     implicitWidth: 800
     implicitHeight: 600
-
-    layer.enabled: true
-    layer.effect: OpacityMask {
-        maskSource: Rectangle {
-            width: screen.width
-            height: screen.height
-            radius: 24
-        }
-    }
 
     OnboardingV2Content {
         anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import "."
 
 // A button without bezel: its label on a rounded background, with an optional soft shadow.
@@ -18,13 +17,11 @@ Item {
     implicitWidth: label.implicitWidth + 2 * horizontalInset
     implicitHeight: label.implicitHeight + 2 * verticalInset
 
-    DropShadow {
+    SoftShadow {
         anchors.fill: face
-        source: face
         visible: button.shadowOpacity > 0
-        radius: 5
-        samples: 11
-        color: Qt.rgba(0, 0, 0, button.shadowOpacity)
+        radius: button.radius
+        strength: button.shadowOpacity
     }
     Item {
         id: face

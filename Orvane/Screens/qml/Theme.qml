@@ -41,6 +41,8 @@ QtObject {
     readonly property color systemYellow: "#FFCC00"
     readonly property color systemOrange: "#FF9500"
     readonly property color systemBlue: "#007AFF"
+    // The onboarding windows' rounded corners.
+    readonly property real onboardingCornerRadius: 24
 
     // The desktop's light appearance.
     readonly property color windowBackground: "#ECECEC"

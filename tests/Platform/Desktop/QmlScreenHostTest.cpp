@@ -8,18 +8,20 @@
 #include <map>
 
 #include "DesktopTestSupport.h"
+#include "support/QuickScreens.h"
 #include "Platform/Desktop/DesktopScreens.h"
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindow.h"
 #include "Platform/Desktop/DesktopWindows.h"
-#include "Platform/Desktop/QmlScreenView.h"
-#include "Platform/Desktop/QmlViewModel.h"
+#include "Platform/Desktop/QmlScreenContent.h"
+#include "Platform/Desktop/Quick/QmlViewModel.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/XConnection.h"
 
 using namespace std::chrono_literals;
 using namespace orvane::platform;
 using namespace orvane::platform::desktop;
+using orvane::testing::quickScreenOf;
 using orvane::testing::spinUntil;
 
 namespace {
@@ -71,20 +73,23 @@ class QmlScreenHostTest : public ::testing::Test {
   XConnection x;
   DesktopScreens screens{loop, x};
   DesktopWindows windows{screens, x, ORVANE_TEST_RESOURCES};
-  QmlScreenHost host{windows, ORVANE_TEST_QML};
+  QmlScreenHost host{windows, ORVANE_TEST_QML, orvane::testing::quickScreensInProcess()};
 };
 
-TEST_F(QmlScreenHostTest, TheEngineComesWithTheFirstScreenWhichBindsItsViewModelBothWays) {
+TEST_F(QmlScreenHostTest, TheQtQuickSideComesWithTheFirstScreenWhichBindsItsViewModelBothWays) {
   auto model = std::make_shared<FakeScreen>();
-  EXPECT_FALSE(host.hasEngine());
   EXPECT_EQ(host.makeView("NoSuchScreen", model, {320, 100}), nullptr);
   EXPECT_EQ(host.makeView("../qml/TestScreen", model, {320, 100}), nullptr);
+  EXPECT_FALSE(host.hasQuick());
   EXPECT_FALSE(host.hasEngine());
 
   auto view = host.makeView("TestScreen", model, {320, 100});
   ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(host.hasQuick());
+  // The screen and the engine come when the view first needs them.
+  EXPECT_FALSE(host.hasEngine());
+  QmlScreenView* screen = quickScreenOf(view);
   EXPECT_TRUE(host.hasEngine());
-  QmlScreenView* screen = QmlScreenHost::screenOf(view);
   ASSERT_NE(screen, nullptr);
   QQuickItem* root = screen->rootItem();
   EXPECT_EQ(root->property("shownTitle").toString(), "Hello");
@@ -116,13 +121,17 @@ TEST_F(QmlScreenHostTest, TheEngineComesWithTheFirstScreenWhichBindsItsViewModel
   EXPECT_EQ(model->calls[0], (std::vector<ViewScalar>{std::int64_t{7}, std::string("x")}));
 }
 
-TEST_F(QmlScreenHostTest, TheScreenShowsInsideItsViewsWindowAndLeavesItWhenTheWindowCloses) {
+// Closing the last screen's window lets go of its Qt Quick window and item and of the QML engine;
+// the view keeps the model, and the screen comes back with it when the view is shown again.
+TEST_F(QmlScreenHostTest, TheQtQuickPartsGoWithTheWindowAndComeBackWithTheView) {
   auto model = std::make_shared<FakeScreen>();
   std::weak_ptr<FakeScreen> alive = model;
   auto view = host.makeView("TestScreen", std::move(model), {320, 100});
   ASSERT_NE(view, nullptr);
-  QmlScreenView* screen = QmlScreenHost::screenOf(view);
-  EXPECT_FALSE(screen->quickWindow()->isVisible());
+  QmlScreenContent* content = QmlScreenHost::screenOf(view);
+  ASSERT_NE(content, nullptr);
+  QPointer<QQuickWindow> quick = quickScreenOf(view)->quickWindow();
+  EXPECT_FALSE(quick->isVisible());
 
   WindowInit init;
   init.contentRect = {100, 100, 320, 100};
@@ -135,16 +144,18 @@ TEST_F(QmlScreenHostTest, TheScreenShowsInsideItsViewsWindowAndLeavesItWhenTheWi
   window->makeKeyAndOrderFront();
   auto& desktop = static_cast<DesktopWindow&>(*window);
   ASSERT_NE(desktop.qwindow(), nullptr);
-  EXPECT_EQ(screen->quickWindow()->parent(), desktop.qwindow());
-  EXPECT_EQ(screen->quickWindow()->geometry(), QRect(0, 0, 320, 100));
-  EXPECT_EQ(screen->rootItem()->height(), 100);
-  ASSERT_TRUE(spinUntil([&] { return screen->quickWindow()->isExposed(); }));
-  EXPECT_TRUE(screen->visibleTexts().contains("Hello"));
+  EXPECT_EQ(quick->parent(), desktop.qwindow());
+  EXPECT_EQ(quick->geometry(), QRect(0, 0, 320, 100));
+  EXPECT_EQ(quickScreenOf(view)->rootItem()->height(), 100);
+  ASSERT_TRUE(spinUntil([&] { return quick->isExposed(); }));
+  EXPECT_TRUE(quickScreenOf(view)->visibleTexts().contains("Hello"));
+  // In its window when the loop turned: kept.
+  EXPECT_TRUE(content->isBuilt());
 
   // A click gives the screen the keyboard.
   window->makeKeyAndOrderFront();
-  QTest::mouseClick(screen->quickWindow(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-  EXPECT_TRUE(spinUntil([&] { return screen->quickWindow()->isActive(); }));
+  QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_TRUE(spinUntil([&] { return quick->isActive(); }));
 
   // A picture of the window holds the screen's pixels.
   const QImage picture = desktop.snapshot();
@@ -153,21 +164,71 @@ TEST_F(QmlScreenHostTest, TheScreenShowsInsideItsViewsWindowAndLeavesItWhenTheWi
 
   // A new size moves the screen with its view.
   window->setContentSize({320, 160});
-  EXPECT_EQ(screen->quickWindow()->geometry(), QRect(0, 0, 320, 160));
+  EXPECT_EQ(quick->geometry(), QRect(0, 0, 320, 160));
 
+  // Closed: the screen leaves the window at once, and its Qt Quick parts go when the loop turns.
   window->close();
-  EXPECT_EQ(screen->quickWindow()->parent(), nullptr);
-  EXPECT_FALSE(screen->quickWindow()->isVisible());
-  // Shown again with its view: the screen comes back.
+  EXPECT_EQ(quick->parent(), nullptr);
+  EXPECT_FALSE(quick->isVisible());
+  ASSERT_TRUE(spinUntil([&] { return quick.isNull(); }));
+  EXPECT_FALSE(content->isBuilt());
+  EXPECT_FALSE(host.hasEngine());
+  EXPECT_TRUE(spinUntil([&] { return host.givenBack() == 1; }));
+  EXPECT_FALSE(alive.expired());
+
+  // Shown again with its view: made anew, bound to the same model, inside the window.
+  alive.lock()->title = "Again";
   window->setContentView(view);
   window->makeKeyAndOrderFront();
-  EXPECT_EQ(screen->quickWindow()->parent(), desktop.qwindow());
+  EXPECT_TRUE(host.hasEngine());
+  QmlScreenView* again = quickScreenOf(view);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->quickWindow()->parent(), desktop.qwindow());
+  EXPECT_EQ(again->rootItem()->property("shownTitle").toString(), "Again");
+  QMetaObject::invokeMethod(again->rootItem(), "flip");
+  EXPECT_TRUE(alive.lock()->enabled);
 
-  // The view keeps its model alive, and lets go of it when it goes.
+  // Out of the window: let go of again. The view keeps its model, and lets go of it when it goes.
   window->setContentView(nullptr);
+  ASSERT_TRUE(spinUntil([&] { return !content->isBuilt(); }));
+  EXPECT_FALSE(host.hasEngine());
   EXPECT_FALSE(alive.expired());
   view.reset();
   EXPECT_TRUE(alive.expired());
+}
+
+// A screen asked for its size but not put in a window by the time the loop turns keeps nothing
+// of Qt Quick; a screen whose QML does not load shows nothing.
+TEST_F(QmlScreenHostTest, AScreenInNoWindowLetsGoOfItsQtQuickPartsUntilItIsNeeded) {
+  auto view = host.makeView("TestScreen", std::make_shared<FakeScreen>(), {320, 100});
+  ASSERT_NE(view, nullptr);
+  QmlScreenContent* content = QmlScreenHost::screenOf(view);
+  EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
+  EXPECT_TRUE(host.hasEngine());
+  ASSERT_TRUE(spinUntil([&] { return !content->isBuilt(); }));
+  EXPECT_FALSE(host.hasEngine());
+  EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
+
+  auto broken = host.makeView("BrokenScreen", std::make_shared<FakeScreen>(), {320, 100});
+  ASSERT_NE(broken, nullptr);
+  EXPECT_EQ(broken->fittingSize(), (Size{0, 0}));
+  EXPECT_EQ(quickScreenOf(broken), nullptr);
+}
+
+// The program's Qt Quick side is a plugin; one that cannot be loaded shows no screen and says so.
+TEST_F(QmlScreenHostTest, TheQtQuickPluginLoadsOnceAndAMissingOneShowsNoScreen) {
+  auto model = std::make_shared<FakeScreen>();
+  QmlScreenHost missing{windows, ORVANE_TEST_QML, QmlScreenHost::plugin("/nonexistent/liborvane_quick.so")};
+  EXPECT_EQ(missing.makeView("TestScreen", model, {320, 100}), nullptr);
+  EXPECT_FALSE(missing.hasQuick());
+
+  QmlScreenHost plugin{windows, ORVANE_TEST_QML, QmlScreenHost::plugin(ORVANE_QUICK_PLUGIN_FILE)};
+  auto view = plugin.makeView("TestScreen", model, {320, 100});
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
+  EXPECT_TRUE(plugin.hasEngine());
+  view.reset();
+  EXPECT_FALSE(plugin.hasEngine());
 }
 
 TEST(QmlViewModel, ValuesCrossBetweenCppAndQmlUnchanged) {

@@ -13,7 +13,7 @@
 #include "Orvane/Screens/ShortcutsPane.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Platform/Desktop/DesktopInput.h"
-#include "Platform/Desktop/KeyChordField.h"
+#include "Platform/Desktop/Quick/KeyChordField.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/X11Connection.h"
 #include "Platform/Desktop/X11HotKeys.h"

@@ -19,6 +19,7 @@
 #include "Platform/Desktop/DesktopPlatform.h"
 #include "Platform/Desktop/DesktopWindows.h"
 #include "Platform/Desktop/QmlScreenHost.h"
+#include "support/QuickScreens.h"
 #include "support/TemporaryFolder.h"
 
 namespace orvane::testing {
@@ -40,6 +41,7 @@ class DesktopAppFixture {
         .standInDisplays = SimulatedDisplays::factory(),
         .resources = resources,
         .preferencesFolder = preferencesFolder(),
+        .quickScreens = quickScreensInProcess(),
     });
     platform = std::make_unique<platform::Platform>(desktop->platform());
     log = std::make_unique<ScopedTechnicalLogEnvironment>(TechnicalLogEnvironment{&platform->files, &platform->clock});

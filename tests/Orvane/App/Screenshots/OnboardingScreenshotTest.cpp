@@ -12,7 +12,7 @@
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/ModalWindowPresenter.h"
 #include "Platform/Desktop/DesktopWindow.h"
-#include "Platform/Desktop/QmlScreenView.h"
+#include "support/QuickScreens.h"
 #include "ScreenFixture.h"
 
 namespace orvane::testing {
@@ -27,7 +27,7 @@ class OnboardingScreenshotTest : public ::testing::Test, public ScreenFixture {
   platform::ViewModel& open(ScreenKind kind, const ModalWindowKind& windowKind) {
     auto windowRef = std::make_shared<HostWindowRef>();
     auto view = views.makeView(kind, windowRef);
-    auto* screen = platform::desktop::QmlScreenHost::screenOf(view);
+    auto* screen = quickScreenOf(view);
     EXPECT_NE(screen, nullptr);
     fitted = presenter.presentFittedWindow(view, windowKind);
     windowRef->set(fitted->window());

@@ -43,8 +43,7 @@ TEST(OrvaneLook, TheRingLightsTransparentCentreLeavesTheBackdropAsItIs) {
         [&] {
           shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
           return test(shown.pixelColor(at));
-        },
-        10000);
+        });
   };
   ASSERT_TRUE(screenShows(onRing, [&](const QColor& c) { return c == blue; }));
 

@@ -14,7 +14,7 @@
 
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindow.h"
-#include "Platform/Desktop/QmlScreenView.h"
+#include "support/QuickScreens.h"
 
 namespace orvane::testing {
 
@@ -24,7 +24,7 @@ using platform::desktop::DesktopView;
 using platform::desktop::QmlScreenView;
 
 void screensIn(DesktopView& view, std::vector<QmlScreenView*>& out) {
-  if (auto* screen = dynamic_cast<QmlScreenView*>(view.nativeContent())) out.push_back(screen);
+  if (auto* screen = quickScreenOf(view.nativeContent())) out.push_back(screen);
   for (const auto& sub : view.subviews()) screensIn(static_cast<DesktopView&>(*sub), out);
 }
 
@@ -113,7 +113,7 @@ bool colorsNear(const QColor& a, const QColor& b, int tolerance) {
 
 ScreenshotHarness::ScreenshotHarness()
     : windows_(screens_, x_, ORVANE_TEST_RESOURCES),
-      qml_(windows_, std::string(ORVANE_TEST_RESOURCES) + "/qml") {
+      qml_(windows_, std::string(ORVANE_TEST_RESOURCES) + "/qml", quickScreensInProcess()) {
   qml_.setAnimationsEnabled(false);
 }
 

@@ -48,8 +48,9 @@ struct Screenshot {
 bool colorsNear(const QColor& a, const QColor& b, int tolerance = 24);
 
 // The screens drawn for real for pictures: the desktop's windows on the test program's X server
-// (Xvfb with Mesa's software OpenGL), the screens' QML of the build's resources with the
-// Theme's animations off, and each picture written to the build's pictures folder.
+// (Xvfb), the screens' QML of the build's resources drawn by Qt Quick's software renderer as in
+// the program, with the Theme's animations off, and each picture written to the build's
+// pictures folder.
 class ScreenshotHarness {
  public:
   ScreenshotHarness();

@@ -128,7 +128,7 @@ TEST_F(SettingsPanesScreenshotTest, APopUpListOpensInFullAsAMenuOverItsButton) {
   });
   watch.start(10);
   ASSERT_TRUE(harness.click(*window, "20 minutes"));
-  ASSERT_TRUE(spinUntil([&] { return !texts.isEmpty() && !QApplication::activePopupWidget(); }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return !texts.isEmpty() && !QApplication::activePopupWidget(); }));
 
   ASSERT_EQ(texts.size(), 24);
   EXPECT_EQ(texts.front(), "5 minutes");
@@ -140,7 +140,7 @@ TEST_F(SettingsPanesScreenshotTest, APopUpListOpensInFullAsAMenuOverItsButton) {
   EXPECT_GE(menuPlace.width(), static_cast<int>(buttonPlace.width()));
   EXPECT_TRUE(chosenPlace.contains(buttonPlace.center().toPoint()));
   EXPECT_EQ(standard().object("autoTurnOffAfterMinutes"), std::optional<platform::PrefValue>(std::int64_t{45}));
-  EXPECT_TRUE(spinUntil([&] { return harness.itemShowing(*window, "45 minutes") != nullptr; }, 5000));
+  EXPECT_TRUE(spinUntil([&] { return harness.itemShowing(*window, "45 minutes") != nullptr; }));
 }
 
 TEST_F(SettingsPanesScreenshotTest, About) {

@@ -8,7 +8,7 @@
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Platform/Desktop/DesktopView.h"
 #include "Platform/Desktop/DesktopWindow.h"
-#include "Platform/Desktop/QmlScreenView.h"
+#include "support/QuickScreens.h"
 #include "ScreenFixture.h"
 
 namespace orvane::testing {
@@ -21,7 +21,7 @@ class SettingsWindowScreenshotTest : public ::testing::Test, public ScreenFixtur
 
   platform::desktop::QmlScreenView& toolbar() {
     auto& window = static_cast<platform::desktop::DesktopWindow&>(*controller.window());
-    return static_cast<platform::desktop::QmlScreenView&>(*window.toolbar()->nativeContent());
+    return *quickScreenOf(window.toolbar()->nativeContent());
   }
   // A click on a toolbar item; the window hears of it on the main loop.
   void click(const QString& title, const std::string& identifier) {
@@ -63,6 +63,38 @@ TEST_F(SettingsWindowScreenshotTest, TheToolbarSwitchesPanesAndTheWindowKeepsThe
   click("Shortcuts", "shortcuts");
   const Screenshot shortcutsPane = harness.capture(*window, "settings-window-shortcuts");
   EXPECT_TRUE(shortcutsPane.shows("Toggle Eclipse:")) << shortcutsPane.texts.join(" | ").toStdString();
+}
+
+// A closed settings window lets go of its Qt Quick windows and the QML engine, never of the
+// panes' models: shown again, the panes show what they held, and their mirrors, already loaded,
+// act no second time (no second "restartOrvane" for a display filter stored before, no second
+// switch of the Dock icon).
+TEST_F(SettingsWindowScreenshotTest, ClosedAndShownAgainThePanesKeepTheirModelsAndActNoSecondTime) {
+  auto& standard = mac.preferences().standard();
+  standard.set("useDisplayTypes", platform::PrefValue(std::string("Only External Displays")));
+  standard.set("showDockIcon", platform::PrefValue(true));
+  int restarts = 0;
+  const platform::Observation restartsHeard =
+      mac.center().addObserver("restartOrvane", [&](const platform::Notification&) { ++restarts; });
+
+  controller.show();
+  auto window = controller.window();
+  EXPECT_TRUE(harness.capture(*window, "settings-window-stored").shows("Only External Displays"));
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(activation.policies, std::vector<platform::ActivationPolicy>{platform::ActivationPolicy::Regular});
+  const platform::ViewModel* general = &quickScreenOf(controller.paneView("general"))->model();
+
+  for (int opening = 0; opening < 2; ++opening) {
+    window->close();
+    ASSERT_TRUE(spinUntil([&] { return !harness.qml().hasEngine(); }));
+    controller.show();
+    const Screenshot again = harness.capture(*window, "settings-window-stored-again");
+    EXPECT_TRUE(again.shows("Only External Displays"));
+    EXPECT_TRUE(harness.qml().hasEngine());
+  }
+  EXPECT_EQ(&quickScreenOf(controller.paneView("general"))->model(), general);
+  EXPECT_EQ(restarts, 1);
+  EXPECT_EQ(activation.policies, std::vector<platform::ActivationPolicy>{platform::ActivationPolicy::Regular});
 }
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/QmlScreenHost.h"
-#include "Platform/Desktop/QmlScreenView.h"
+#include "support/QuickScreens.h"
 #include "Platform/Desktop/X11Connection.h"
 #include "Platform/Desktop/X11HotKeys.h"
 #include "Platform/Sim/InMemoryPreferences.h"
@@ -49,7 +49,7 @@ struct PaneUnderTest {
   // Clicks the recorder showing `text` once the window has the keyboard (as a user would: a
   // window that is still being activated takes the keyboard back from the recorder).
   bool clickRecorder(ScreenshotHarness& harness, const char* text) {
-    auto* screen = platform::desktop::QmlScreenHost::screenOf(view);
+    auto* screen = quickScreenOf(view);
     return screen && spinUntil([&] { return screen->quickWindow()->isActive(); }) &&
            harness.click(*window, QString::fromUtf8(text));
   }
@@ -112,7 +112,7 @@ TEST(ShortcutsPaneKeys, AChordTypedIntoTheRecorderIsStoredAndWorksAtOnce) {
 
   ASSERT_TRUE(under.clickRecorder(harness, "⌃⌥⌘D"));
   ASSERT_TRUE(under.pane().recorder("toggleEclipse")->isRecording());
-  auto* screen = platform::desktop::QmlScreenHost::screenOf(under.view);
+  auto* screen = quickScreenOf(under.view);
   ASSERT_TRUE(screen);
   ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == screen->quickWindow(); }));
 

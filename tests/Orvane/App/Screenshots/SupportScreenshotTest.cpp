@@ -20,7 +20,7 @@
 #include "Orvane/Shell/ScreenCatalogue.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
 #include "Platform/Desktop/QmlScreenHost.h"
-#include "Platform/Desktop/QmlScreenView.h"
+#include "support/QuickScreens.h"
 #include "Platform/Host/CurlHttpClient.h"
 #include "ScreenshotHarness.h"
 #include "support/LoopbackHttpServer.h"
@@ -86,7 +86,7 @@ class SupportScreenshotTest : public ::testing::Test {
   }
 
   QQuickItem* spinner() const {
-    auto* screenView = platform::desktop::QmlScreenHost::screenOf(view);
+    auto* screenView = quickScreenOf(view);
     return screenView != nullptr ? screenView->rootItem()->findChild<QQuickItem*>("spinner") : nullptr;
   }
 
@@ -169,7 +169,7 @@ TEST_F(SupportScreenshotTest, ASectionOpenShowsItsEntriesWithTheAnswersAsSafeRic
   EXPECT_GT(shot.pixelsNear(QColor("#FFFFFF"), 4), 100 * 500);  // on their white cells
 
   // The answers' links: the https one opens through the URL opener; the file one is text.
-  auto* screenView = platform::desktop::QmlScreenHost::screenOf(view);
+  auto* screenView = quickScreenOf(view);
   ASSERT_TRUE(screenView);
   std::vector<std::pair<QString, QPointF>> links;
   findLinks(screenView->rootItem(), links);

@@ -12,9 +12,9 @@
 #include "DesktopAppFixture.h"
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Platform/Desktop/DesktopWindow.h"
-#include "Platform/Desktop/QmlScreenView.h"
-#include "Platform/Desktop/QmlViewModel.h"
+#include "Platform/Desktop/Quick/QmlViewModel.h"
 #include "ScreenshotHarness.h"
+#include "support/QuickScreens.h"
 #include "../../../Platform/Desktop/XWindowFacts.h"
 
 namespace orvane::testing {
@@ -26,18 +26,18 @@ using platform::desktop::QmlViewModel;
 
 constexpr const char* kSeen = R"({"seenOnboarding": true, "seenV2Onboarding": true})";
 
-// The screen's adaptor in a view: its properties are the model's.
+// The screen's adaptor in a view as it is now: its properties are the model's.
 QPointer<QmlViewModel> adaptorOf(const platform::ViewRef& view) {
-  auto* screen = QmlScreenHost::screenOf(view);
+  auto* screen = quickScreenOf(view);
   return screen != nullptr ? QPointer<QmlViewModel>(&screen->adaptor()) : nullptr;
 }
 
 // Shown and on the screen, then closed by the window manager: true once the program closed it.
 bool closeAsTheWindowManagerDoes(platform::Window& window) {
   auto& desktop = static_cast<DesktopWindow&>(window);
-  if (!spinUntil([&] { return desktop.qwindow() != nullptr && desktop.qwindow()->isExposed(); }, 10000)) return false;
+  if (!spinUntil([&] { return desktop.qwindow() != nullptr && desktop.qwindow()->isExposed(); })) return false;
   if (!sendWindowManagerClose(desktop.qwindow()->winId())) return false;
-  return spinUntil([&] { return window.isClosed(); }, 10000);
+  return spinUntil([&] { return window.isClosed(); });
 }
 
 // Another program stores a value in the standard suite, by the preference files' protocol.
@@ -50,14 +50,14 @@ void storeFromAnotherProgram(const DesktopAppFixture& app, const char* key, cons
 
 TEST(WindowManagerClose, TheOnboardingClosedDuringThePromptEndsAsByItsCloseButton) {
   DesktopAppFixture app(ORVANE_TEST_RESOURCES, std::nullopt);  // a fresh install
-  ASSERT_TRUE(spinUntil([&] { return app.delegate().windowRef_Onboarding() != nullptr; }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return app.delegate().windowRef_Onboarding() != nullptr; }));
   const auto window = app.delegate().windowRef_Onboarding()->window();
-  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }));
   const QPointer<QmlViewModel> onboarding = adaptorOf(window->contentView());
   ASSERT_FALSE(onboarding.isNull());
   ASSERT_TRUE(ScreenshotHarness::click(*window, "Get Started"));
   // The lift-off page asks for the brightness to be raised.
-  ASSERT_TRUE(spinUntil([&] { return onboarding->value("showExplanation").toBool(); }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return onboarding->value("showExplanation").toBool(); }));
 
   ASSERT_TRUE(closeAsTheWindowManagerDoes(*window));
   // As its close button: both onboardings seen, and the screen's work ends at once (its model
@@ -66,7 +66,7 @@ TEST(WindowManagerClose, TheOnboardingClosedDuringThePromptEndsAsByItsCloseButto
   EXPECT_EQ(standard.exactBool("seenOnboarding"), true);
   EXPECT_EQ(standard.exactBool("seenV2Onboarding"), true);
   EXPECT_TRUE(onboarding.isNull() || !onboarding->value("live").toBool());
-  EXPECT_TRUE(spinUntil([&] { return onboarding.isNull(); }, 5000));
+  EXPECT_TRUE(spinUntil([&] { return onboarding.isNull(); }));
   EXPECT_EQ(static_cast<DesktopWindow&>(*window).qwindow(), nullptr);
 }
 
@@ -79,7 +79,7 @@ TEST(WindowManagerClose, TheSettingsWindowReopensWithItsPanesLoadedFromWhatIsSto
   auto* settings = app.delegate().preferencesWindowController();
   ASSERT_NE(settings, nullptr);
   const auto window = settings->window();
-  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }, 10000));
+  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }));
   const auto general = settings->paneView("general");
   const QPointer<QmlViewModel> pane = adaptorOf(general);
   ASSERT_FALSE(pane.isNull());
@@ -97,9 +97,12 @@ TEST(WindowManagerClose, TheSettingsWindowReopensWithItsPanesLoadedFromWhatIsSto
   // Reopened: the pane shows what is stored now, and the other display filter asks the engine
   // to restart.
   app.delegate().showPreferences();
-  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }, 10000));
-  EXPECT_EQ(pane->value("syncBrightness").toBool(), false);
-  EXPECT_EQ(pane->value("useDisplayTypes").toString(), "Only External Displays");
+  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }));
+  // (The pane's Qt Quick screen was let go of with the window; it is made anew on the same model.)
+  const QPointer<QmlViewModel> reopened = adaptorOf(general);
+  ASSERT_FALSE(reopened.isNull());
+  EXPECT_EQ(reopened->value("syncBrightness").toBool(), false);
+  EXPECT_EQ(reopened->value("useDisplayTypes").toString(), "Only External Displays");
   EXPECT_EQ(restarts, restartsBefore + 1);
   EXPECT_NE(ScreenshotHarness::itemShowing(*window, "Only External Displays"), nullptr);
   restartObservation.reset();
@@ -116,7 +119,7 @@ TEST(WindowManagerClose, TheSupportWindowLetsGoOfItsScreen) {
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->contentView(), nullptr);
   // The screen goes with its view once the event loop turns.
-  EXPECT_TRUE(spinUntil([&] { return content.expired() && support.isNull(); }, 5000));
+  EXPECT_TRUE(spinUntil([&] { return content.expired() && support.isNull(); }));
   // Asked for again, Support opens anew.
   app.delegate().showSupport();
   EXPECT_TRUE(app.delegate().windowRef_Support()->window()->isVisible());

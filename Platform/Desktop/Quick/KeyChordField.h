@@ -23,9 +23,6 @@ class KeyChordField : public QQuickItem {
  public:
   explicit KeyChordField(QQuickItem* parent = nullptr);
 
-  // "Orvane.Desktop" 1.0, once per process.
-  static void registerQmlType();
-
   struct Chord {
     std::uint32_t carbonKeyCode;
     std::uint32_t carbonModifiers;

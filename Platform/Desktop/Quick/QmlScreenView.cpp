@@ -1,18 +1,25 @@
-#include "Platform/Desktop/QmlScreenView.h"
+#include "Platform/Desktop/Quick/QmlScreenView.h"
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSurfaceFormat>
 
+#include <chrono>
 #include <functional>
 
-#include "Platform/Desktop/QmlViewModel.h"
+#include "Platform/Desktop/Quick/QmlViewModel.h"
 
 namespace orvane::platform::desktop {
 
 namespace {
+
+// "orvane.screens.info=true" in QT_LOGGING_RULES: when each screen's first frame was drawn, on
+// the monotonic clock that other processes share (the footprint benchmark times openings by it).
+Q_LOGGING_CATEGORY(screensLog, "orvane.screens", QtWarningMsg)
 
 void polishTree(QQuickItem* item) {
   if (item == nullptr) return;
@@ -59,11 +66,11 @@ class ScreenQuickWindow final : public QQuickWindow {
 
 }  // namespace
 
-QmlScreenView::QmlScreenView(std::shared_ptr<QQmlEngine> engine, std::shared_ptr<ViewModel> model,
+QmlScreenView::QmlScreenView(std::shared_ptr<QQmlEngine> engine, QString name, ViewModel& model,
                              std::unique_ptr<QmlViewModel> adaptor, std::unique_ptr<QQmlContext> context,
                              QQuickItem* root)
     : engine_(std::move(engine)),
-      model_(std::move(model)),
+      model_(model),
       adaptor_(std::move(adaptor)),
       context_(std::move(context)),
       window_(nullptr),
@@ -74,11 +81,27 @@ QmlScreenView::QmlScreenView(std::shared_ptr<QQmlEngine> engine, std::shared_ptr
   format.setAlphaBufferSize(8);
   window_->setFormat(format);
   root_->setParentItem(window_->contentItem());
+  if (screensLog().isInfoEnabled()) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(window_, &QQuickWindow::frameSwapped, window_, [connection, name] {
+      QObject::disconnect(*connection);
+      const auto now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch());
+      qCInfo(screensLog, "first frame of %s at %.6f", qPrintable(name), now.count());
+    });
+  }
 }
 
 QmlScreenView::~QmlScreenView() {
   // The item goes before its window, the context and the model it binds.
   delete root_.data();
+  if (!window_.isNull() && QCoreApplication::instance() != nullptr) {
+    // The software renderer keeps a picture's texture for as long as Qt Quick caches the picture,
+    // through the loss of its last window and past the end of the process. Dropping the pictures
+    // that no item shows queues their textures for deletion, which a frame's sync carries out:
+    // one frame of the now empty window.
+    window_->releaseResources();
+    window_->grabWindow();
+  }
   delete window_.data();
 }
 

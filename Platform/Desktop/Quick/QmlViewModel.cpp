@@ -1,4 +1,4 @@
-#include "Platform/Desktop/QmlViewModel.h"
+#include "Platform/Desktop/Quick/QmlViewModel.h"
 
 #include <QVariantList>
 #include <QVariantMap>

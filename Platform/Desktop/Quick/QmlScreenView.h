@@ -17,15 +17,15 @@ namespace orvane::platform::desktop {
 
 class QmlViewModel;
 
-// A screen's QML item bound to its view model, shown by a view in a Qt Quick window of its own
-// inside the view's window. It keeps the model, the adaptor and the engine it was made with for
-// as long as it lives.
+// A screen's QML item bound to its view model, in a Qt Quick window of its own that is placed
+// inside the view's window. It keeps the adaptor, the context and the engine it was made with
+// (the model is its owner's) for as long as it lives; its window and item go with it.
 class QmlScreenView final : public NativeContent {
  public:
   // `root`: made in `context`, which binds the adaptor as "model"; this takes all of them.
-  QmlScreenView(std::shared_ptr<QQmlEngine> engine, std::shared_ptr<ViewModel> model,
-                std::unique_ptr<QmlViewModel> adaptor, std::unique_ptr<QQmlContext> context,
-                QQuickItem* root);
+  // `name` names the screen in the log of its first frame.
+  QmlScreenView(std::shared_ptr<QQmlEngine> engine, QString name, ViewModel& model,
+                std::unique_ptr<QmlViewModel> adaptor, std::unique_ptr<QQmlContext> context, QQuickItem* root);
   ~QmlScreenView() override;
   QmlScreenView(const QmlScreenView&) = delete;
   QmlScreenView& operator=(const QmlScreenView&) = delete;
@@ -39,7 +39,7 @@ class QmlScreenView final : public NativeContent {
 
   QQuickItem* rootItem() const { return root_; }
   QQuickWindow* quickWindow() const { return window_; }
-  ViewModel& model() const { return *model_; }
+  ViewModel& model() const { return model_; }
   QmlViewModel& adaptor() const { return *adaptor_; }
   // The texts of the visible items (labels, buttons, check boxes, menus), in item order.
   QStringList visibleTexts() const;
@@ -48,7 +48,7 @@ class QmlScreenView final : public NativeContent {
 
  private:
   std::shared_ptr<QQmlEngine> engine_;
-  std::shared_ptr<ViewModel> model_;
+  ViewModel& model_;
   std::unique_ptr<QmlViewModel> adaptor_;
   std::unique_ptr<QQmlContext> context_;
   QPointer<QQuickWindow> window_;

@@ -1,9 +1,8 @@
-#include "Platform/Desktop/KeyChordField.h"
+#include "Platform/Desktop/Quick/KeyChordField.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickWindow>
-#include <QtQml/qqml.h>
 
 #include "Platform/Desktop/CarbonKeyMap.h"
 #include "Platform/Desktop/X11ModifierMasks.h"
@@ -25,14 +24,6 @@ Display* toolkitDisplay() {
 KeyChordField::KeyChordField(QQuickItem* parent) : QQuickItem(parent) {
   setFlag(ItemAcceptsInputMethod, false);
   setActiveFocusOnTab(false);
-}
-
-void KeyChordField::registerQmlType() {
-  static const bool registered = [] {
-    qmlRegisterType<KeyChordField>("Orvane.Desktop", 1, 0, "KeyChordField");
-    return true;
-  }();
-  (void)registered;
 }
 
 std::optional<KeyChordField::Chord> KeyChordField::chordOf(const QKeyEvent& event) {
