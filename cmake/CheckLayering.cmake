@@ -10,7 +10,8 @@
 # the folders by concern keep a direction too:
 #
 #   Platform/Desktop (the composition) -> Ui -> X11 -> Gamma, Linux;  DBus -> Linux;
-#   Quick -> Ui's interfaces for it, X11's key tables; no folder includes the composition.
+#   Quick (a plugin, which no folder includes) -> Ui's interfaces for it, X11's key tables;
+#   no folder includes the composition.
 #
 # Only X11/ (and Quick/, for the shortcut recorder's modifier masks) includes Xlib: the other
 # folders' libraries never meet its macros.
@@ -46,7 +47,7 @@ set("forbidden_Platform/Desktop/DBus" ${forbidden_Platform/Desktop} ${desktop_to
 set("forbidden_Platform/Desktop/Quick" ${forbidden_Platform/Desktop} ${desktop_top} "Platform/Desktop/Linux/"
     "Platform/Desktop/Gamma/" "Platform/Desktop/DBus/")
 set("forbidden_Platform/Desktop/Ui" ${forbidden_Platform/Desktop} ${desktop_top} "Platform/Desktop/Gamma/"
-    "Platform/Desktop/DBus/")
+    "Platform/Desktop/DBus/" "Platform/Desktop/Quick/")
 set("forbidden_Tallymere" ${implementations} "Orvane/")
 set("forbidden_Orvane/Engine" ${implementations} "Orvane/Shell/" "Orvane/Screens/" "Orvane/App/" "Orvane/Driver/"
     "Tallymere/")
