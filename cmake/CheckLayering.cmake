@@ -6,8 +6,17 @@
 # Every #include of every source below Orvane/, Tallymere/ and Platform/ is read. A folder may
 # not include the folders named for it below; and nothing but Platform/Host, Platform/Desktop and
 # the composition root (Orvane/App) includes a Qt, X11, curl, D-Bus, udev or POSIX header or reads
-# the operating system (the environment, files under /proc or /sys). Prints one line per
-# violation and "layering: N violations"; fails when N > 0.
+# the operating system (the environment, files under /proc or /sys). Inside the desktop backend
+# the folders by concern keep a direction too:
+#
+#   Platform/Desktop (the composition) -> Ui -> X11 -> Gamma, Linux;  DBus -> Linux;
+#   Quick (a plugin, which no folder includes) -> Ui's interfaces for it, X11's key tables;
+#   no folder includes the composition.
+#
+# Only X11/ (and Quick/, for the shortcut recorder's modifier masks) includes Xlib: the other
+# folders' libraries never meet its macros.
+#
+# Prints one line per violation and "layering: N violations"; fails when N > 0.
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<source tree> -P CheckLayering.cmake")
@@ -16,13 +25,29 @@ endif()
 set(implementations "Platform/Host/" "Platform/Sim/" "Platform/Desktop/")
 
 # Folder -> the include prefixes it may not use. The longest folder that holds a file rules it.
+set(desktop_folders "Platform/Desktop/Linux" "Platform/Desktop/Gamma" "Platform/Desktop/X11" "Platform/Desktop/DBus"
+    "Platform/Desktop/Quick" "Platform/Desktop/Ui")
 set(folders
-    "Platform" "Platform/Host" "Platform/Sim" "Platform/Desktop" "Tallymere"
+    "Platform" "Platform/Host" "Platform/Sim" "Platform/Desktop" ${desktop_folders} "Tallymere"
     "Orvane/Engine" "Orvane/Screens" "Orvane/Shell" "Orvane/Driver" "Orvane/App")
 set("forbidden_Platform" ${implementations} "Orvane/" "Tallymere/")
 set("forbidden_Platform/Host" "Platform/Sim/" "Platform/Desktop/" "Orvane/" "Tallymere/")
 set("forbidden_Platform/Sim" "Platform/Desktop/" "Orvane/" "Tallymere/")
 set("forbidden_Platform/Desktop" "Platform/Sim/" "Orvane/" "Tallymere/")
+# The desktop's folders: the composition's own files (directly in Platform/Desktop) are for it alone.
+set(desktop_top "Platform/Desktop/[^/]+$")
+set("forbidden_Platform/Desktop/Linux" ${forbidden_Platform/Desktop} ${desktop_top} "Platform/Desktop/Gamma/"
+    "Platform/Desktop/X11/" "Platform/Desktop/DBus/" "Platform/Desktop/Quick/" "Platform/Desktop/Ui/")
+set("forbidden_Platform/Desktop/Gamma" ${forbidden_Platform/Desktop} ${desktop_top} "Platform/Desktop/Linux/"
+    "Platform/Desktop/X11/" "Platform/Desktop/DBus/" "Platform/Desktop/Quick/" "Platform/Desktop/Ui/")
+set("forbidden_Platform/Desktop/X11" ${forbidden_Platform/Desktop} ${desktop_top} "Platform/Desktop/DBus/"
+    "Platform/Desktop/Quick/" "Platform/Desktop/Ui/")
+set("forbidden_Platform/Desktop/DBus" ${forbidden_Platform/Desktop} ${desktop_top} "Platform/Desktop/Gamma/"
+    "Platform/Desktop/X11/" "Platform/Desktop/Quick/" "Platform/Desktop/Ui/")
+set("forbidden_Platform/Desktop/Quick" ${forbidden_Platform/Desktop} ${desktop_top} "Platform/Desktop/Linux/"
+    "Platform/Desktop/Gamma/" "Platform/Desktop/DBus/")
+set("forbidden_Platform/Desktop/Ui" ${forbidden_Platform/Desktop} ${desktop_top} "Platform/Desktop/Gamma/"
+    "Platform/Desktop/DBus/" "Platform/Desktop/Quick/")
 set("forbidden_Tallymere" ${implementations} "Orvane/")
 set("forbidden_Orvane/Engine" ${implementations} "Orvane/Shell/" "Orvane/Screens/" "Orvane/App/" "Orvane/Driver/"
     "Tallymere/")
@@ -31,8 +56,12 @@ set("forbidden_Orvane/Shell" ${implementations} "Orvane/App/" "Orvane/Driver/")
 set("forbidden_Orvane/Driver" "Platform/Desktop/")
 set("forbidden_Orvane/App" "")
 
+# The desktop's folders that never include Xlib (<X11/...>).
+set(xlib_free_folders "Platform/Desktop" "Platform/Desktop/Linux" "Platform/Desktop/Gamma" "Platform/Desktop/DBus"
+    "Platform/Desktop/Ui")
+
 # Where the operating system may be reached directly.
-set(system_folders "Platform/Host" "Platform/Desktop" "Orvane/App")
+set(system_folders "Platform/Host" "Platform/Desktop" ${desktop_folders} "Orvane/App")
 
 # Headers of the desktop toolkit, the window system, the HTTP library, the system buses and POSIX.
 set(system_header_regex
@@ -67,6 +96,7 @@ foreach(source IN LISTS sources)
     endif()
   endif()
   list(FIND system_folders "${folder}" system_index)
+  list(FIND xlib_free_folders "${folder}" xlib_free_index)
 
   file(STRINGS "${SOURCE_DIR}/${source}" lines)
   set(number 0)
@@ -81,6 +111,10 @@ foreach(source IN LISTS sources)
           math(EXPR violations "${violations} + 1")
         endif()
       endforeach()
+      if(delimiter STREQUAL "<" AND NOT xlib_free_index EQUAL -1 AND header MATCHES "^X11/")
+        message("${source}:${number}: ${folder} includes Xlib <${header}>, which only X11/ and Quick/ do")
+        math(EXPR violations "${violations} + 1")
+      endif()
       if(delimiter STREQUAL "<" AND system_index EQUAL -1 AND header MATCHES "${system_header_regex}")
         message("${source}:${number}: ${folder} includes the system header <${header}>")
         math(EXPR violations "${violations} + 1")

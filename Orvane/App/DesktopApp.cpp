@@ -21,11 +21,11 @@
 #include "Platform/Desktop/DesktopApplication.h"
 #include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/DesktopPlatform.h"
-#include "Platform/Desktop/ExitSignals.h"
+#include "Platform/Desktop/Linux/ExitSignals.h"
 #include "Platform/Desktop/QtMainLoop.h"
-#include "Platform/Desktop/SingleInstance.h"
-#include "Platform/Desktop/SystemLog.h"
-#include "Platform/Desktop/XServerLoss.h"
+#include "Platform/Desktop/Linux/SingleInstance.h"
+#include "Platform/Desktop/Linux/SystemLog.h"
+#include "Platform/Desktop/X11/XServerLoss.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 
 namespace orvane {

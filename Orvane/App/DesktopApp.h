@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Orvane/App/ApplicationSettings.h"
-#include "Platform/Desktop/SingleInstanceMessage.h"
+#include "Platform/Desktop/Linux/SingleInstanceMessage.h"
 
 namespace orvane {
 

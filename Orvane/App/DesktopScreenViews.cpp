@@ -5,8 +5,8 @@
 
 #include "Orvane/Screens/ViewModelTable.h"
 #include "Orvane/Shell/ScreenCatalogue.h"
-#include "Platform/Desktop/DesktopView.h"
-#include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/Ui/DesktopView.h"
+#include "Platform/Desktop/Ui/DesktopWindows.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Orvane/App/ScreenModels.h"
-#include "Platform/Desktop/QmlScreenHost.h"
+#include "Platform/Desktop/Ui/QmlScreenHost.h"
 
 namespace orvane::platform::desktop {
 class DesktopWindows;

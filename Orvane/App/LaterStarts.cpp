@@ -1,7 +1,7 @@
 #include "Orvane/App/LaterStarts.h"
 
 #include "Orvane/Shell/AppDelegate.h"
-#include "Platform/Desktop/SystemLog.h"
+#include "Platform/Desktop/Linux/SystemLog.h"
 
 namespace orvane {
 

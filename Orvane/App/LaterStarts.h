@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Desktop/SingleInstanceMessage.h"
+#include "Platform/Desktop/Linux/SingleInstanceMessage.h"
 
 namespace orvane {
 

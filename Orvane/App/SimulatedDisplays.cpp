@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Desktop/DesktopScreens.h"
-#include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/Ui/DesktopWindows.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Platform/Desktop/DesktopPlatform.h"
-#include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/Ui/DesktopWindows.h"
 #include "Platform/Observation.h"
 #include "Platform/Sim/SimDisplays.h"
 #include "Platform/Sim/SimTrace.h"

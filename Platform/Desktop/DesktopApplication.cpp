@@ -5,11 +5,11 @@
 
 #include <cstdio>
 
-#include "Platform/Desktop/DesktopWindow.h"
-#include "Platform/Desktop/DesktopWindows.h"
-#include "Platform/Desktop/ExitSignals.h"
-#include "Platform/Desktop/SystemLog.h"
-#include "Platform/Desktop/TaskbarPresence.h"
+#include "Platform/Desktop/Ui/DesktopWindow.h"
+#include "Platform/Desktop/Ui/DesktopWindows.h"
+#include "Platform/Desktop/Linux/ExitSignals.h"
+#include "Platform/Desktop/Linux/SystemLog.h"
+#include "Platform/Desktop/X11/TaskbarPresence.h"
 
 namespace orvane::platform::desktop {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/Desktop/XConnection.h"
+#include "Platform/Desktop/X11/XDisplayHandle.h"
 
 namespace orvane::platform::desktop {
 
@@ -42,7 +42,7 @@ bool inUnitRange(std::span<const float> table) {
 
 }  // namespace
 
-DesktopDisplayConfig::DesktopDisplayConfig(XConnection& x, std::unique_ptr<GammaMethod> gamma)
+DesktopDisplayConfig::DesktopDisplayConfig(XDisplayHandle& x, std::unique_ptr<GammaMethod> gamma)
     : x_(x), gamma_(std::move(gamma)) {}
 
 // The last way out: whatever ended the program, Orvane's ramps do not outlive it.

@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "Platform/Desktop/GammaLedger.h"
-#include "Platform/Desktop/GammaMethod.h"
-#include "Platform/Desktop/RandrOutputs.h"
+#include "Platform/Desktop/Gamma/GammaLedger.h"
+#include "Platform/Desktop/Gamma/GammaMethod.h"
+#include "Platform/Desktop/X11/RandrOutputs.h"
 #include "Platform/Displays.h"
 
 namespace orvane::platform::desktop {
@@ -17,7 +17,7 @@ namespace orvane::platform::desktop {
 // refused, never clamped. Main thread only.
 class DesktopDisplayConfig final : public DisplayConfig {
  public:
-  DesktopDisplayConfig(XConnection& x, std::unique_ptr<GammaMethod> gamma);
+  DesktopDisplayConfig(XDisplayHandle& x, std::unique_ptr<GammaMethod> gamma);
   ~DesktopDisplayConfig() override;
   DesktopDisplayConfig(const DesktopDisplayConfig&) = delete;
   DesktopDisplayConfig& operator=(const DesktopDisplayConfig&) = delete;
@@ -45,7 +45,7 @@ class DesktopDisplayConfig final : public DisplayConfig {
   // The ramp the gamma method reaches the display through.
   std::optional<std::uint32_t> rampOf(DisplayId id);
 
-  XConnection& x_;
+  XDisplayHandle& x_;
   std::unique_ptr<GammaMethod> gamma_;
   GammaLedger ledger_;
 };

@@ -2,8 +2,8 @@
 
 #include <QCursor>
 
-#include "Platform/Desktop/ScreenSpace.h"
-#include "Platform/Desktop/X11HotKeys.h"
+#include "Platform/Desktop/Ui/ScreenSpace.h"
+#include "Platform/Desktop/X11/X11HotKeys.h"
 
 namespace orvane::platform::desktop {
 

@@ -2,25 +2,25 @@
 
 #include <optional>
 
-#include "Platform/Desktop/DesktopAlerts.h"
+#include "Platform/Desktop/Ui/DesktopAlerts.h"
 #include "Platform/Desktop/DesktopApplication.h"
-#include "Platform/Desktop/DesktopSettingsWindows.h"
+#include "Platform/Desktop/Ui/DesktopSettingsWindows.h"
 #include "Platform/Desktop/DesktopInput.h"
-#include "Platform/Desktop/DesktopShapeLayers.h"
-#include "Platform/Desktop/DesktopStatusBar.h"
+#include "Platform/Desktop/Ui/DesktopShapeLayers.h"
+#include "Platform/Desktop/Ui/DesktopStatusBar.h"
 #include "Platform/Desktop/DesktopDisplayConfig.h"
-#include "Platform/Desktop/RandrGammaMethod.h"
+#include "Platform/Desktop/X11/RandrGammaMethod.h"
 #include "Platform/Desktop/DesktopMedia.h"
 #include "Platform/Desktop/DesktopScreens.h"
-#include "Platform/Desktop/DesktopWindows.h"
-#include "Platform/Desktop/PanelBrightness.h"
-#include "Platform/Desktop/QmlScreenHost.h"
+#include "Platform/Desktop/Ui/DesktopWindows.h"
+#include "Platform/Desktop/Linux/PanelBrightness.h"
+#include "Platform/Desktop/Ui/QmlScreenHost.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Desktop/SimulatedBrightnessKeys.h"
-#include "Platform/Desktop/TaskbarPresence.h"
-#include "Platform/Desktop/X11HotKeys.h"
-#include "Platform/Desktop/XConnection.h"
+#include "Platform/Desktop/X11/TaskbarPresence.h"
+#include "Platform/Desktop/X11/X11HotKeys.h"
+#include "Platform/Desktop/X11/XDisplayHandle.h"
 #include "Platform/Host/CurlHttpClient.h"
 #include "Platform/Host/HostApplicationFolders.h"
 #include "Platform/Host/HostSoftwareUpdates.h"
@@ -53,7 +53,7 @@ std::filesystem::path preferencesFolder(const DesktopOptions& options) {
 // The gamma method for this session's displays. Another method joins here, ahead of those it
 // should win over. RandR comes last: without the extension it reaches no display, and every
 // table call then fails as for an unknown display.
-std::unique_ptr<GammaMethod> gammaMethod(XConnection& x) {
+std::unique_ptr<GammaMethod> gammaMethod(XDisplayHandle& x) {
   return std::make_unique<RandrGammaMethod>(x);
 }
 
@@ -114,7 +114,7 @@ struct DesktopPlatform::Services {
   host::HostClock clock;
   NotificationCenter center;
   host::JsonFilePreferencesSuites preferences;
-  XConnection x;
+  XDisplayHandle x;
   TaskbarPresence taskbar;  // the Dock icon's counterpart: whether our windows are in the task bar
   DesktopScreens screens;
   std::optional<DisplayStandIn> standIn;
@@ -218,7 +218,7 @@ DesktopInput& DesktopPlatform::input() {
   return s_->input;
 }
 
-XConnection& DesktopPlatform::x() {
+XDisplayHandle& DesktopPlatform::x() {
   return s_->x;
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/Desktop/QmlScreenHost.h"
+#include "Platform/Desktop/Ui/QmlScreenHost.h"
 #include "Platform/Platform.h"
 
 namespace orvane::platform::desktop {
@@ -15,7 +15,7 @@ class DesktopInput;
 class DesktopScreens;
 class DesktopWindows;
 class QtMainLoop;
-class XConnection;
+class XDisplayHandle;
 
 // Displays that stand in for the real ones (the composition root's simulated displays): the
 // platform hands them out instead of its screens, RandR gamma and backlight, and then never
@@ -63,7 +63,7 @@ class DesktopPlatform {
   DesktopAlerts& alerts();
   DesktopApplication& application();
   DesktopInput& input();
-  XConnection& x();
+  XDisplayHandle& x();
   bool usesStandInDisplays() const;
 
  private:

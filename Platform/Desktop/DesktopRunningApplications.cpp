@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "Platform/Desktop/X11ClientList.h"
+#include "Platform/Desktop/X11/X11ClientList.h"
 #include "Platform/Host/ProcRunningApplications.h"
 
 namespace orvane::platform::desktop {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/Desktop/RandrOutputs.h"
-#include "Platform/Desktop/ScreenSpace.h"
-#include "Platform/Desktop/XConnection.h"
+#include "Platform/Desktop/X11/RandrOutputs.h"
+#include "Platform/Desktop/Ui/ScreenSpace.h"
+#include "Platform/Desktop/X11/XDisplayHandle.h"
 
 namespace orvane::platform::desktop {
 
@@ -113,7 +113,7 @@ void DesktopScreen::disconnect() {
 
 // ---- DesktopScreens ---------------------------------------------------------------------
 
-DesktopScreens::DesktopScreens(MainLoop& main, XConnection& x)
+DesktopScreens::DesktopScreens(MainLoop& main, XDisplayHandle& x)
     : main_(main), x_(x), context_(std::make_unique<QObject>()), observers_(main) {
   auto* app = qGuiApp;
   if (app == nullptr) return;

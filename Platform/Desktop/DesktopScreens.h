@@ -17,7 +17,7 @@ class QScreen;
 
 namespace orvane::platform::desktop {
 
-class XConnection;
+class XDisplayHandle;
 struct RandrOutput;
 
 // One QScreen as a platform screen. Its display id is the RandR output's id. Linux has no
@@ -76,7 +76,7 @@ class DesktopScreens final : public Screens {
   // How long a burst of screen changes may last and still be reported as one.
   static constexpr Ticks kSettleTime = std::chrono::milliseconds(100);
 
-  DesktopScreens(MainLoop& main, XConnection& x);
+  DesktopScreens(MainLoop& main, XDisplayHandle& x);
   ~DesktopScreens() override;
   DesktopScreens(const DesktopScreens&) = delete;
   DesktopScreens& operator=(const DesktopScreens&) = delete;
@@ -97,7 +97,7 @@ class DesktopScreens final : public Screens {
   void scheduleChange();
 
   MainLoop& main_;
-  XConnection& x_;
+  XDisplayHandle& x_;
   std::unique_ptr<QObject> context_;
   std::vector<std::shared_ptr<DesktopScreen>> screens_;
   ObserverList<ScreenParametersChange> observers_;

@@ -1,21 +1,21 @@
 #include "Platform/Desktop/DesktopServices.h"
 
-#include "Platform/Desktop/BacklightMonitor.h"
+#include "Platform/Desktop/Linux/BacklightMonitor.h"
 #include "Platform/Desktop/DesktopRunningApplications.h"
 #include "Platform/Desktop/DesktopWorkspace.h"
-#include "Platform/Desktop/PowerProfilesMonitor.h"
-#include "Platform/Desktop/ScreenLockMonitor.h"
-#include "Platform/Desktop/UdevMonitor.h"
-#include "Platform/Desktop/X11ClientList.h"
-#include "Platform/Desktop/X11Connection.h"
-#include "Platform/Desktop/X11HotKeys.h"
+#include "Platform/Desktop/DBus/PowerProfilesMonitor.h"
+#include "Platform/Desktop/DBus/ScreenLockMonitor.h"
+#include "Platform/Desktop/Linux/UdevMonitor.h"
+#include "Platform/Desktop/X11/X11ClientList.h"
+#include "Platform/Desktop/X11/XEventPump.h"
+#include "Platform/Desktop/X11/X11HotKeys.h"
 #include "Platform/Host/LinuxPowerSupplies.h"
 #include "Platform/Host/ProcRunningApplications.h"
 
 namespace orvane::platform::desktop {
 
 DesktopServices::DesktopServices(MainLoop& main, Options options) {
-  x_ = X11Connection::open(options.displayName);
+  x_ = XEventPump::open(options.displayName);
   if (x_) {
     hotKeys_ = std::make_unique<X11HotKeys>(x_, main);
     clientList_ = std::make_unique<X11ClientList>(x_, main);

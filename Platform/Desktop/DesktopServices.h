@@ -25,7 +25,7 @@ class PowerProfilesMonitor;
 class ScreenLockMonitor;
 class UdevMonitor;
 class X11ClientList;
-class X11Connection;
+class XEventPump;
 class X11HotKeys;
 
 // The desktop services over Linux mechanisms, owned in one place for the desktop platform:
@@ -58,10 +58,10 @@ class DesktopServices {
   // Null without a backlight.
   BacklightMonitor* backlight();
   // Orvane's own X connection of these services; null without an X display.
-  const std::shared_ptr<X11Connection>& x11() const { return x_; }
+  const std::shared_ptr<XEventPump>& x11() const { return x_; }
 
  private:
-  std::shared_ptr<X11Connection> x_;
+  std::shared_ptr<XEventPump> x_;
   std::unique_ptr<X11HotKeys> hotKeys_;
   std::unique_ptr<X11ClientList> clientList_;
   std::unique_ptr<host::ProcRunningApplications> processes_;

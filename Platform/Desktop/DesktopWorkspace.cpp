@@ -1,6 +1,6 @@
 #include "Platform/Desktop/DesktopWorkspace.h"
 
-#include "Platform/Desktop/UrlOpener.h"
+#include "Platform/Desktop/Linux/UrlOpener.h"
 
 namespace orvane::platform::desktop {
 

@@ -4,8 +4,8 @@
 // a way into a screen's items.
 #include <memory>
 
-#include "Platform/Desktop/QmlScreenContent.h"
-#include "Platform/Desktop/QmlScreenHost.h"
+#include "Platform/Desktop/Ui/QmlScreenContent.h"
+#include "Platform/Desktop/Ui/QmlScreenHost.h"
 #include "Platform/Desktop/Quick/QmlScreenView.h"
 #include "Platform/Desktop/Quick/QmlScreens.h"
 

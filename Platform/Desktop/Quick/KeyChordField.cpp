@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QQuickWindow>
 
-#include "Platform/Desktop/CarbonKeyMap.h"
-#include "Platform/Desktop/X11ModifierMasks.h"
+#include "Platform/Desktop/X11/CarbonKeyMap.h"
+#include "Platform/Desktop/X11/X11ModifierMasks.h"
 
 #include <X11/Xlib.h>
 

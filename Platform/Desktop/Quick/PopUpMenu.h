@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "Platform/Desktop/QuickScreens.h"
+#include "Platform/Desktop/Ui/QuickScreens.h"
 
 class QQuickItem;
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "Platform/Desktop/NativeContent.h"
+#include "Platform/Desktop/Ui/NativeContent.h"
 #include "Platform/ViewModel.h"
 
 class QQmlContext;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/Desktop/QuickScreens.h"
+#include "Platform/Desktop/Ui/QuickScreens.h"
 
 class QQmlEngine;
 

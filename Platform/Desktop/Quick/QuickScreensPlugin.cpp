@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QtPlugin>
 
-#include "Platform/Desktop/NativeContent.h"
+#include "Platform/Desktop/Ui/NativeContent.h"
 #include "Platform/Desktop/Quick/QmlScreens.h"
 
 namespace orvane::platform::desktop {

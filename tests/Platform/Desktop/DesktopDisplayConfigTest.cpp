@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/Desktop/RandrGammaMethod.h"
-#include "Platform/Desktop/RandrOutputs.h"
-#include "Platform/Desktop/XConnection.h"
+#include "Platform/Desktop/X11/RandrGammaMethod.h"
+#include "Platform/Desktop/X11/RandrOutputs.h"
+#include "Platform/Desktop/X11/XDisplayHandle.h"
 
 using orvane::platform::DisplayId;
 using orvane::platform::TransferFailure;
@@ -56,7 +56,7 @@ class DesktopDisplayConfigTest : public ::testing::Test {
     return config.setTransfer(output.id, static_cast<std::uint32_t>(n), t, t, t);
   }
 
-  XConnection other;  // the test's own connection: "someone else" and the observer
+  XDisplayHandle other;  // the test's own connection: "someone else" and the observer
   RandrGammaMethod otherGamma{other};
   RandrOutput output;
   int size = 0;
@@ -64,7 +64,7 @@ class DesktopDisplayConfigTest : public ::testing::Test {
 };
 
 TEST_F(DesktopDisplayConfigTest, ReadsResampledTablesAndWritesScaledOnesInterpolatedToTheRamp) {
-  XConnection x;
+  XDisplayHandle x;
   DesktopDisplayConfig config(x, std::make_unique<RandrGammaMethod>(x));
   std::array<float, 256> r{}, g{}, b{};
   std::uint32_t count = 0;
@@ -91,7 +91,7 @@ TEST_F(DesktopDisplayConfigTest, ReadsResampledTablesAndWritesScaledOnesInterpol
 }
 
 TEST_F(DesktopDisplayConfigTest, RefusesTablesItCannotShowAndUnknownDisplays) {
-  XConnection x;
+  XDisplayHandle x;
   DesktopDisplayConfig config(x, std::make_unique<RandrGammaMethod>(x));
   const auto unsupported = TransferStatus::failed(TransferFailure::unsupportedTables);
   EXPECT_EQ(write(config, 1.5f), unsupported);  // a boost: never clamped to 1.0
@@ -115,7 +115,7 @@ TEST_F(DesktopDisplayConfigTest, RefusesTablesItCannotShowAndUnknownDisplays) {
 }
 
 TEST_F(DesktopDisplayConfigTest, RestoreGivesBackOnlyRampsThatStillHoldWhatOrvaneWrote) {
-  XConnection x;
+  XDisplayHandle x;
   DesktopDisplayConfig config(x, std::make_unique<RandrGammaMethod>(x));
 
   // Two writes, then a restore: back to what was there before the first.
@@ -148,7 +148,7 @@ TEST_F(DesktopDisplayConfigTest, RestoreGivesBackOnlyRampsThatStillHoldWhatOrvan
 
 TEST_F(DesktopDisplayConfigTest, TheEndOfTheServiceRestoresWhatItWrote) {
   {
-    XConnection x;
+    XDisplayHandle x;
     DesktopDisplayConfig config(x, std::make_unique<RandrGammaMethod>(x));
     ASSERT_TRUE(write(config, 0.25f).ok());
     EXPECT_NE(otherGamma.read(output.crtc), nightLight);
@@ -210,7 +210,7 @@ class DisplayConfigOverAMethod : public ::testing::Test {
     return config->setTransfer(id, 256, t, t, t);
   }
 
-  XConnection x;
+  XDisplayHandle x;
   DisplayId display = 0;
   MemoryRamps method;
   std::unique_ptr<DesktopDisplayConfig> config;

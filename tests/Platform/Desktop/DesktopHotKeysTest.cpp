@@ -5,7 +5,7 @@
 #include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/SimulatedBrightnessKeys.h"
-#include "Platform/Desktop/X11HotKeys.h"
+#include "Platform/Desktop/X11/X11HotKeys.h"
 #include "Platform/Sim/InMemoryPreferences.h"
 #include "Platform/Sim/SimMac.h"
 #include "XvfbTest.h"

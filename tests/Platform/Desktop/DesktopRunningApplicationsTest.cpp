@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Platform/Desktop/X11ClientList.h"
+#include "Platform/Desktop/X11/X11ClientList.h"
 #include "Platform/Host/ProcRunningApplications.h"
 #include "XvfbTest.h"
 #include "support/TemporaryFolder.h"

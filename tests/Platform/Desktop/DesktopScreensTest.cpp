@@ -7,8 +7,8 @@
 
 #include "DesktopTestSupport.h"
 #include "Platform/Desktop/QtMainLoop.h"
-#include "Platform/Desktop/RandrOutputs.h"
-#include "Platform/Desktop/XConnection.h"
+#include "Platform/Desktop/X11/RandrOutputs.h"
+#include "Platform/Desktop/X11/XDisplayHandle.h"
 
 using namespace std::chrono_literals;
 using namespace orvane::platform::desktop;
@@ -20,7 +20,7 @@ namespace {
 
 TEST(DesktopScreens, ScreensComeFromQtWithTheirRandrOutputIdsAndNoExtendedRange) {
   QtMainLoop loop;
-  XConnection x;
+  XDisplayHandle x;
   DesktopScreens screens(loop, x);
   const auto outputs = readRandrOutputs(x);
   ASSERT_EQ(outputs.size(), 1u);
@@ -45,7 +45,7 @@ TEST(DesktopScreens, ScreensComeFromQtWithTheirRandrOutputIdsAndNoExtendedRange)
 
 TEST(DesktopScreens, ABurstOfScreenChangesReachesObserversOnce) {
   QtMainLoop loop;
-  XConnection x;
+  XDisplayHandle x;
   DesktopScreens screens(loop, x);
   int heard = 0;
   auto observation = screens.observeScreenParameters([&](const auto&) { ++heard; });

@@ -4,7 +4,7 @@
 
 #include "FakeDBusObject.h"
 #include "LogCapture.h"
-#include "Platform/Desktop/X11HotKeys.h"
+#include "Platform/Desktop/X11/X11HotKeys.h"
 #include "PrivateBus.h"
 #include "XvfbTest.h"
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "DesktopTestSupport.h"
-#include "Platform/Desktop/DesktopAlerts.h"
+#include "Platform/Desktop/Ui/DesktopAlerts.h"
 #include "Platform/Desktop/DesktopDisplayConfig.h"
-#include "Platform/Desktop/ExitSignals.h"
+#include "Platform/Desktop/Linux/ExitSignals.h"
 #include "Platform/Desktop/QtMainLoop.h"
-#include "Platform/Desktop/RandrGammaMethod.h"
-#include "Platform/Desktop/RandrOutputs.h"
-#include "Platform/Desktop/XConnection.h"
+#include "Platform/Desktop/X11/RandrGammaMethod.h"
+#include "Platform/Desktop/X11/RandrOutputs.h"
+#include "Platform/Desktop/X11/XDisplayHandle.h"
 
 extern char** environ;
 
@@ -31,7 +31,7 @@ using namespace orvane::platform::desktop;
 int orvane::testing::gammaWriterChild(int argc, char** argv) {
   if (argc < 3) return 2;
   const auto id = static_cast<orvane::platform::DisplayId>(std::stoul(argv[2]));
-  XConnection x;
+  XDisplayHandle x;
   DesktopDisplayConfig config(x, std::make_unique<RandrGammaMethod>(x));
   ExitSignals exitSignals;
   // An alert is open, as after a failed enable: it refuses to close, and must not keep the
@@ -53,7 +53,7 @@ namespace {
 class GammaRestoreOnExit : public ::testing::TestWithParam<int> {};
 
 TEST_P(GammaRestoreOnExit, ASignalEndsTheProgramThroughItsOrdinaryPathAndTheRampComesBack) {
-  XConnection x;
+  XDisplayHandle x;
   RandrGammaMethod gamma(x);
   const auto outputs = readRandrOutputs(x);
   ASSERT_FALSE(outputs.empty());

@@ -6,11 +6,11 @@
 
 #include "DesktopTestSupport.h"
 #include "Platform/Desktop/DesktopScreens.h"
-#include "Platform/Desktop/DesktopWindows.h"
+#include "Platform/Desktop/Ui/DesktopWindows.h"
 #include "Platform/Desktop/QtMainLoop.h"
-#include "Platform/Desktop/RandrGammaMethod.h"
-#include "Platform/Desktop/RandrOutputs.h"
-#include "Platform/Desktop/XConnection.h"
+#include "Platform/Desktop/X11/RandrGammaMethod.h"
+#include "Platform/Desktop/X11/RandrOutputs.h"
+#include "Platform/Desktop/X11/XDisplayHandle.h"
 #include "Platform/Host/HostClock.h"
 
 using namespace std::chrono_literals;
@@ -24,7 +24,7 @@ namespace {
 TEST(SimulatedDisplays, ARealTriggerWindowRaisesTheSimulatedEdrOfItsScreenAndRealRampsStayUntouched) {
   QtMainLoop loop;
   host::HostClock clock;
-  XConnection x;
+  XDisplayHandle x;
   DesktopScreens real(loop, x);
   SimulatedDisplays simulated(loop, clock, real);
   DesktopWindows windows(simulated.displays(), x, ORVANE_TEST_RESOURCES);

@@ -29,7 +29,7 @@ void XvfbTest::TearDownTestSuite() {
 
 void XvfbTest::SetUp() {
   if (!server_) GTEST_SKIP() << "Xvfb is not available";
-  connection_ = platform::desktop::X11Connection::open(server_->displayName());
+  connection_ = platform::desktop::XEventPump::open(server_->displayName());
   ASSERT_TRUE(connection_);
   client_ = XOpenDisplay(server_->displayName().c_str());
   ASSERT_TRUE(client_);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/Desktop/X11Connection.h"
+#include "Platform/Desktop/X11/XEventPump.h"
 #include "DesktopTestSupport.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "support/XvfbServer.h"
@@ -53,7 +53,7 @@ class XvfbTest : public ::testing::Test {
   void drawIn(unsigned long window);
 
   platform::desktop::QtMainLoop loop_;
-  std::shared_ptr<platform::desktop::X11Connection> connection_;
+  std::shared_ptr<platform::desktop::XEventPump> connection_;
   Display* client_ = nullptr;
 
  private:

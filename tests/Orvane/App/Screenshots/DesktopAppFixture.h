@@ -17,8 +17,8 @@
 #include "Orvane/Shell/AppDelegate.h"
 #include "Platform/Desktop/DesktopApplication.h"
 #include "Platform/Desktop/DesktopPlatform.h"
-#include "Platform/Desktop/DesktopWindows.h"
-#include "Platform/Desktop/QmlScreenHost.h"
+#include "Platform/Desktop/Ui/DesktopWindows.h"
+#include "Platform/Desktop/Ui/QmlScreenHost.h"
 #include "support/QuickScreens.h"
 #include "support/TemporaryFolder.h"
 

@@ -11,7 +11,7 @@
 
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/ModalWindowPresenter.h"
-#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "support/QuickScreens.h"
 #include "ScreenFixture.h"
 

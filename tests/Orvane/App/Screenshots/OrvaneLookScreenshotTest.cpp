@@ -10,7 +10,7 @@
 
 #include "DesktopAppFixture.h"
 #include "Orvane/Shell/RingLight.h"
-#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "ScreenshotHarness.h"
 
 namespace orvane::testing {

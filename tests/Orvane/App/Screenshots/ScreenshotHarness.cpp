@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "Platform/Desktop/DesktopView.h"
-#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/Ui/DesktopView.h"
+#include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "support/QuickScreens.h"
 
 namespace orvane::testing {

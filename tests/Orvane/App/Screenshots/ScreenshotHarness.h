@@ -14,11 +14,11 @@ class QQuickItem;
 
 #include "Orvane/App/DesktopScreenViews.h"
 #include "Platform/Desktop/DesktopScreens.h"
-#include "Platform/Desktop/DesktopSettingsWindows.h"
-#include "Platform/Desktop/DesktopWindows.h"
-#include "Platform/Desktop/QmlScreenHost.h"
+#include "Platform/Desktop/Ui/DesktopSettingsWindows.h"
+#include "Platform/Desktop/Ui/DesktopWindows.h"
+#include "Platform/Desktop/Ui/QmlScreenHost.h"
 #include "Platform/Desktop/QtMainLoop.h"
-#include "Platform/Desktop/XConnection.h"
+#include "Platform/Desktop/X11/XDisplayHandle.h"
 
 namespace orvane::testing {
 
@@ -87,7 +87,7 @@ class ScreenshotHarness {
 
  private:
   platform::desktop::QtMainLoop loop_;
-  platform::desktop::XConnection x_;
+  platform::desktop::XDisplayHandle x_;
   platform::desktop::DesktopScreens screens_{loop_, x_};
   platform::desktop::DesktopWindows windows_;
   platform::desktop::QmlScreenHost qml_;

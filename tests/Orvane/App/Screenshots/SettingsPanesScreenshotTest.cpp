@@ -13,7 +13,7 @@
 
 #include "Orvane/Shell/ScreenCatalogue.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
-#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "ScreenFixture.h"
 
 namespace orvane::testing {

@@ -6,8 +6,8 @@
 #include <QElapsedTimer>
 
 #include "Orvane/Shell/SettingsWindowController.h"
-#include "Platform/Desktop/DesktopView.h"
-#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/Ui/DesktopView.h"
+#include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "support/QuickScreens.h"
 #include "ScreenFixture.h"
 

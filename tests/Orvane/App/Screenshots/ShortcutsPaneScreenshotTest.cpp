@@ -20,10 +20,10 @@
 #include "Orvane/Shell/ScreenViewFactory.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Platform/Desktop/DesktopInput.h"
-#include "Platform/Desktop/QmlScreenHost.h"
+#include "Platform/Desktop/Ui/QmlScreenHost.h"
 #include "support/QuickScreens.h"
-#include "Platform/Desktop/X11Connection.h"
-#include "Platform/Desktop/X11HotKeys.h"
+#include "Platform/Desktop/X11/XEventPump.h"
+#include "Platform/Desktop/X11/X11HotKeys.h"
 #include "Platform/Sim/InMemoryPreferences.h"
 #include "ScreenshotHarness.h"
 
@@ -102,7 +102,7 @@ TEST(ShortcutsPaneScreenshot, RecordersShowTheDefaultsThenARecordingAndAClearedO
 // stored and fires as soon as recording ends.
 TEST(ShortcutsPaneKeys, AChordTypedIntoTheRecorderIsStoredAndWorksAtOnce) {
   ScreenshotHarness harness;
-  auto connection = platform::desktop::X11Connection::open();
+  auto connection = platform::desktop::XEventPump::open();
   ASSERT_TRUE(connection);
   platform::desktop::X11HotKeys hotKeys(connection, harness.loop());
   PaneUnderTest under(harness, &hotKeys);

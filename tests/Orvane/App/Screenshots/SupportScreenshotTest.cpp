@@ -19,7 +19,7 @@
 #include "Orvane/Screens/SupportScreen.h"
 #include "Orvane/Shell/ScreenCatalogue.h"
 #include "Orvane/Shell/ScreenViewFactory.h"
-#include "Platform/Desktop/QmlScreenHost.h"
+#include "Platform/Desktop/Ui/QmlScreenHost.h"
 #include "support/QuickScreens.h"
 #include "Platform/Host/CurlHttpClient.h"
 #include "ScreenshotHarness.h"

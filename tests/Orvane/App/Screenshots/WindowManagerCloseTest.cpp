@@ -11,7 +11,7 @@
 
 #include "DesktopAppFixture.h"
 #include "Orvane/Shell/SettingsWindowController.h"
-#include "Platform/Desktop/DesktopWindow.h"
+#include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "Platform/Desktop/Quick/QmlViewModel.h"
 #include "ScreenshotHarness.h"
 #include "support/QuickScreens.h"

@@ -1,7 +1,0 @@
-#include "Platform/Desktop/ServicesLog.h"
-
-namespace orvane::platform::desktop {
-
-Q_LOGGING_CATEGORY(servicesLog, "orvane.desktop.services", QtInfoMsg)
-
-}  // namespace orvane::platform::desktop

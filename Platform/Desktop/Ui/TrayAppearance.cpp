@@ -1,0 +1,50 @@
+#include "Platform/Desktop/Ui/TrayAppearance.h"
+
+namespace orvane::platform::desktop {
+
+namespace {
+
+// Relative luminance of the sRGB values, 0 to 1 (good enough to tell a dark bar from a light one).
+double luminance(const QColor& c) {
+  return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+}
+
+}  // namespace
+
+TrayAppearance TrayAppearance::decide(const std::optional<QColor>& trayForeground,
+                                      const std::optional<QColor>& panelBackground, const QPalette& palette) {
+  if (trayForeground && trayForeground->isValid()) {
+    return {luminance(*trayForeground) >= 0.5, *trayForeground, Source::trayColors};
+  }
+  if (panelBackground && panelBackground->isValid()) {
+    const bool dark = luminance(*panelBackground) < 0.5;
+    return {dark, dark ? QColor(Qt::white) : QColor(Qt::black), Source::panelBackground};
+  }
+  return {luminance(palette.color(QPalette::Window)) < 0.5, palette.color(QPalette::WindowText), Source::palette};
+}
+
+std::optional<QColor> TrayAppearance::panelBackground(const QImage& screen, const QRect& icon, const QImage& drawn) {
+  if (icon.isEmpty() || drawn.isNull()) return std::nullopt;
+  const QImage shape = (drawn.size() == icon.size() ? drawn : drawn.scaled(icon.size()))
+                           .convertToFormat(QImage::Format_ARGB32);
+  const QImage shown = screen.convertToFormat(QImage::Format_RGB32);
+  double red = 0, green = 0, blue = 0;
+  long count = 0;
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width(); ++x) {
+      if (qAlpha(shape.pixel(x, y)) != 0) continue;
+      const QPoint at = icon.topLeft() + QPoint(x, y);
+      if (!shown.rect().contains(at)) continue;
+      const QRgb pixel = shown.pixel(at);
+      red += qRed(pixel);
+      green += qGreen(pixel);
+      blue += qBlue(pixel);
+      ++count;
+    }
+  }
+  if (count == 0) return std::nullopt;
+  return QColor(static_cast<int>(red / count + 0.5), static_cast<int>(green / count + 0.5),
+                static_cast<int>(blue / count + 0.5));
+}
+
+}  // namespace orvane::platform::desktop

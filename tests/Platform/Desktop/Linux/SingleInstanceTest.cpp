@@ -1,0 +1,325 @@
+#include "Platform/Desktop/Linux/SingleInstance.h"
+
+#include <gio/gdesktopappinfo.h>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../DesktopTestSupport.h"
+#include "Orvane/App/LaterStarts.h"
+#include "Orvane/App/OrvaneApplication.h"
+#include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Engine/TechnicalLog.h"
+#include "Orvane/Shell/AppDelegate.h"
+#include "Platform/Desktop/Linux/SingleInstanceMessage.h"
+#include "Platform/Sim/SimMac.h"
+#include "support/TemporaryFolder.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace message = orvane::platform::desktop::instance_message;
+using orvane::platform::desktop::InstanceRequest;
+using orvane::platform::desktop::SingleInstance;
+using orvane::testing::spinUntil;
+using orvane::testing::TemporaryFolder;
+
+namespace {
+
+// Sets an environment variable for its lifetime (the later starts' environment).
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* previous = std::getenv(name)) saved_ = previous;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// Connects to the first start's socket as anyone on the machine could, and sends raw bytes.
+void sendRaw(const fs::path& socketPath, const std::string& bytes) {
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
+  ASSERT_EQ(::send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  ::close(s);
+}
+
+TEST(SingleInstance, ASecondStartTellsTheFirstItsRequestAndStandsBackUntilTheFirstEnds) {
+  TemporaryFolder folder;
+  auto first = std::make_unique<SingleInstance>(folder.path());
+  ASSERT_TRUE(first->isFirst());
+  std::vector<InstanceRequest> heard;
+  first->listen([&](InstanceRequest request) { heard.push_back(request); });
+
+  for (const InstanceRequest request : {InstanceRequest::start, InstanceRequest::toggle, InstanceRequest::openMenu}) {
+    SingleInstance later(folder.path(), request);
+    EXPECT_FALSE(later.isFirst());
+  }
+  ASSERT_TRUE(spinUntil([&] { return heard.size() == 3; }));
+  // Three connections: heard in whichever order the loop takes them.
+  std::sort(heard.begin(), heard.end());
+  EXPECT_EQ(heard, (std::vector<InstanceRequest>{InstanceRequest::start, InstanceRequest::toggle,
+                                                  InstanceRequest::openMenu}));
+
+  first.reset();
+  SingleInstance third(folder.path());
+  EXPECT_TRUE(third.isFirst());
+}
+
+TEST(SingleInstanceMessage, OneBoundedLineOfAKnownWord) {
+  using Status = message::Reading::Status;
+  struct Case {
+    std::string bytes;
+    Status status;
+    InstanceRequest request = InstanceRequest::start;
+  };
+  const std::vector<Case> cases = {
+      {"start\n", Status::request, InstanceRequest::start},
+      {"toggle\n", Status::request, InstanceRequest::toggle},
+      {"open-menu\n", Status::request, InstanceRequest::openMenu},
+      {"toggle\nopen-menu\n", Status::request, InstanceRequest::toggle},  // one line is read
+      {"", Status::incomplete},
+      {"togg", Status::incomplete},
+      {"toggle", Status::incomplete},
+      {std::string(message::kMaxLine - 1, 'x'), Status::incomplete},
+      {std::string(message::kMaxLine, 'x'), Status::refused},
+      {std::string(message::kMaxLine, ' ') + "toggle\n", Status::refused},
+      {"Toggle\n", Status::refused},
+      {"toggle \n", Status::refused},
+      {"toggle\r\n", Status::refused},
+      {" toggle\n", Status::refused},
+      {"\n", Status::refused},
+      {std::string("toggle\0\n", 8), Status::refused},
+      {"another start\n", Status::refused},
+      {"--toggle\n", Status::refused},
+  };
+  for (const auto& c : cases) {
+    const auto reading = message::read(c.bytes);
+    EXPECT_EQ(reading.status, c.status) << c.bytes;
+    if (c.status == Status::request) {
+      EXPECT_EQ(reading.request, c.request) << c.bytes;
+    }
+  }
+  for (const InstanceRequest request : {InstanceRequest::start, InstanceRequest::toggle, InstanceRequest::openMenu}) {
+    EXPECT_EQ(message::read(message::line(request)), (message::Reading{Status::request, request}));
+  }
+  EXPECT_EQ(message::fromArgument("--toggle"), InstanceRequest::toggle);
+  EXPECT_EQ(message::fromArgument("--open-menu"), InstanceRequest::openMenu);
+  for (const char* other : {"toggle", "--toggle=1", "--simulated-displays", "--autostart", ""}) {
+    EXPECT_EQ(message::fromArgument(other), std::nullopt) << other;
+  }
+}
+
+// What reaches the socket from outside is heard only as one line of a known word.
+TEST(SingleInstance, OnlyAKnownLineIsHeard) {
+  TemporaryFolder folder;
+  SingleInstance first(folder.path());
+  ASSERT_TRUE(first.isFirst());
+  std::vector<InstanceRequest> heard;
+  first.listen([&](InstanceRequest request) { heard.push_back(request); });
+  const fs::path socket = folder.path() / "orvane.socket";
+  for (const std::string& bytes : {std::string("reboot\n"), std::string(4096, 'a'), std::string("toggle"),
+                                   std::string("toggle\r\n"), std::string("--toggle\n")}) {
+    sendRaw(socket, bytes);
+  }
+  sendRaw(socket, "open-menu\n");
+  ASSERT_TRUE(spinUntil([&] { return !heard.empty(); }));
+  orvane::testing::spinFor(200ms);  // room for a line that should not be heard
+  EXPECT_EQ(heard, std::vector<InstanceRequest>{InstanceRequest::openMenu});
+}
+
+TEST(SingleInstance, ThePeersUserIsChecked) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  EXPECT_TRUE(SingleInstance::peerRunsAs(pair[0], ::geteuid()));
+  EXPECT_FALSE(SingleInstance::peerRunsAs(pair[0], ::geteuid() + 1));
+  ::close(pair[0]);
+  ::close(pair[1]);
+  EXPECT_FALSE(SingleInstance::peerRunsAs(-1, ::geteuid()));
+}
+
+// Without the session's folder: the temporary directory's orvane-<uid> only when it is the
+// user's own private folder, else a fixed folder under the state home.
+TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& shared, const fs::path& state)> prepare;
+    std::optional<std::string> runtime;  // $XDG_RUNTIME_DIR
+    const char* expected;                 // "shared", "state", "runtime" or "none"
+  };
+  const auto folderWithMode = [](mode_t mode) {
+    return [mode](const fs::path& shared, const fs::path&) {
+      fs::create_directory(shared);
+      ::chmod(shared.c_str(), mode);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"missing: made", [](const fs::path&, const fs::path&) {}, std::nullopt, "shared"},
+      {"ours and private", folderWithMode(0700), std::nullopt, "shared"},
+      {"ours but open to others", folderWithMode(0755), std::nullopt, "state"},
+      {"ours but writable by all", folderWithMode(0777), std::nullopt, "state"},
+      {"a link to a private folder of ours",
+       [](const fs::path& shared, const fs::path&) {
+         fs::create_directory(shared.parent_path() / "elsewhere");
+         ::chmod((shared.parent_path() / "elsewhere").c_str(), 0700);
+         fs::create_directory_symlink(shared.parent_path() / "elsewhere", shared);
+       },
+       std::nullopt, "state"},
+      {"a file", [](const fs::path& shared, const fs::path&) { std::ofstream(shared) << "x"; }, std::nullopt,
+       "state"},
+      {"someone else's",
+       [](const fs::path& shared, const fs::path&) {
+         fs::create_directory(shared);
+         ::chmod(shared.c_str(), 0700);
+         // Only root can give a folder away; elsewhere the row tests what the others do.
+         if (::geteuid() == 0) {
+           EXPECT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+         }
+       },
+       std::nullopt, ::geteuid() == 0 ? "state" : "shared"},
+      {"neither will do",
+       [](const fs::path& shared, const fs::path& state) {
+         std::ofstream(shared) << "x";
+         fs::create_directories(state);
+         fs::create_directory_symlink("/tmp", state / "orvane");
+       },
+       std::nullopt, "none"},
+      {"the session's folder", folderWithMode(0777), std::string("RUNTIME"), "runtime"},
+      {"a relative session folder is none", [](const fs::path&, const fs::path&) {}, std::string("run/user"),
+       "shared"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder root;
+    const fs::path temporary = root.path() / "tmp";
+    const fs::path state = root.path() / "home" / ".local" / "state";
+    const fs::path runtime = root.path() / "run";
+    fs::create_directories(temporary);
+    fs::create_directories(runtime);
+    const fs::path shared = temporary / ("orvane-" + std::to_string(::geteuid()));
+    c.prepare(shared, state);
+    std::map<std::string, std::string> env{{"HOME", (root.path() / "home").string()}};
+    if (c.runtime) env["XDG_RUNTIME_DIR"] = *c.runtime == "RUNTIME" ? runtime.string() : *c.runtime;
+    const auto found = SingleInstance::defaultFolder(
+        [&env](std::string_view name) -> std::optional<std::string> {
+          if (auto it = env.find(std::string(name)); it != env.end()) return it->second;
+          return std::nullopt;
+        },
+        temporary);
+    const std::map<std::string, std::optional<fs::path>> expected{
+        {"shared", shared}, {"state", state / "orvane"}, {"runtime", runtime}, {"none", std::nullopt}};
+    EXPECT_EQ(found, expected.at(c.expected));
+    if (found && std::string(c.expected) != "runtime") {
+      struct stat facts {};
+      ASSERT_EQ(::lstat(found->c_str(), &facts), 0);
+      EXPECT_TRUE(S_ISDIR(facts.st_mode));
+      EXPECT_EQ(facts.st_mode & 0777, 0700u);
+      EXPECT_EQ(facts.st_uid, ::geteuid());
+    }
+  }
+}
+
+TEST(SingleInstance, ALinkInPlaceOfTheLockIsNotFollowed) {
+  TemporaryFolder folder;
+  const fs::path target = folder.path() / "target";
+  fs::create_symlink(target, folder.path() / "orvane.lock");
+  SingleInstance instance(folder.path());
+  EXPECT_TRUE(instance.isFirst());  // no lock to be had: it runs rather than not at all
+  EXPECT_FALSE(fs::exists(target));
+}
+
+// The application entry's actions, started by GLib's launcher as a desktop starts them: each
+// later start reaches the running copy, which does what the Dock menu's item does.
+TEST(SingleInstance, TheEntrysActionsReachTheRunningCopysDockMenuActions) {
+  TemporaryFolder folder;
+  const fs::path runtime = folder.path() / "run";
+  fs::create_directory(runtime);
+  ::chmod(runtime.c_str(), 0700);
+
+  orvane::sim::SimMac mac;
+  orvane::ScopedTechnicalLogEnvironment log{{&mac.files(), &mac.loop()}};
+  orvane::OrvaneApplication application(mac.platform(), {}, {});
+  application.launch();
+  mac.advance(2s);
+  SingleInstance first(runtime);
+  ASSERT_TRUE(first.isFirst());
+  first.listen([&](InstanceRequest request) { orvane::answerLaterStart(application.delegate(), request); });
+
+  // The later starts look for the lock where this one holds it, and read no settings of this
+  // machine's user.
+  const ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.string());
+  const ScopedVariable configFolder("XDG_CONFIG_HOME", (folder.path() / "config").string());
+  // GLib tells the session bus of each launch: no bus here, and none to be started for it.
+  const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder.path() / "no-bus").string());
+
+  GDesktopAppInfo* entry = g_desktop_app_info_new_from_filename(ORVANE_DESKTOP_ENTRY);
+  ASSERT_NE(entry, nullptr) << ORVANE_DESKTOP_ENTRY;
+  const gchar* const* actions = g_desktop_app_info_list_actions(entry);
+  std::vector<std::string> names;
+  for (; actions && *actions; ++actions) {
+    gchar* title = g_desktop_app_info_get_action_name(entry, *actions);
+    names.push_back(std::string(*actions) + ": " + title);
+    g_free(title);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"toggle-orvane: Toggle Orvane", "open-preferences: Open Orvane Preferences"}));
+
+  const bool wanted = application.engine()->wantsOrvaneEnabled();
+  g_desktop_app_info_launch_action(entry, "toggle-orvane", nullptr);
+  EXPECT_TRUE(spinUntil([&] { return application.engine()->wantsOrvaneEnabled() != wanted; }, 30s));
+
+  const auto item = mac.statusBar().item();
+  ASSERT_TRUE(item);
+  const std::size_t menus = item->openedMenus().size();
+  g_desktop_app_info_launch_action(entry, "open-preferences", nullptr);
+  EXPECT_TRUE(spinUntil([&] { return item->openedMenus().size() == menus + 1; }, 30s));
+  g_object_unref(entry);
+}
+
+// The request the running copy's own start carried, once it has launched.
+TEST(SingleInstance, TheFirstStartOpensTheMenuAndLeavesTheToggleToTheLaunch) {
+  orvane::sim::SimMac mac;
+  orvane::ScopedTechnicalLogEnvironment log{{&mac.files(), &mac.loop()}};
+  orvane::OrvaneApplication application(mac.platform(), {}, {});
+  application.launch();
+  mac.advance(2s);
+  const bool wanted = application.engine()->wantsOrvaneEnabled();
+  const auto item = mac.statusBar().item();
+  ASSERT_TRUE(item);
+  const std::size_t menus = item->openedMenus().size();
+  orvane::answerOwnStart(application.delegate(), InstanceRequest::toggle);
+  orvane::answerOwnStart(application.delegate(), InstanceRequest::start);
+  EXPECT_EQ(application.engine()->wantsOrvaneEnabled(), wanted);
+  EXPECT_EQ(item->openedMenus().size(), menus);
+  orvane::answerOwnStart(application.delegate(), InstanceRequest::openMenu);
+  EXPECT_EQ(item->openedMenus().size(), menus + 1);
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+#include "Platform/Desktop/Ui/DesktopWindow.h"

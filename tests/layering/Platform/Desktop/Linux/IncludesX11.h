@@ -1,0 +1,1 @@
+#include "Platform/Desktop/X11/XEventPump.h"

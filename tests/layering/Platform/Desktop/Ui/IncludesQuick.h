@@ -1,0 +1,1 @@
+#include "Platform/Desktop/Quick/QmlScreens.h"
