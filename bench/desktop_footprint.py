@@ -41,7 +41,7 @@ import tempfile
 import threading
 import time
 
-from desktop_session import start_xvfb, ticks
+from desktop_session import start_xvfb, ticks, wait_for
 
 SETTLE = 10
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -219,15 +219,6 @@ def idle_row(name, argv, env, duration, settings=None):
 def run(argv, env, check=True):
     return subprocess.run(argv, env=env, check=check, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                           text=True).stdout
-
-
-def wait_for(predicate, limit):
-    end = time.monotonic() + limit
-    while time.monotonic() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
 
 
 def find_window(env, name):

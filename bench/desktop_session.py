@@ -1,4 +1,4 @@
-"""What the desktop benchmarks share: a private Xvfb, and a process's CPU ticks."""
+"""What the desktop benchmarks share: a private Xvfb, a process's CPU ticks, waiting for a condition."""
 
 import os
 import subprocess
@@ -32,3 +32,13 @@ def ticks(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime, stime
+
+
+def wait_for(predicate, limit):
+    """Polls `predicate` until it holds or `limit` seconds pass; answers its last value."""
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    return predicate()

@@ -20,18 +20,9 @@ import sys
 import tempfile
 import time
 
-from desktop_session import start_xvfb, ticks
+from desktop_session import start_xvfb, ticks, wait_for
 
 SETTLE = 10
-
-
-def wait_for(limit, check):
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        if check():
-            return True
-        time.sleep(0.1)
-    return False
 
 
 def xdotool(env, *args):
@@ -41,8 +32,8 @@ def xdotool(env, *args):
 def tray_icon(env):
     """The point where the tray shows Orvane's icon, once it is docked."""
     tray = []
-    if not wait_for(10, lambda: tray.extend(xdotool(env, "search", "--onlyvisible", "--class", "trayer").split())
-                    or tray):
+    if not wait_for(lambda: tray.extend(xdotool(env, "search", "--onlyvisible", "--class", "trayer").split())
+                    or tray, 10):
         return None
     geometry = {}
 
@@ -53,7 +44,7 @@ def tray_icon(env):
             geometry[key] = int(value) if value.lstrip("-").isdigit() else value
         return geometry.get("WIDTH", 0) >= 10  # grown from nothing to the icon's width
 
-    if not wait_for(10, docked):
+    if not wait_for(docked, 10):
         return None
     return geometry["X"] + geometry["WIDTH"] - 12, geometry["Y"] + geometry["HEIGHT"] // 2
 
@@ -74,7 +65,7 @@ def run(orvane, env, duration):
             xdotool(env, "mousemove", str(icon[0]), str(icon[1]), "click", "1")
             time.sleep(1)
             xdotool(env, "key", "Up", "Up", "Up", "Up", "Return")
-            if wait_for(10, support_window):
+            if wait_for(support_window, 10):
                 break
         else:
             return None
