@@ -33,7 +33,8 @@ OrvaneApplication::OrvaneApplication(const platform::Platform& platform, Applica
   auto makeEngine = [this, engineAnalytics] {
     engine_ = OrvaneMain::create(platform_, EngineSeams{.analytics = engineAnalytics,
                                                         .launchAtLoginEnabled = [this] { return launchAtLogin_.isEnabled(); },
-                                                        .report = settings_.report});
+                                                        .report = settings_.report,
+                                                        .hdrGateDeadline = options_.hdrGateDeadline});
     return engine_;
   };
   auto configureAnalytics = [this]() -> Analytics* {

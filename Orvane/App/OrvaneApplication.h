@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Orvane/App/ApplicationSettings.h"
+#include "Orvane/Engine/HdrGate.h"
 #include "Orvane/Shell/LaunchAtLoginManager.h"
 #include "Platform/Platform.h"
 
@@ -33,6 +34,8 @@ class OrvaneApplication {
     Analytics* analytics = nullptr;
     // Shows the screens, each bound to its model; null: placeholders of the screens' sizes.
     ScreenViewHost* screenHost = nullptr;
+    // How long the engine waits for a display's extended range before it gives up with an alert.
+    platform::Ticks hdrGateDeadline = HdrGate::kDeadline;
   };
 
   OrvaneApplication(const platform::Platform& platform, ApplicationSettings settings, Options options);

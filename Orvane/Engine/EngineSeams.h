@@ -4,6 +4,7 @@
 
 #include "Orvane/Engine/Analytics.h"
 #include "Orvane/Engine/DebugReport.h"
+#include "Orvane/Engine/HdrGate.h"
 
 namespace orvane {
 
@@ -15,6 +16,8 @@ struct EngineSeams {
   std::function<bool()> launchAtLoginEnabled{};
   // Where debug reports go (settings, never logged); empty: reports fail as not configured.
   ReportSettings report{};
+  // How long a display waits for its extended range before the engine gives up and says so.
+  platform::Ticks hdrGateDeadline = HdrGate::kDeadline;
 };
 
 }  // namespace orvane

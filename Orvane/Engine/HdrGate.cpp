@@ -27,7 +27,7 @@ platform::Ticks HdrGate::start(DisplayId id, platform::Ticks now) {
   ready_.erase(id);
   stableSince_.erase(id);
   pending_.insert(id);
-  return now + kDeadline;
+  return now + deadline_;
 }
 
 bool HdrGate::isPending(DisplayId id, Generation generation) const {

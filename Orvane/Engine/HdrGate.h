@@ -44,6 +44,9 @@ class HdrGate {
     steady,        // within the window for at least the stability window: time to scale
   };
 
+  // `deadline`: how long a display's gate waits before the engine gives up on it.
+  explicit HdrGate(platform::Ticks deadline = kDeadline) : deadline_(deadline) {}
+
   Generation generation() const { return generation_; }
   bool isCurrent(Generation generation) const { return generation == generation_; }
   // A new enable or a suspend: the next generation, with no display pending or ready and no window.
@@ -71,6 +74,7 @@ class HdrGate {
   const std::map<DisplayId, EdrStable>& stableSince() const { return stableSince_; }
 
  private:
+  platform::Ticks deadline_;
   Generation generation_ = 0;
   std::set<DisplayId> pending_;
   std::set<DisplayId> ready_;

@@ -26,7 +26,7 @@ void OrvaneMain::start() {
 }
 
 OrvaneMain::OrvaneMain(const platform::Platform& platform, EngineSeams seams)
-    : platform_(platform), seams_(std::move(seams)) {}
+    : platform_(platform), seams_(std::move(seams)), hdrGate_(seams_.hdrGateDeadline) {}
 
 OrvaneMain::~OrvaneMain() {
   observations_.clear();

@@ -66,6 +66,7 @@ TEST(HdrGateTest, DisplaysMoveFromPendingToReadyOnlyInTheirOwnGeneration) {
   HdrGate gate;
   const auto first = gate.generation();
   EXPECT_EQ(gate.start(1, 3s), 15s);
+  EXPECT_EQ(HdrGate(1h).start(1, 3s), 1h + 3s);  // a deadline of the builder's choosing
   gate.start(3, 3s);
   gate.observe(1, 2.0, 3s);
   EXPECT_TRUE(gate.isPending(1, first));

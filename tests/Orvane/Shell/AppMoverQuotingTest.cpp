@@ -81,7 +81,7 @@ TEST(AppMoverQuoting, NamesWithShellCharactersRoundTripThroughTheRealShell) {
 }
 
 TEST(AppMoverQuoting, AQuotedWordStandsForExactlyItsText) {
-  for (const std::string text : {std::string(), std::string("plain"), std::string("'"), std::string("a'b''c"),
+  for (const std::string& text : {std::string(), std::string("plain"), std::string("'"), std::string("a'b''c"),
                                  std::string("$(id) `id` \\ \" \n\t*?[]")}) {
     testing::TemporaryFolder temp;
     const fs::path out = temp.path() / "out";

@@ -49,8 +49,12 @@ class DesktopAppFixture {
     desktop->windows().setCompositorOverride(true);
     desktop->screenHost().setAnimationsEnabled(false);
     views = std::make_unique<DesktopScreenViews>(desktop->windows(), desktop->screenHost());
-    app = std::make_unique<OrvaneApplication>(*platform, ApplicationSettings{},
-                                              OrvaneApplication::Options{.screenHost = views.get()});
+    // The engine's real-clock wait for extended range is lifted: on a crowded machine a boost
+    // the simulated displays answer could outlast it, and the alert that follows would block
+    // whatever the test does next. The give-up itself is tested on virtual time.
+    app = std::make_unique<OrvaneApplication>(
+        *platform, ApplicationSettings{},
+        OrvaneApplication::Options{.screenHost = views.get(), .hdrGateDeadline = std::chrono::hours(1)});
     app->launch();
   }
 
