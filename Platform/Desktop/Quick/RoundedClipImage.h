@@ -16,7 +16,7 @@ class RoundedClipImage : public QQuickPaintedItem {
   Q_OBJECT
   Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
   Q_PROPERTY(qreal dim READ dim WRITE setDim NOTIFY dimChanged)
-  Q_PROPERTY(QRectF clipRect READ clipRect WRITE setClipRect NOTIFY clipRectChanged)
+  Q_PROPERTY(QRectF clipRect READ roundedClipRect WRITE setClipRect NOTIFY clipRectChanged)
   Q_PROPERTY(qreal clipRadius READ clipRadius WRITE setClipRadius NOTIFY clipRadiusChanged)
 
  public:
@@ -26,7 +26,9 @@ class RoundedClipImage : public QQuickPaintedItem {
   void setSource(const QUrl& source);
   qreal dim() const { return dim_; }
   void setDim(qreal dim);
-  QRectF clipRect() const { return clipRect_; }
+  // Not clipRect(): that would override QQuickItem's virtual of the same name, which means
+  // something else (the visible part of the item).
+  QRectF roundedClipRect() const { return clipRect_; }
   void setClipRect(const QRectF& rect);
   qreal clipRadius() const { return clipRadius_; }
   void setClipRadius(qreal radius);
