@@ -1,5 +1,6 @@
 #include "Platform/Desktop/X11/XServerLoss.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <X11/Xlib.h>

@@ -1,4 +1,5 @@
 // The whole application on the simulated Mac, from launch to quit, as the process entry builds it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
