@@ -22,11 +22,11 @@ Observation NotificationCenter::addObserver(std::string_view name, NotificationH
   entries_->list.push_back(entry);
   return Observation(
       [weakEntries = std::weak_ptr<Entries>(entries_), weakEntry = std::weak_ptr<Entry>(entry)] {
-        const auto entry = weakEntry.lock();
-        if (!entry) return;
+        const auto kept = weakEntry.lock();
+        if (!kept) return;
         // A post under way holds the entry: the flag keeps it from being called again.
-        entry->removed = true;
-        if (const auto entries = weakEntries.lock()) std::erase(entries->list, entry);
+        kept->removed = true;
+        if (const auto entries = weakEntries.lock()) std::erase(entries->list, kept);
       });
 }
 

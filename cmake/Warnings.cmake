@@ -7,6 +7,11 @@ add_library(orvane_warnings INTERFACE)
 target_compile_options(orvane_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
   -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference -Wformat=2)
+# In a unity batch g++ takes every source after the first for a header, and then warns of each
+# class of ours whose field has a type from an anonymous namespace; in a source it is fine.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(orvane_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 
 # Called once every folder has defined its targets: links the warnings into each compiled target
 # defined in this tree, so a target added later gets them without asking. Code fetched into the

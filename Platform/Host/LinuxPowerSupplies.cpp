@@ -114,6 +114,8 @@ std::optional<LinuxPowerSupplies::Battery> LinuxPowerSupplies::combinedBattery(c
   if (batteries.empty()) return std::nullopt;
   Battery combined{.name = batteries.front().name,
                    .capacity = combinedCapacity(batteries),
+                   .charging = std::nullopt,
+                   .full = std::nullopt,
                    .externalConnected = isExternalPowerOnline(supplies)};
   const bool everyStatus =
       std::none_of(batteries.begin(), batteries.end(), [](const Supply& b) { return b.status.empty(); });

@@ -15,9 +15,9 @@ SettingsFile::SettingsFile(const std::filesystem::path& folder) : path_(folder /
   if (read.status == Status::notRegular) refusal_ = "not a regular file";
   if (read.status == Status::tooLarge) refusal_ = "larger than " + std::to_string(kMaxBytes / 1024) + " KiB";
   if (read.status != Status::ok) return;
-  const auto json = parseBoundedJson(read.bytes);
-  if (!json.is_object()) return;
-  for (const auto& [key, value] : json.items()) {
+  const auto document = parseBoundedJson(read.bytes);
+  if (!document.is_object()) return;
+  for (const auto& [key, value] : document.items()) {
     if (value.is_string()) texts_[key] = value.get<std::string>();
   }
   // The permissions of the file that was read, not of whatever is at the path now.

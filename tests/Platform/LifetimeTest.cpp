@@ -14,7 +14,7 @@ using orvane::platform::Lifetime;
 
 // An owner that defers its steps to the main loop, as the shell and the backends do.
 struct Deferring {
-  explicit Deferring(orvane::sim::SimMainLoop& loop, std::vector<int>& ran) : loop(loop), ran(ran) {}
+  explicit Deferring(orvane::sim::SimMainLoop& mainLoop, std::vector<int>& log) : loop(mainLoop), ran(log) {}
   void later(int step) {
     loop.post([this, alive = lifetime.token(), step] {
       if (alive) ran.push_back(step);

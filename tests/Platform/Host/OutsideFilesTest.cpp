@@ -116,7 +116,9 @@ TEST(OutsideFilesTest, OnlyRegularFilesUpToTheirCapAreRead) {
       place(kind, path, reader.cap);
       expectReturnsPromptly(path, [&] { reader.readsNothing(folder.path()); });
       EXPECT_NE(fs::symlink_status(path).type(), fs::file_type::not_found) << "left where it was";
-      if (kind == Kind::oversized) EXPECT_EQ(fs::file_size(path), reader.cap + 1) << "left as it was";
+      if (kind == Kind::oversized) {
+        EXPECT_EQ(fs::file_size(path), reader.cap + 1) << "left as it was";
+      }
     }
   }
 }
