@@ -23,6 +23,7 @@
 
 using orvane::platform::Bytes;
 using orvane::platform::PrefValue;
+using WriteResult = orvane::platform::Preferences::WriteResult;
 using orvane::platform::host::JsonFilePreferences;
 using orvane::platform::host::JsonFilePreferencesSuites;
 namespace fs = std::filesystem;
@@ -178,7 +179,7 @@ TEST_F(JsonFilePreferencesTest, SuitesMapToTheirOwnFilesAndNamesThatEscapeAreRef
     auto& refused = suites.suite(name);
     EXPECT_FALSE(refused.trySet("k", 1));
     EXPECT_NE(refused.lastError().find("invalid preferences suite name"), std::string::npos);
-    EXPECT_FALSE(refused.update("k", increment));
+    EXPECT_EQ(refused.update("k", increment), WriteResult::failed);
     EXPECT_EQ(refused.object("k"), std::nullopt);
   }
   EXPECT_FALSE(fs::exists(folder_.parent_path() / "escape.json"));
@@ -227,7 +228,7 @@ TEST_F(JsonFilePreferencesTest, ConcurrentWritersInSeveralProcessesLoseNoUpdate)
       const std::string mine = "child" + std::to_string(c);
       for (int i = 1; i <= kRounds; ++i) {
         if (!mailbox.trySet(mine, std::int64_t{i})) return 1;
-        if (!mailbox.update("shared", increment)) return 2;
+        if (mailbox.update("shared", increment) != WriteResult::stored) return 2;
       }
       return 0;
     }));
@@ -277,7 +278,7 @@ TEST_F(JsonFilePreferencesTest, TheReadmesMailboxWriterAndThisProcessLoseNoUpdat
                              " || exit 1; i=$((i+1)); done";
     return runShell(loop, root_ / "config");
   });
-  for (int i = 0; i < kRounds; ++i) ASSERT_TRUE(mailbox.update("count", increment)) << mailbox.lastError();
+  for (int i = 0; i < kRounds; ++i) ASSERT_EQ(mailbox.update("count", increment), WriteResult::stored) << mailbox.lastError();
   ASSERT_EQ(waitFor(other), 0);
   EXPECT_EQ(mailbox.integer("count"), 2 * kRounds);
   EXPECT_EQ(mailbox.string("mine"), "kept");
@@ -337,17 +338,21 @@ TEST_F(JsonFilePreferencesTest, UpdateSeesTheStoredValueAndCanRemoveIt) {
   JsonFilePreferencesSuites suites(folder_);
   auto& prefs = suites.standard();
   // Removing what is not there writes nothing.
-  EXPECT_TRUE(prefs.update("k", [](std::optional<PrefValue> v) {
-    EXPECT_EQ(v, std::nullopt);
-    return std::nullopt;
-  }));
+  EXPECT_EQ(prefs.update("k",
+                         [](std::optional<PrefValue> v) {
+                           EXPECT_EQ(v, std::nullopt);
+                           return std::nullopt;
+                         }),
+            WriteResult::stored);
   EXPECT_FALSE(fs::exists(standardFile()));
 
   prefs.set("k", "first");
-  EXPECT_TRUE(prefs.update("k", [](std::optional<PrefValue> v) {
-    EXPECT_EQ(v, PrefValue{std::string("first")});
-    return std::nullopt;
-  }));
+  EXPECT_EQ(prefs.update("k",
+                         [](std::optional<PrefValue> v) {
+                           EXPECT_EQ(v, PrefValue{std::string("first")});
+                           return std::nullopt;
+                         }),
+            WriteResult::stored);
   EXPECT_EQ(prefs.snapshot().size(), 0u);
 }
 

@@ -28,9 +28,9 @@ class HookedSuite final : public platform::Preferences {
   void set(std::string_view key, PrefValue value) override { inner_.set(key, std::move(value)); }
   void remove(std::string_view key) override { inner_.remove(key); }
   std::map<std::string, PrefValue> snapshot() const override { return inner_.snapshot(); }
-  bool update(std::string_view key, const Change& change) override {
+  WriteResult update(std::string_view key, const Change& change) override {
     if (auto hook = std::exchange(beforeUpdate, nullptr)) hook();
-    if (failUpdates) return false;  // a full disk: nothing changes
+    if (failUpdates) return WriteResult::failed;  // a full disk: nothing changes
     return inner_.update(key, change);
   }
   std::optional<std::string> changeStamp() const override { return inner_.changeStamp(); }
