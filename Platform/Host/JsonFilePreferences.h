@@ -45,8 +45,8 @@ struct PreferenceWriting {
 // mistaken for those objects. Entries this code cannot read (written by a newer version or
 // by hand) read as absent and are kept untouched by writes.
 //
-// Writes lock "<file>.lock" (flock, exclusive), re-read the file, apply the one change and
-// replace the file atomically (temporary file in the same folder, fsync, rename), so that
+// Writes lock "<file>.lock" (flock, exclusive), re-read the file, apply their change (after
+// any still pending, in order) and replace the file atomically (temporary file in the same folder, fsync, rename), so that
 // concurrent writers in several processes never lose an update. Reads take no lock: they
 // stat the file and reload it when it changed since the last load.
 //
