@@ -144,23 +144,26 @@ std::string shortestText(double d) {
 
 }  // namespace
 
-bool Preferences::update(std::string_view key, const Change& change) {
+Preferences::WriteResult Preferences::update(std::string_view key, const Change& change) {
   auto next = change(object(key));
   if (next) {
     set(key, std::move(*next));
   } else {
     remove(key);
   }
-  return true;
+  return WriteResult::stored;
 }
 
 bool Preferences::removeIfUnchanged(std::string_view key, const PrefValue& expected) {
-  bool removed = false;
-  const bool stored = update(key, [&](std::optional<PrefValue> current) -> std::optional<PrefValue> {
-    removed = current && *current == expected;
-    return removed ? std::nullopt : current;
-  });
-  return stored && removed;
+  // A pending change outlives this call and runs again: it owns what it uses. Once stored, its
+  // last run is the one that was written.
+  auto removed = std::make_shared<bool>(false);
+  const WriteResult result =
+      update(key, [removed, expected](std::optional<PrefValue> current) -> std::optional<PrefValue> {
+        *removed = current && *current == expected;
+        return *removed ? std::nullopt : current;
+      });
+  return result == WriteResult::stored && *removed;
 }
 
 bool Preferences::boolValue(std::string_view key) const {

@@ -29,18 +29,26 @@ class Preferences {
   // Every key currently stored (for dumps and tests).
   virtual std::map<std::string, PrefValue> snapshot() const = 0;
 
+  // How a write ended. `pending`: the store cannot take it now (another program holds the
+  // suite's lock) and stores it later, after the writes before it; reads see it meanwhile.
+  enum class WriteResult { stored, pending, failed };
+
   // Read-modify-write of one key: `change` receives the stored value (or nullopt) and returns
   // the value to store (nullopt removes the key). Backends that can make this atomic do (the
-  // file store does it under its inter-process lock); `change` must not use this suite.
-  // Returns false when the change could not be stored.
+  // file store does it under its inter-process lock); `change` must not use this suite. A
+  // pending change is decided again on the value stored when it is written, and reads run it on
+  // the value they see: it may run several times, so it keeps no reference to the caller's
+  // locals and does nothing but compute.
   using Change = std::function<std::optional<PrefValue>(std::optional<PrefValue>)>;
-  virtual bool update(std::string_view key, const Change& change);
+  virtual WriteResult update(std::string_view key, const Change& change);
   // Removes the key only while it still holds `expected` (compared by type and value), in one
-  // update(), so that a value another writer stored meanwhile stays. True when it was removed.
+  // update(), so that a value another writer stored meanwhile stays. True when it was removed;
+  // false when it was kept, could not be written, or waits (pending) to be decided when written.
   bool removeIfUnchanged(std::string_view key, const PrefValue& expected);
 
   // What tells one stored version of the suite from another: it changes with every write that
-  // changes the suite, this process's or another's. Nothing when the store cannot tell.
+  // changes the suite, this process's or another's (a pending write once it is stored).
+  // Nothing when the store cannot tell.
   virtual std::optional<std::string> changeStamp() const { return std::nullopt; }
 
   // Direct reads with the platform store's coercions: an absent key reads as false, 0 or no

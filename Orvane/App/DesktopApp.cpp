@@ -76,7 +76,12 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
   const auto resources = platform::host::FileBundle::defaultResourcesDirectory();
   platform::desktop::DesktopPlatform desktop({.standInDisplays = launch.simulatedDisplays ? SimulatedDisplays::factory() : nullptr,
                                               .resources = resources,
-                                              .launchedAtLogin = launch.launchedAtLogin});
+                                              .launchedAtLogin = launch.launchedAtLogin,
+                                              .preferencesReport = [](std::string_view line, bool isError) {
+                                                // One line whatever the paths in it hold.
+                                                const std::string text = loggedText(line, 1000);
+                                                if (isError) technicalLogError(text); else technicalLog(text);
+                                              }});
   const platform::Platform platform = desktop.platform();
   ScopedTechnicalLogEnvironment logEnvironment(TechnicalLogEnvironment{&platform.files, &platform.clock});
 
@@ -103,6 +108,7 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
   // boost stops (and the colour settings come back) before anything goes. The desktop
   // platform's end puts back any ramp Orvane still holds.
   running.terminate();
+  desktop.finishPreferenceWrites();
   return running.exitStatus().value_or(0);
 }
 

@@ -37,7 +37,8 @@ void ControlMailbox::pollShortcutSuite() {
   } else if (*value == "disable") {
     engine_.stopOrvane();
   }
-  // Under the suite's lock, and only while it still holds what was read.
+  // Under the suite's lock, and only while it still holds what was read (when a removal waits
+  // for the lock: what it holds then).
   if (!suite.removeIfUnchanged(kStateKey, *stored) && stamp) unremoved_ = Unremoved{*value, stamp};
 }
 

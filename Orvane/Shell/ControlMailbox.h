@@ -39,7 +39,9 @@ class ControlMailbox {
   // nothing) and removed, but only while the suite still holds that very value: a command
   // written after the read waits for the next poll. A value that is not a text stays untouched.
   // A command whose removal failed (a full disk) is not acted on again while the suite stays
-  // as it was; a new write, even of the same word, is a new command.
+  // as it was; a new write, even of the same word, is a new command. A removal that waits for
+  // another program's lock hides the command from the polls meanwhile, and removes it only if
+  // the suite still holds it when written.
   void pollShortcutSuite();
 
   // How a value written by another process appears in the log: control characters (and the
@@ -52,7 +54,8 @@ class ControlMailbox {
   platform::PreferencesSuites& suites_;
   OrvaneMain& engine_;
   std::shared_ptr<platform::Timer> timer_;
-  // The command acted on last whose removal failed, with the suite's stamp when it was read.
+  // The command acted on last whose removal failed or waits, with the suite's stamp when it was
+  // read.
   struct Unremoved {
     std::string value;
     std::optional<std::string> stamp;

@@ -67,7 +67,7 @@ std::filesystem::path thisProgram() {
 
 struct DesktopPlatform::Services {
   explicit Services(const DesktopOptions& options)
-      : preferences(preferencesFolder(options)),
+      : preferences(preferencesFolder(options), {.main = &loop, .report = options.preferencesReport}),
         taskbar(x),
         screens(loop, x),
         services(loop, {}),
@@ -188,6 +188,10 @@ Platform DesktopPlatform::platform() {
       .input = s_->input,
       .shapeLayers = s_->shapeLayers,
   };
+}
+
+void DesktopPlatform::finishPreferenceWrites() {
+  s_->preferences.finishPendingWrites(host::JsonFilePreferences::kExitWriteLimit);
 }
 
 QtMainLoop& DesktopPlatform::loop() {

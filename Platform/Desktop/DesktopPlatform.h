@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "Platform/Desktop/Ui/QmlScreenHost.h"
 #include "Platform/Platform.h"
@@ -41,6 +42,9 @@ struct DesktopOptions {
   QmlScreenHost::QuickLoader quickScreens{};
   // The program was started by the session at login (the autostart entry's argument).
   bool launchedAtLogin = false;
+  // Where the preference files' own lines go (another program holding a suite's lock, writes
+  // dropped); empty: nowhere.
+  std::function<void(std::string_view line, bool isError)> preferencesReport{};
 };
 
 // Every platform service on the real desktop (Qt 6 and X11), owned in one place and handed out
@@ -54,6 +58,10 @@ class DesktopPlatform {
   DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
   Platform platform();
+
+  // At the program's end: preference writes still waiting for another program's lock wait a
+  // few seconds more, then are dropped and reported.
+  void finishPreferenceWrites();
 
   QtMainLoop& loop();
   DesktopScreens& realScreens();

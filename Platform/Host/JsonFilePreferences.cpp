@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <thread>
 
 #include "Platform/BoundedJson.h"
 #include "Platform/Host/LeftoverTemporaries.h"
@@ -226,17 +228,24 @@ class FileLock {
     if (fd_ >= 0) ::close(fd_);  // releases the lock
   }
 
-  std::optional<std::string> acquire(const fs::path& path) {
+  // Without `wait`, a lock another process holds leaves busy() true and nothing locked.
+  std::optional<std::string> acquire(const fs::path& path, bool wait) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return systemError("cannot open lock file", path, errno);
-    while (::flock(fd_, LOCK_EX) != 0) {
+    while (::flock(fd_, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK && !wait) {
+        busy_ = true;
+        return std::nullopt;
+      }
       if (errno != EINTR) return systemError("cannot lock", path, errno);
     }
     return std::nullopt;
   }
+  bool busy() const { return busy_; }
 
  private:
   int fd_ = -1;
+  bool busy_ = false;
 };
 
 // Deletes the temporaries of writes that a crash cut short: "<file>.tmp.XXXXXX" beside the
@@ -347,13 +356,19 @@ JsonFilePreferences::ReadResult JsonFilePreferences::readFile(const fs::path& fi
   return r;
 }
 
-JsonFilePreferences::JsonFilePreferences(fs::path file) : JsonFilePreferences(std::move(file), {}) {}
+JsonFilePreferences::JsonFilePreferences(fs::path file, PreferenceWriting writing)
+    : file_(std::move(file)),
+      refusal_(file_.empty() ? "no preferences file" : ""),
+      writing_(std::move(writing)),
+      retryDelay_(writing_.retryInterval) {}
 
 JsonFilePreferences::JsonFilePreferences(fs::path file, std::string refusal)
     : file_(std::move(file)),
       refusal_(!refusal.empty() || !file_.empty() ? std::move(refusal) : "no preferences file") {}
 
-JsonFilePreferences::~JsonFilePreferences() = default;
+JsonFilePreferences::~JsonFilePreferences() {
+  finishPendingWrites(kExitWriteLimit);
+}
 
 std::unique_ptr<JsonFilePreferences> JsonFilePreferences::refused(std::string reason) {
   return std::unique_ptr<JsonFilePreferences>(new JsonFilePreferences({}, std::move(reason)));
@@ -396,8 +411,13 @@ void JsonFilePreferences::refreshLocked() const {
 std::optional<PrefValue> JsonFilePreferences::object(std::string_view key) const {
   std::lock_guard lock(mutex_);
   refreshLocked();
-  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-  return std::nullopt;
+  std::optional<PrefValue> value;
+  if (auto it = cache_.find(key); it != cache_.end()) value = it->second;
+  // What the suite will hold once the pending writes are in the file.
+  for (const PendingWrite& write : pending_) {
+    if (write.key == key) value = write.change(std::move(value));
+  }
+  return value;
 }
 
 std::optional<std::string> JsonFilePreferences::changeStamp() const {
@@ -411,7 +431,17 @@ std::optional<std::string> JsonFilePreferences::changeStamp() const {
 std::map<std::string, PrefValue> JsonFilePreferences::snapshot() const {
   std::lock_guard lock(mutex_);
   refreshLocked();
-  return {cache_.begin(), cache_.end()};
+  std::map<std::string, PrefValue> values(cache_.begin(), cache_.end());
+  for (const PendingWrite& write : pending_) {
+    const auto it = values.find(write.key);
+    auto next = write.change(it != values.end() ? std::optional<PrefValue>(it->second) : std::nullopt);
+    if (next) {
+      values.insert_or_assign(write.key, std::move(*next));
+    } else if (it != values.end()) {
+      values.erase(it);
+    }
+  }
+  return values;
 }
 
 void JsonFilePreferences::set(std::string_view key, PrefValue value) {
@@ -423,75 +453,210 @@ void JsonFilePreferences::remove(std::string_view key) {
 }
 
 bool JsonFilePreferences::trySet(std::string_view key, PrefValue value) {
-  return modify(key, [&](std::optional<PrefValue>) { return std::optional<PrefValue>(std::move(value)); });
+  return modify(key, [value = std::move(value)](std::optional<PrefValue>) { return std::optional<PrefValue>(value); },
+                "set") != WriteResult::failed;
 }
 
 bool JsonFilePreferences::tryRemove(std::string_view key) {
-  return modify(key, [](std::optional<PrefValue>) { return std::optional<PrefValue>(); });
+  return modify(key, [](std::optional<PrefValue>) { return std::optional<PrefValue>(); }, "remove") !=
+         WriteResult::failed;
 }
 
-bool JsonFilePreferences::update(std::string_view key, const Change& change) {
-  return modify(key, change);
+platform::Preferences::WriteResult JsonFilePreferences::update(std::string_view key, const Change& change) {
+  return modify(key, change, "change");
 }
 
-bool JsonFilePreferences::modify(std::string_view key, const Change& change) {
+platform::Preferences::WriteResult JsonFilePreferences::modify(std::string_view key, Change change, const char* verb) {
+  std::vector<Report> reports;
+  WriteResult result = WriteResult::failed;
+  bool schedule = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (file_.empty()) {
+      fail(refusal_);
+      return WriteResult::failed;
+    }
+    // Behind the writes already waiting, whatever the lock does now: the order is the callers'.
+    pending_.push_back(PendingWrite{std::string(key), std::move(change), verb, false});
+    result = flushLocked(writing_.main != nullptr ? LockWait::noWait : LockWait::wait, reports);
+    if (result == WriteResult::pending) {
+      pending_.back().deferred = true;
+      if (!saidLockHeld_) {
+        saidLockHeld_ = true;
+        const std::string name = file_.filename().string();
+        reports.push_back({"preferences: another program holds " + name + ".lock; writes to " + name +
+                               " wait until it lets go",
+                           false});
+      }
+      if (!retryScheduled_) {
+        retryScheduled_ = schedule = true;
+        retryDelay_ = writing_.retryInterval;
+      }
+    }
+  }
+  sendReports(reports);
+  if (schedule) scheduleRetry(writing_.retryInterval);
+  return result;
+}
+
+platform::Preferences::WriteResult JsonFilePreferences::flushLocked(LockWait wait, std::vector<Report>& reports) {
   using Status = ReadResult::Status;
-  std::lock_guard lock(mutex_);
-  if (file_.empty()) return fail(refusal_);
-  if (auto error = ensureFolder(file_.parent_path())) return fail(std::move(*error));
+  if (pending_.empty()) return WriteResult::stored;
+  const auto failAll = [&](std::string error) {
+    dropPendingLocked(error, true, reports);
+    fail(std::move(error));
+    return WriteResult::failed;
+  };
+  if (auto error = ensureFolder(file_.parent_path())) return failAll(std::move(*error));
 
   FileLock fileLock;
-  if (auto error = fileLock.acquire(fs::path(file_) += ".lock")) return fail(std::move(*error));
+  if (auto error = fileLock.acquire(fs::path(file_) += ".lock", wait == LockWait::wait)) {
+    return failAll(std::move(*error));
+  }
+  if (fileLock.busy()) return WriteResult::pending;
 
   // Under the lock the file is read afresh, whatever the cache holds: another process may
   // have written it a moment ago.
   ReadResult current = readFile(file_);
-  if (current.status == Status::kFailed) return fail(std::move(current.error));  // never clobber
+  if (current.status == Status::kFailed) return failAll(std::move(current.error));  // never clobber
   json& entries = current.object;
   if (current.status == Status::kMissing) entries = json::object();
-
-  const std::string name(key);
-  auto it = entries.find(name);
-  auto next = change(it != entries.end() ? decodeValue(*it) : std::nullopt);
 
   // An oversized suite goes aside whole, as it is ("<file>.corrupt", "-2"...; never over
   // another), and the write starts afresh.
   if (current.status == Status::kOversized) {
     if (!PosixFileSystem().moveAside(file_, ".corrupt")) {
-      return fail("not replacing " + current.error + ": it could not be moved aside");
+      return failAll("not replacing " + current.error + ": it could not be moved aside");
     }
     current.status = Status::kMissing;
   }
 
+  // Each write in turn, each deciding on what the ones before it left.
   bool changed = current.status == Status::kDamaged;
-  if (next) {
-    json encoded = encodeValue(*next);
-    // Compare the texts: JSON equality would take 5 and 5.0, or 0.0 and -0.0, as equal.
-    if (it == entries.end() || it->dump() != encoded.dump()) {
-      entries[name] = std::move(encoded);
+  for (const PendingWrite& write : pending_) {
+    auto it = entries.find(write.key);
+    auto next = write.change(it != entries.end() ? decodeValue(*it) : std::nullopt);
+    if (next) {
+      json encoded = encodeValue(*next);
+      // Compare the texts: JSON equality would take 5 and 5.0, or 0.0 and -0.0, as equal.
+      if (it == entries.end() || it->dump() != encoded.dump()) {
+        entries[write.key] = std::move(encoded);
+        changed = true;
+      }
+    } else if (it != entries.end()) {
+      entries.erase(it);
       changed = true;
     }
-  } else if (it != entries.end()) {
-    entries.erase(it);
-    changed = true;
   }
   if (!changed) {
+    pending_.clear();
     lastError_.clear();
-    return true;
+    return WriteResult::stored;
   }
 
   if (current.status == Status::kDamaged) {
     if (auto error = writeAtomically(fs::path(file_) += ".corrupt", current.bytes)) {
-      return fail("not replacing damaged " + file_.string() + ": " + *error);
+      return failAll("not replacing damaged " + file_.string() + ": " + *error);
     }
   }
   // Texts are UTF-8 by contract; a stray invalid byte becomes U+FFFD rather than failing.
   std::string text = entries.dump(2, ' ', false, json::error_handler_t::replace);
   text += '\n';
-  if (auto error = writeAtomically(file_, text)) return fail(std::move(*error));
+  if (auto error = writeAtomically(file_, text)) return failAll(std::move(*error));
+  pending_.clear();
   cacheValid_ = false;  // the next read loads what is now on disk
   lastError_.clear();
-  return true;
+  return WriteResult::stored;
+}
+
+std::vector<std::string> JsonFilePreferences::dropPendingLocked(const std::string& why, bool onlyDeferred,
+                                                                std::vector<Report>& reports) {
+  std::vector<std::string> dropped;
+  std::string names;
+  for (const PendingWrite& write : pending_) {
+    if (onlyDeferred && !write.deferred) continue;  // its caller hears of it
+    dropped.push_back(std::string(write.verb) + " " + write.key);
+    names += (names.empty() ? "" : ", ") + dropped.back();
+  }
+  pending_.clear();
+  if (!dropped.empty()) {
+    reports.push_back({"preferences: not written to " + file_.filename().string() + " (" + why + "): " + names, true});
+  }
+  return dropped;
+}
+
+void JsonFilePreferences::retryPendingWrites() {
+  std::vector<Report> reports;
+  bool again = false;
+  {
+    std::lock_guard lock(mutex_);
+    retryScheduled_ = false;
+    if (flushLocked(LockWait::noWait, reports) == WriteResult::pending) {
+      retryDelay_ = std::min(retryDelay_ * 2, PreferenceWriting::kMaxRetryInterval);
+      retryScheduled_ = again = true;
+    }
+  }
+  sendReports(reports);
+  if (again) scheduleRetry(retryDelay_);
+}
+
+void JsonFilePreferences::scheduleRetry(Ticks delay) {
+  MainLoop& main = *writing_.main;
+  auto retry = [this, alive = lifetime_.token()] {
+    if (alive) retryPendingWrites();
+  };
+  if (main.isMainThread()) {
+    main.postAfter(delay, std::move(retry));
+  } else {
+    main.post([&main, delay, retry = std::move(retry)]() mutable { main.postAfter(delay, std::move(retry)); });
+  }
+}
+
+void JsonFilePreferences::sendReports(const std::vector<Report>& reports) const {
+  if (!writing_.report) return;
+  for (const Report& report : reports) writing_.report(report.line, report.isError);
+}
+
+std::size_t JsonFilePreferences::pendingWrites() const {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
+}
+
+std::vector<std::string> JsonFilePreferences::finishPendingWrites(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::vector<Report> reports;
+    std::vector<std::string> dropped;
+    bool done = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (pending_.empty()) return {};
+      // No caller waits for any of them now: whatever fails is reported.
+      for (PendingWrite& write : pending_) write.deferred = true;
+      std::vector<std::string> names;
+      for (const PendingWrite& write : pending_) names.push_back(std::string(write.verb) + " " + write.key);
+      switch (flushLocked(LockWait::noWait, reports)) {
+        case WriteResult::stored:
+          done = true;
+          break;
+        case WriteResult::failed:
+          dropped = std::move(names);
+          done = true;
+          break;
+        case WriteResult::pending:
+          if (std::chrono::steady_clock::now() >= deadline) {
+            dropped = dropPendingLocked("another program still holds its lock", false, reports);
+            done = true;
+          }
+          break;
+      }
+    }
+    sendReports(reports);
+    if (done) return dropped;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::clamp<std::chrono::steady_clock::duration>(
+        left, std::chrono::steady_clock::duration::zero(), std::chrono::milliseconds(10)));
+  }
 }
 
 std::string JsonFilePreferences::lastError() const {
@@ -501,12 +666,33 @@ std::string JsonFilePreferences::lastError() const {
 
 // --- Suites ------------------------------------------------------------------------------------
 
-JsonFilePreferencesSuites::JsonFilePreferencesSuites(fs::path folder)
+JsonFilePreferencesSuites::JsonFilePreferencesSuites(fs::path folder, PreferenceWriting writing)
     : folder_(std::move(folder)),
-      standard_(
-          std::make_unique<JsonFilePreferences>(folder_ / (std::string(kApplicationIdentifier) + ".json"))) {}
+      writing_(std::move(writing)),
+      standard_(std::make_unique<JsonFilePreferences>(folder_ / (std::string(kApplicationIdentifier) + ".json"),
+                                                      writing_)) {}
 
 JsonFilePreferencesSuites::~JsonFilePreferencesSuites() = default;
+
+std::vector<std::string> JsonFilePreferencesSuites::finishPendingWrites(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::vector<JsonFilePreferences*> all{standard_.get()};
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, suite] : suites_) all.push_back(suite.get());
+  }
+  std::vector<std::string> dropped;
+  for (JsonFilePreferences* suite : all) {
+    // Every suite gets one try at least, however long the ones before it waited.
+    const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   deadline - std::chrono::steady_clock::now()),
+                               std::chrono::milliseconds(0));
+    for (auto& write : suite->finishPendingWrites(left)) {
+      dropped.push_back(suite->path().filename().string() + ": " + write);
+    }
+  }
+  return dropped;
+}
 
 std::optional<fs::path> JsonFilePreferencesSuites::defaultPreferencesFolder(const EnvLookup& env) {
   if (auto config = xdgConfigHome(env)) return *config / "orvane";
@@ -530,7 +716,7 @@ JsonFilePreferences& JsonFilePreferencesSuites::suite(std::string_view name) {
   if (it == suites_.end()) {
     std::string key(name);
     auto prefs = isValidSuiteName(name)
-                     ? std::make_unique<JsonFilePreferences>(folder_ / (key + ".json"))
+                     ? std::make_unique<JsonFilePreferences>(folder_ / (key + ".json"), writing_)
                      : JsonFilePreferences::refused("invalid preferences suite name \"" + key + "\"");
     it = suites_.emplace(std::move(key), std::move(prefs)).first;
   }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,10 +12,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Platform/Lifetime.h"
+#include "Platform/MainLoop.h"
 #include "Platform/Preferences.h"
 
 namespace orvane::platform::host {
+
+// How a program's suites meet other programs that hold a suite's lock.
+struct PreferenceWriting {
+  // The loop the program runs on. With one, no write waits for another process: a write that
+  // finds the lock taken waits in the suite, after the writes before it, and is tried again on
+  // this loop's timers (first after retryInterval, then after twice the wait before, up to
+  // kMaxRetryInterval); reads see it meanwhile. Without one (a tool that writes one value and
+  // ends), a write waits for the lock.
+  MainLoop* main = nullptr;
+  Ticks retryInterval = std::chrono::milliseconds(50);
+  static constexpr Ticks kMaxRetryInterval = std::chrono::seconds(1);
+  // Lines for the program's log: that another program holds a suite's lock (once per suite),
+  // and the pending writes that were dropped, named by key (as errors). Called from the thread
+  // that wrote or retried, with no lock of the suite held; must outlive the suites.
+  std::function<void(std::string_view line, bool isError)> report;
+};
 
 // One preferences suite kept in one JSON file, shared with other processes.
 //
@@ -25,8 +45,8 @@ namespace orvane::platform::host {
 // mistaken for those objects. Entries this code cannot read (written by a newer version or
 // by hand) read as absent and are kept untouched by writes.
 //
-// Writes lock "<file>.lock" (flock, exclusive), re-read the file, apply the one change and
-// replace the file atomically (temporary file in the same folder, fsync, rename), so that
+// Writes lock "<file>.lock" (flock, exclusive), re-read the file, apply their change (after
+// any still pending, in order) and replace the file atomically (temporary file in the same folder, fsync, rename), so that
 // concurrent writers in several processes never lose an update. Reads take no lock: they
 // stat the file and reload it when it changed since the last load.
 //
@@ -38,8 +58,13 @@ namespace orvane::platform::host {
 // The first load also deletes the temporaries ("<file>.tmp.XXXXXX") that writers killed in the
 // middle of a write left behind, when it can take the lock at once.
 //
-// Thread-safe. set() and remove() report failure through lastError(); trySet(), tryRemove()
-// and update() also return it.
+// Writes take the lock without waiting when the suite has a main loop (PreferenceWriting):
+// one that finds it taken is kept, in order, with the writes after it, and they are written
+// together once the lock is free; reads and snapshots show them already (a pending update() is
+// run on the value read), while changeStamp() names the file as stored.
+//
+// Thread-safe; attached to a main loop, destroyed on its thread. set() and remove() report
+// failure through lastError(); trySet(), tryRemove() and update() also return it.
 class JsonFilePreferences final : public platform::Preferences {
  public:
   // A stored entry's file is trusted unchanged only when its change time is at least this
@@ -49,7 +74,11 @@ class JsonFilePreferences final : public platform::Preferences {
   // The largest suite file read: preferences are a few hundred bytes, a whole store far less.
   static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 
-  explicit JsonFilePreferences(std::filesystem::path file);
+  // How long the writes still pending when the program ends wait for the lock.
+  static constexpr std::chrono::milliseconds kExitWriteLimit{3000};
+
+  explicit JsonFilePreferences(std::filesystem::path file, PreferenceWriting writing = {});
+  // Pending writes get finishPendingWrites(kExitWriteLimit).
   ~JsonFilePreferences() override;
   JsonFilePreferences(const JsonFilePreferences&) = delete;
   JsonFilePreferences& operator=(const JsonFilePreferences&) = delete;
@@ -62,15 +91,23 @@ class JsonFilePreferences final : public platform::Preferences {
   void remove(std::string_view key) override;
   std::map<std::string, PrefValue> snapshot() const override;
   // Runs `change` under the file lock on the value currently in the file.
-  bool update(std::string_view key, const Change& change) override;
+  WriteResult update(std::string_view key, const Change& change) override;
   // The file's device, inode, size and change times as last read (a writer that follows the
   // protocol replaces the file, so every write makes a new one); nothing while it is missing.
   std::optional<std::string> changeStamp() const override;
 
   using platform::Preferences::set;
 
+  // False when the write failed (true when it was stored or is pending).
   bool trySet(std::string_view key, PrefValue value);
   bool tryRemove(std::string_view key);
+
+  // The writes waiting for the lock.
+  std::size_t pendingWrites() const;
+  // Waits, up to `limit`, for the lock the pending writes need and writes them; what is still
+  // pending then is dropped and reported. Returns the dropped writes ("set k", "remove k",
+  // "change k"), failed ones included.
+  std::vector<std::string> finishPendingWrites(std::chrono::milliseconds limit);
 
   // Why the most recent failed operation failed; empty when nothing failed since the last
   // successful write.
@@ -90,16 +127,36 @@ class JsonFilePreferences final : public platform::Preferences {
     bool operator==(const Stamp&) const = default;
   };
   struct ReadResult;
+  // A write not yet in the file.
+  struct PendingWrite {
+    std::string key;
+    Change change;
+    const char* verb;  // "set", "remove", "change": how a dropped write is named
+    bool deferred;     // its caller was told it is pending
+  };
+  struct Report {
+    std::string line;
+    bool isError;
+  };
+  enum class LockWait { wait, noWait };
 
   JsonFilePreferences(std::filesystem::path file, std::string refusal);
 
   void refreshLocked() const;
-  bool modify(std::string_view key, const Change& change);
+  WriteResult modify(std::string_view key, Change change, const char* verb);
+  // Writes every pending write in one replacement of the file, under the lock; `pending` when
+  // the lock is taken and noWait was asked. A failure drops them all.
+  WriteResult flushLocked(LockWait wait, std::vector<Report>& reports);
+  std::vector<std::string> dropPendingLocked(const std::string& why, bool onlyDeferred, std::vector<Report>& reports);
+  void retryPendingWrites();
+  void scheduleRetry(Ticks delay);
+  void sendReports(const std::vector<Report>& reports) const;
   bool fail(std::string message) const;
   static ReadResult readFile(const std::filesystem::path& file);
 
   const std::filesystem::path file_;
   const std::string refusal_;
+  const PreferenceWriting writing_;
 
   mutable std::mutex mutex_;
   mutable std::map<std::string, PrefValue, std::less<>> cache_;
@@ -108,6 +165,12 @@ class JsonFilePreferences final : public platform::Preferences {
   mutable bool racy_ = true;
   mutable bool temporariesChecked_ = false;
   mutable std::string lastError_;
+  std::deque<PendingWrite> pending_;
+  bool retryScheduled_ = false;
+  Ticks retryDelay_{};
+  bool saidLockHeld_ = false;
+  // Last: the retries scheduled on the main loop end with this object.
+  Lifetime lifetime_;
 };
 
 // The suites of the preferences store on this machine: one JSON file per suite in one folder.
@@ -117,8 +180,12 @@ class JsonFilePreferencesSuites final : public platform::PreferencesSuites {
   static constexpr std::string_view kApplicationIdentifier = "com.quillmoss.orvane";
 
   // The folder is created (0700) on the first write to any suite.
-  explicit JsonFilePreferencesSuites(std::filesystem::path folder);
+  explicit JsonFilePreferencesSuites(std::filesystem::path folder, PreferenceWriting writing = {});
   ~JsonFilePreferencesSuites() override;
+
+  // finishPendingWrites on every suite, within one limit for all (kExitWriteLimit when the
+  // program ends); the dropped writes, each as "<suite file>: <write>".
+  std::vector<std::string> finishPendingWrites(std::chrono::milliseconds limit);
 
   // $XDG_CONFIG_HOME/orvane when that is an absolute path, else $HOME/.config/orvane (the
   // account's home folder when HOME is unset); nullopt when neither is known.
@@ -139,6 +206,7 @@ class JsonFilePreferencesSuites final : public platform::PreferencesSuites {
 
  private:
   const std::filesystem::path folder_;
+  const PreferenceWriting writing_;
   std::unique_ptr<JsonFilePreferences> standard_;
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<JsonFilePreferences>, std::less<>> suites_;

@@ -43,21 +43,21 @@ std::map<std::string, PrefValue> InMemoryPreferences::snapshot() const {
   return {values_.begin(), values_.end()};
 }
 
-bool InMemoryPreferences::update(std::string_view key, const Change& change) {
+platform::Preferences::WriteResult InMemoryPreferences::update(std::string_view key, const Change& change) {
   std::lock_guard lock(mutex_);
   auto it = values_.find(key);
   auto next = change(it != values_.end() ? std::optional<PrefValue>(it->second) : std::nullopt);
   if (!next) {
-    if (it == values_.end()) return true;
+    if (it == values_.end()) return WriteResult::stored;
     values_.erase(it);
   } else if (it != values_.end()) {
-    if (it->second == *next) return true;
+    if (it->second == *next) return WriteResult::stored;
     it->second = std::move(*next);
   } else {
     values_.emplace(std::string(key), std::move(*next));
   }
   ++writes_;
-  return true;
+  return WriteResult::stored;
 }
 
 void InMemoryPreferences::clear() {

@@ -24,7 +24,7 @@ class InMemoryPreferences final : public platform::Preferences {
   void remove(std::string_view key) override;
   std::map<std::string, platform::PrefValue> snapshot() const override;
   // Atomic with respect to every other call on this suite.
-  bool update(std::string_view key, const Change& change) override;
+  WriteResult update(std::string_view key, const Change& change) override;
   // A count of the writes.
   std::optional<std::string> changeStamp() const override;
 

@@ -1,4 +1,6 @@
 #include "Platform/Host/JsonFilePreferences.h"
+#include "Platform/Host/HostMainLoop.h"
+#include "support/SuiteLockHolder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,8 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -23,8 +27,12 @@
 
 using orvane::platform::Bytes;
 using orvane::platform::PrefValue;
+using WriteResult = orvane::platform::Preferences::WriteResult;
 using orvane::platform::host::JsonFilePreferences;
 using orvane::platform::host::JsonFilePreferencesSuites;
+using orvane::platform::host::HostMainLoop;
+using orvane::testing::SuiteLockHolder;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -178,7 +186,7 @@ TEST_F(JsonFilePreferencesTest, SuitesMapToTheirOwnFilesAndNamesThatEscapeAreRef
     auto& refused = suites.suite(name);
     EXPECT_FALSE(refused.trySet("k", 1));
     EXPECT_NE(refused.lastError().find("invalid preferences suite name"), std::string::npos);
-    EXPECT_FALSE(refused.update("k", increment));
+    EXPECT_EQ(refused.update("k", increment), WriteResult::failed);
     EXPECT_EQ(refused.object("k"), std::nullopt);
   }
   EXPECT_FALSE(fs::exists(folder_.parent_path() / "escape.json"));
@@ -227,7 +235,7 @@ TEST_F(JsonFilePreferencesTest, ConcurrentWritersInSeveralProcessesLoseNoUpdate)
       const std::string mine = "child" + std::to_string(c);
       for (int i = 1; i <= kRounds; ++i) {
         if (!mailbox.trySet(mine, std::int64_t{i})) return 1;
-        if (!mailbox.update("shared", increment)) return 2;
+        if (mailbox.update("shared", increment) != WriteResult::stored) return 2;
       }
       return 0;
     }));
@@ -277,7 +285,7 @@ TEST_F(JsonFilePreferencesTest, TheReadmesMailboxWriterAndThisProcessLoseNoUpdat
                              " || exit 1; i=$((i+1)); done";
     return runShell(loop, root_ / "config");
   });
-  for (int i = 0; i < kRounds; ++i) ASSERT_TRUE(mailbox.update("count", increment)) << mailbox.lastError();
+  for (int i = 0; i < kRounds; ++i) ASSERT_EQ(mailbox.update("count", increment), WriteResult::stored) << mailbox.lastError();
   ASSERT_EQ(waitFor(other), 0);
   EXPECT_EQ(mailbox.integer("count"), 2 * kRounds);
   EXPECT_EQ(mailbox.string("mine"), "kept");
@@ -337,17 +345,21 @@ TEST_F(JsonFilePreferencesTest, UpdateSeesTheStoredValueAndCanRemoveIt) {
   JsonFilePreferencesSuites suites(folder_);
   auto& prefs = suites.standard();
   // Removing what is not there writes nothing.
-  EXPECT_TRUE(prefs.update("k", [](std::optional<PrefValue> v) {
-    EXPECT_EQ(v, std::nullopt);
-    return std::nullopt;
-  }));
+  EXPECT_EQ(prefs.update("k",
+                         [](std::optional<PrefValue> v) {
+                           EXPECT_EQ(v, std::nullopt);
+                           return std::nullopt;
+                         }),
+            WriteResult::stored);
   EXPECT_FALSE(fs::exists(standardFile()));
 
   prefs.set("k", "first");
-  EXPECT_TRUE(prefs.update("k", [](std::optional<PrefValue> v) {
-    EXPECT_EQ(v, PrefValue{std::string("first")});
-    return std::nullopt;
-  }));
+  EXPECT_EQ(prefs.update("k",
+                         [](std::optional<PrefValue> v) {
+                           EXPECT_EQ(v, PrefValue{std::string("first")});
+                           return std::nullopt;
+                         }),
+            WriteResult::stored);
   EXPECT_EQ(prefs.snapshot().size(), 0u);
 }
 
@@ -413,6 +425,165 @@ TEST_F(JsonFilePreferencesTest, AWriteThatCannotBeDoneFailsWithAReasonAndClobber
   auto& mailbox = suites.suite(kMailbox);
   EXPECT_TRUE(mailbox.trySet("k", 1));
   EXPECT_EQ(mailbox.lastError(), "");
+}
+
+// ---- Another program holding a suite's lock while this one runs its main loop --------------------
+
+// Runs the loop until `done` holds; false when it does not within the limit (a bound on a hang).
+bool runUntil(HostMainLoop& loop, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  auto poll = loop.scheduleRepeating(1ms, orvane::platform::RunLoopMode::Common, [&](orvane::platform::Timer& timer) {
+    if (done() || std::chrono::steady_clock::now() >= deadline) {
+      timer.invalidate();
+      loop.quit();
+    }
+  });
+  if (!done()) loop.run();
+  poll->invalidate();
+  return done();
+}
+
+class LockedSuiteTest : public JsonFilePreferencesTest {
+ protected:
+  using Report = std::pair<std::string, bool>;
+
+  void SetUp() override {
+    JsonFilePreferencesTest::SetUp();
+    suites_ = std::make_unique<JsonFilePreferencesSuites>(
+        folder_, orvane::platform::host::PreferenceWriting{
+                     .main = &loop_, .report = [this](std::string_view line, bool isError) {
+                       reports_.emplace_back(line, isError);
+                     }});
+  }
+  void TearDown() override {
+    suites_.reset();
+    JsonFilePreferencesTest::TearDown();
+  }
+
+  fs::path mailboxFile() const { return folder_ / "com.orvane.shortcuts.json"; }
+  nlohmann::json storedMailbox() const { return nlohmann::json::parse(readText(mailboxFile())); }
+  JsonFilePreferences& mailbox() { return suites_->suite(kMailbox); }
+  bool writesLand() {
+    return runUntil(loop_, [&] { return mailbox().pendingWrites() == 0; });
+  }
+
+  static inline const Report kLockHeld{
+      "preferences: another program holds com.orvane.shortcuts.json.lock; writes to com.orvane.shortcuts.json wait "
+      "until it lets go",
+      false};
+
+  HostMainLoop loop_;
+  std::vector<Report> reports_;
+  std::unique_ptr<JsonFilePreferencesSuites> suites_;
+};
+
+TEST_F(LockedSuiteTest, WritesThatFindTheLockTakenReturnAtOnceAreReadAndLandInOrderOnceItIsFree) {
+  ASSERT_TRUE(mailbox().trySet("kept", "old"));
+  ASSERT_TRUE(mailbox().trySet("gone", 1));
+  const std::string before = readText(mailboxFile());
+  {
+    SuiteLockHolder holder(mailboxFile());
+    mailbox().set("a", 1);
+    EXPECT_EQ(mailbox().update("a", increment), WriteResult::pending);  // decides on the 1 before it
+    mailbox().remove("gone");
+    EXPECT_TRUE(mailbox().trySet("b", "x"));
+    EXPECT_EQ(mailbox().pendingWrites(), 4u);
+
+    const std::map<std::string, PrefValue> expected{
+        {"kept", std::string("old")}, {"a", std::int64_t{2}}, {"b", std::string("x")}};
+    EXPECT_EQ(mailbox().snapshot(), expected);
+    EXPECT_EQ(mailbox().integer("a"), 2);
+    EXPECT_EQ(mailbox().object("gone"), std::nullopt);
+    EXPECT_EQ(mailbox().lastError(), "");
+    // Only this process sees them yet; a reader takes no lock either.
+    EXPECT_EQ(readText(mailboxFile()), before);
+    EXPECT_EQ(JsonFilePreferencesSuites(folder_).suite(kMailbox).integer("gone"), 1);
+    EXPECT_EQ(reports_, std::vector<Report>{kLockHeld});
+    EXPECT_TRUE(holder.release()) << "a write waited for the lock";
+  }
+  ASSERT_TRUE(writesLand());
+  EXPECT_EQ(storedMailbox(), nlohmann::json({{"kept", "old"}, {"a", 2}, {"b", "x"}}));
+
+  // Said once per suite.
+  {
+    SuiteLockHolder holder(mailboxFile());
+    mailbox().set("c", 3);
+    EXPECT_TRUE(holder.release());
+  }
+  ASSERT_TRUE(writesLand());
+  EXPECT_EQ(storedMailbox().value("c", 0), 3);
+  EXPECT_EQ(reports_, std::vector<Report>{kLockHeld});
+}
+
+TEST_F(LockedSuiteTest, APendingRemovalDecidesOnWhatTheFileHoldsWhenItRuns) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> holderWrites;  // the lock's holder writes the suite before letting go
+    std::optional<std::string> left;
+  };
+  const Case cases[] = {
+      {"unchanged", std::nullopt, std::nullopt},
+      {"another command written meanwhile", R"({"orvane_state": "disable"})", "disable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(mailbox().trySet("orvane_state", "enable"));
+    SuiteLockHolder holder(mailboxFile(), c.holderWrites);
+    EXPECT_FALSE(mailbox().removeIfUnchanged("orvane_state", PrefValue{std::string("enable")}));
+    EXPECT_EQ(mailbox().object("orvane_state"), std::nullopt);  // reads see it removed already
+    EXPECT_TRUE(holder.release());
+    ASSERT_TRUE(writesLand());
+    EXPECT_EQ(mailbox().exactString("orvane_state"), c.left);
+    EXPECT_EQ(JsonFilePreferencesSuites(folder_).suite(kMailbox).exactString("orvane_state"), c.left);
+  }
+}
+
+TEST_F(LockedSuiteTest, AtTheEndPendingWritesWaitUpToTheirLimitThenAreDroppedAndNamed) {
+  ASSERT_TRUE(mailbox().trySet("kept", 1));
+  {
+    SuiteLockHolder holder(mailboxFile());
+    mailbox().set("a", 1);
+    mailbox().remove("kept");
+    suites_->standard().set("free", true);  // its lock is free: written at once
+    EXPECT_EQ(suites_->finishPendingWrites(10ms),
+              (std::vector<std::string>{"com.orvane.shortcuts.json: set a", "com.orvane.shortcuts.json: remove kept"}));
+    EXPECT_EQ(mailbox().pendingWrites(), 0u);
+    EXPECT_EQ(mailbox().integer("kept"), 1);  // reads show the file again
+    EXPECT_EQ(reports_, (std::vector<Report>{kLockHeld,
+                                             {"preferences: not written to com.orvane.shortcuts.json (another "
+                                              "program still holds its lock): set a, remove kept",
+                                              true}}));
+    EXPECT_TRUE(holder.release());
+  }
+  EXPECT_EQ(storedMailbox(), nlohmann::json({{"kept", 1}}));
+  EXPECT_TRUE(JsonFilePreferencesSuites(folder_).standard().boolValue("free"));
+
+  // Let go within the limit, the writes land.
+  SuiteLockHolder holder(mailboxFile());
+  mailbox().set("a", 2);
+  bool released = false;
+  std::thread letGo([&] { released = holder.release(); });
+  EXPECT_EQ(suites_->finishPendingWrites(30s), std::vector<std::string>{});  // the limit only bounds a hang
+  letGo.join();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(storedMailbox(), nlohmann::json({{"kept", 1}, {"a", 2}}));
+}
+
+TEST_F(LockedSuiteTest, APendingWriteThatFailsWhenItRunsIsReported) {
+  ASSERT_TRUE(mailbox().trySet("kept", 1));
+  SuiteLockHolder holder(mailboxFile());
+  mailbox().set("a", 1);
+  // What stands at the suite's path when the write runs cannot be read: it must not be replaced.
+  fs::remove(mailboxFile());
+  fs::create_directory(mailboxFile());
+  EXPECT_TRUE(holder.release());
+  ASSERT_TRUE(writesLand());
+  EXPECT_TRUE(fs::is_directory(mailboxFile()));
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_EQ(reports_[1].first, "preferences: not written to com.orvane.shortcuts.json (not a file: " +
+                                   mailboxFile().string() + "): set a");
+  EXPECT_TRUE(reports_[1].second);
+  EXPECT_NE(mailbox().lastError(), "");
 }
 
 TEST(JsonFilePreferencesSuitesFolder, ComesFromXdgConfigHomeOrTheHomeFolder) {

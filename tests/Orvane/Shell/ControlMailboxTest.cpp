@@ -9,6 +9,7 @@
 #include "Orvane/Engine/NotificationNames.h"
 #include "Orvane/Shell/ControlMailbox.h"
 #include "Platform/Host/JsonFilePreferences.h"
+#include "support/SuiteLockHolder.h"
 #include "support/TemporaryFolder.h"
 
 extern char** environ;
@@ -28,9 +29,9 @@ class HookedSuite final : public platform::Preferences {
   void set(std::string_view key, PrefValue value) override { inner_.set(key, std::move(value)); }
   void remove(std::string_view key) override { inner_.remove(key); }
   std::map<std::string, PrefValue> snapshot() const override { return inner_.snapshot(); }
-  bool update(std::string_view key, const Change& change) override {
+  WriteResult update(std::string_view key, const Change& change) override {
     if (auto hook = std::exchange(beforeUpdate, nullptr)) hook();
-    if (failUpdates) return false;  // a full disk: nothing changes
+    if (failUpdates) return WriteResult::failed;  // a full disk: nothing changes
     return inner_.update(key, change);
   }
   std::optional<std::string> changeStamp() const override { return inner_.changeStamp(); }
@@ -210,7 +211,8 @@ int runWriter(const std::filesystem::path& folder, const std::string& value) {
 class ControlMailboxFileTest : public MailboxTest {
  protected:
   TemporaryFolder folder;
-  platform::host::JsonFilePreferencesSuites files{folder.path()};
+  // As the program has them: on its main loop, so that no write waits for another program.
+  platform::host::JsonFilePreferencesSuites files{folder.path(), {.main = &mac->loop(), .report = {}}};
   HookedSuites suites{files};
   ControlMailbox mailbox{mac->loop(), suites, *engine};
 };
@@ -238,6 +240,46 @@ TEST_F(ControlMailboxFileTest, AnotherProcessWritingBetweenReadAndRemoveLosesNot
   mailbox.pollShortcutSuite();
   EXPECT_FALSE(engine->wantsOrvaneEnabled());
   EXPECT_FALSE(files.suite(ControlMailbox::kSuiteName).object(ControlMailbox::kStateKey).has_value());
+}
+
+TEST_F(ControlMailboxFileTest, ACommandWhoseRemovalWaitsForAnotherProgramsLockRunsOnce) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> holderWrites;  // the lock's holder writes the suite before letting go
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"removed once the lock is free", std::nullopt, {"shortcut enable"}},
+      {"another command written meanwhile", R"({"orvane_state": "disable"})", {"shortcut enable", "shortcut disable"}},
+  };
+  const auto file = folder.path() / "com.orvane.shortcuts.json";
+  auto& suite = files.suite(ControlMailbox::kSuiteName);
+  mailbox.start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t linesBefore = linesStartingWith("shortcut").size();
+    auto newLines = [&] {
+      const auto lines = linesStartingWith("shortcut");
+      return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end());
+    };
+    ASSERT_EQ(runWriter(folder.path(), "enable"), 0);
+    SuiteLockHolder holder(file, c.holderWrites);
+    mac->advance(std::chrono::seconds(1));
+    EXPECT_TRUE(engine->wantsOrvaneEnabled());
+    EXPECT_EQ(suite.pendingWrites(), 1u);
+    // The user changes their mind; the command whose removal waits must not undo it.
+    engine->stopOrvane();
+    mac->advance(std::chrono::seconds(5));
+    EXPECT_FALSE(engine->wantsOrvaneEnabled());
+    EXPECT_EQ(newLines(), std::vector<std::string>{"shortcut enable"});
+
+    EXPECT_TRUE(holder.release()) << "the poll waited for the lock";
+    mac->advance(std::chrono::seconds(3));
+    EXPECT_EQ(newLines(), c.lines);
+    EXPECT_FALSE(engine->wantsOrvaneEnabled());
+    EXPECT_EQ(suite.pendingWrites(), 0u);
+    EXPECT_FALSE(platform::host::JsonFilePreferences(file).object(ControlMailbox::kStateKey).has_value());
+  }
 }
 
 }  // namespace
