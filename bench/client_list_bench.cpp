@@ -80,8 +80,11 @@ void readClientList(benchmark::State& state, bool real) {
   const auto connection = XEventPump::open(desktop.server.displayName());
   X11ClientList list(connection, loop);
   std::size_t applications = 0;
+  const auto roundTrips = list.roundTrips();
   for (auto _ : state) applications = list.applications().size();
   state.counters["applications"] = static_cast<double>(applications);
+  state.counters["round_trips"] =
+      static_cast<double>(list.roundTrips() - roundTrips) / static_cast<double>(state.iterations());
 }
 
 void BM_ClientListRead(benchmark::State& state) { readClientList(state, true); }

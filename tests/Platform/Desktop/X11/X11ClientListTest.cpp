@@ -80,6 +80,7 @@ TEST_F(X11ClientListTest, AHugeListIsReadInTwoRoundTripsUpToTheCap) {
   X11ClientList list(connection_, loop_);
   int changes = 0;
   auto observation = list.observeChanges([&](const X11ClientListChange&) { ++changes; });
+  connection_->dispatchPending();  // as after any turn of the loop: nothing waits unseen
   const unsigned long editor = topLevel("editor", "Editor", 4001);
   const unsigned long viewer = topLevel("viewer", "Lunar", 4002, true);
   const unsigned long late = topLevel("late", "Late", 4003);
@@ -97,9 +98,9 @@ TEST_F(X11ClientListTest, AHugeListIsReadInTwoRoundTripsUpToTheCap) {
   const auto before = list.roundTrips();
   EXPECT_EQ(list.applications(), expected);
   EXPECT_EQ(list.roundTrips() - before, 2u);
-  EXPECT_TRUE(connection_->sync());
   // The list's changes, which came in while the read awaited its replies, are not left unseen.
   EXPECT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
+  EXPECT_TRUE(connection_->sync());
 }
 
 // A burst of changes (a window manager mapping a session's windows) is read once.
