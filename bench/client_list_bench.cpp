@@ -45,9 +45,11 @@ struct Desktop {
       XClassHint hint{const_cast<char*>(name.c_str()), const_cast<char*>(name.c_str())};
       XSetClassHint(client, w, &hint);
       const long process = 100000 + i / 8;
-      XChangeProperty(client, w, pid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&process), 1);
+      XChangeProperty(client, w, pid, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&process), 1);
       if (i % 3 == 0)
-        XChangeProperty(client, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&hidden), 1);
+        XChangeProperty(client, w, state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&hidden), 1);
       windows.push_back(static_cast<long>(w));
     }
     setList(windows);
@@ -61,8 +63,8 @@ struct Desktop {
   }
 
   void setList(const std::vector<long>& windows) {
-    XChangeProperty(client, DefaultRootWindow(client), XInternAtom(client, "_NET_CLIENT_LIST", False), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(windows.data()),
+    XChangeProperty(client, DefaultRootWindow(client), XInternAtom(client, "_NET_CLIENT_LIST", False),
+                    XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(windows.data()),
                     static_cast<int>(windows.size()));
     XSync(client, False);
   }
@@ -87,8 +89,12 @@ void readClientList(benchmark::State& state, bool real) {
       static_cast<double>(list.roundTrips() - roundTrips) / static_cast<double>(state.iterations());
 }
 
-void BM_ClientListRead(benchmark::State& state) { readClientList(state, true); }
-void BM_ClientListReadOfMissingWindows(benchmark::State& state) { readClientList(state, false); }
+void BM_ClientListRead(benchmark::State& state) {
+  readClientList(state, true);
+}
+void BM_ClientListReadOfMissingWindows(benchmark::State& state) {
+  readClientList(state, false);
+}
 
 BENCHMARK(BM_ClientListRead)->Arg(100)->Arg(10000)->Arg(65536)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_ClientListReadOfMissingWindows)->Arg(65536)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -134,7 +134,7 @@ void SimStatusItem::openMenu(platform::Menu& menu) {
 }
 
 void SimStatusItem::click(platform::StatusItemClick click) {
-  if (!hasButton_ || tracking_) return;
+  if (!hasButton_) return;
   trace_.record(click.button == platform::StatusItemClick::Button::right ? "statusItem.click right"
                                                                           : "statusItem.click left");
   if (clickHandler_) {

@@ -21,8 +21,9 @@ namespace orvane::platform::desktop {
 
 namespace {
 
-// Most of a window's class property read (WM_CLASS: instance and class, each ended by a zero)
-// and of its states (_NET_WM_STATE): a window with more tells nothing more that matters here.
+// How much of a window's class (WM_CLASS: instance and class, each ended by a zero) and of its
+// states (_NET_WM_STATE) is read: far more than any application sets, while the replies for
+// thousands of windows, all held at once, stay small.
 constexpr std::uint32_t kClassLongs = 256;
 constexpr std::uint32_t kStateLongs = 64;
 
@@ -71,7 +72,8 @@ std::vector<std::uint32_t> items32(const PropertyReply& reply, std::uint32_t typ
   std::vector<std::uint32_t> values;
   if (!reply || reply->type != type || reply->format != 32) return values;
   values.resize(static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(std::uint32_t));
-  if (!values.empty()) std::memcpy(values.data(), xcb_get_property_value(reply.get()), values.size() * sizeof(std::uint32_t));
+  if (!values.empty())
+    std::memcpy(values.data(), xcb_get_property_value(reply.get()), values.size() * sizeof(std::uint32_t));
   return values;
 }
 
@@ -89,9 +91,10 @@ void readClass(const PropertyReply& reply, X11Application& app) {
 
 // The same applications, whichever is active or minimised.
 bool sameApplications(const std::vector<X11Application>& a, const std::vector<X11Application>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const X11Application& x, const X11Application& y) {
-    return x.processId == y.processId && x.className == y.className && x.instanceName == y.instanceName;
-  });
+  return std::equal(
+      a.begin(), a.end(), b.begin(), b.end(), [](const X11Application& x, const X11Application& y) {
+        return x.processId == y.processId && x.className == y.className && x.instanceName == y.instanceName;
+      });
 }
 
 }  // namespace
@@ -118,13 +121,16 @@ X11ClientList::X11ClientList(std::shared_ptr<XEventPump> connection, MainLoop& m
   listener_ = connection_->addListener([this](XEvent& e) { handleEvent(e); });
 }
 
-X11ClientList::~X11ClientList() { connection_->removeListener(listener_); }
+X11ClientList::~X11ClientList() {
+  connection_->removeListener(listener_);
+}
 
 std::vector<X11Application> X11ClientList::applications() const {
   Display* display = connection_->display();
   PropertyReads reads(XGetXCBConnection(display), roundTrips_);
   const auto root = static_cast<std::uint32_t>(connection_->root());
-  const auto listed = reads.request(root, static_cast<std::uint32_t>(clientListAtom_), XCB_ATOM_WINDOW, kMaxWindows);
+  const auto listed =
+      reads.request(root, static_cast<std::uint32_t>(clientListAtom_), XCB_ATOM_WINDOW, kMaxWindows);
   const auto active = reads.request(root, static_cast<std::uint32_t>(activeWindowAtom_), XCB_ATOM_WINDOW, 1);
   const PropertyReply listReply = reads.reply(listed);
   const std::vector<std::uint32_t> windows = items32(listReply, XCB_ATOM_WINDOW);
@@ -132,7 +138,8 @@ std::vector<X11Application> X11ClientList::applications() const {
   const std::uint32_t activeWindow = activeWindows.empty() ? 0 : activeWindows.front();
   if (listReply && listReply->bytes_after > 0 && !saidCapped_) {
     saidCapped_ = true;
-    qCInfo(servicesLog, "X11: the window manager lists more than %zu windows; the applications of the first %zu are read",
+    qCInfo(servicesLog,
+           "X11: the window manager lists more than %zu windows; the applications of the first %zu are read",
            kMaxWindows, kMaxWindows);
   }
 
@@ -143,9 +150,10 @@ std::vector<X11Application> X11ClientList::applications() const {
   std::vector<Asked> asked;
   asked.reserve(windows.size());
   for (const std::uint32_t window : windows) {
-    asked.push_back({reads.request(window, static_cast<std::uint32_t>(pidAtom_), XCB_ATOM_CARDINAL, 1),
-                     reads.request(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kClassLongs),
-                     reads.request(window, static_cast<std::uint32_t>(stateAtom_), XCB_ATOM_ATOM, kStateLongs)});
+    asked.push_back(
+        {reads.request(window, static_cast<std::uint32_t>(pidAtom_), XCB_ATOM_CARDINAL, 1),
+         reads.request(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kClassLongs),
+         reads.request(window, static_cast<std::uint32_t>(stateAtom_), XCB_ATOM_ATOM, kStateLongs)});
   }
 
   std::vector<X11Application> apps;
@@ -159,10 +167,12 @@ std::vector<X11Application> X11ClientList::applications() const {
     // No such window: an id of nothing, or a window closed while the list was read.
     if (!pid || !wmClass || !state) continue;
     X11Application app;
-    if (const auto value = items32(pid, XCB_ATOM_CARDINAL); !value.empty()) app.processId = static_cast<long>(value.front());
+    if (const auto value = items32(pid, XCB_ATOM_CARDINAL); !value.empty())
+      app.processId = static_cast<long>(value.front());
     readClass(wmClass, app);
     const auto states = items32(state, XCB_ATOM_ATOM);
-    const bool hidden = std::find(states.begin(), states.end(), static_cast<std::uint32_t>(hiddenAtom_)) != states.end();
+    const bool hidden =
+        std::find(states.begin(), states.end(), static_cast<std::uint32_t>(hiddenAtom_)) != states.end();
     const bool isActive = activeWindow != 0 && windows[i] == activeWindow;
 
     const std::size_t index = app.processId ? byProcess.try_emplace(*app.processId, apps.size()).first->second

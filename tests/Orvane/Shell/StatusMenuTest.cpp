@@ -260,8 +260,9 @@ TEST_F(StatusMenuTest, OpeningFromTheDockWhileOpenDoesNothing) {
   EXPECT_EQ(mac->trace().withPrefix("statusItem.menu open").size(), 1u);
   EXPECT_EQ(mac->trace().withPrefix("statusItem.menu detach").size(), 1u);
 
-  auto request = mac->center().addObserver(names::clickedEclipseInMenuBar,
-                                           [&](const platform::Notification&) { delegate->openOrvaneMenuFromDock(); });
+  auto request =
+      mac->center().addObserver(names::clickedEclipseInMenuBar,
+                                [&](const platform::Notification&) { delegate->openOrvaneMenuFromDock(); });
   std::vector<const platform::Menu*> menus;
   openMenu([&](sim::SimMenuSession& session) {
     menus.push_back(&session.menu());

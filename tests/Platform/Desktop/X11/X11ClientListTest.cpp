@@ -85,7 +85,8 @@ TEST_F(X11ClientListTest, AHugeListIsReadInTwoRoundTripsUpToTheCap) {
   const unsigned long viewer = topLevel("viewer", "Lunar", 4002, true);
   const unsigned long late = topLevel("late", "Late", 4003);
   std::vector<unsigned long> ids;
-  for (unsigned long i = 0; ids.size() < 65536; ++i) ids.push_back(0x1f000000UL + i);  // another client's range
+  // Ids in the range of a client that is not there.
+  for (unsigned long i = 0; ids.size() < 65536; ++i) ids.push_back(0x1f000000UL + i);
   ids[1] = editor;
   ids[X11ClientList::kMaxWindows - 1] = viewer;
   ids[X11ClientList::kMaxWindows] = late;
