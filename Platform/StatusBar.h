@@ -45,7 +45,9 @@ class StatusItem {
   // tracks (default-mode timers wait, posted work runs and may change the menu, which the open
   // menu follows, and a slider dragged in it records its value in the model), and the chosen
   // item's action runs after the menu closed, before this returns. Without a button nothing
-  // opens.
+  // opens, and while a menu of the item is open nothing more opens (a click on the item then
+  // only closes its menu): it returns at once. Once that menu has closed, while its chosen item's
+  // action runs, a menu may open again.
   virtual void openMenu(Menu& menu) = 0;
 };
 

@@ -64,7 +64,10 @@ void StatusItemController::openStatusMenu() {
   const platform::StatusItemRef item = menuBarItem_;
   const auto alive = lifetime_.token();
   if (attachedMenu_) {
-    // Asked again while it is open: the menu that is attached opens.
+    // Asked again while it is attached: the button's click. While the menu is open that opens
+    // nothing (a click on the item only closes its menu), so requests from the Dock menu or a
+    // launcher never stack menus; once it has closed and its chosen action runs, the attached
+    // menu opens again.
     const platform::MenuRef menu = attachedMenu_;
     item->openMenu(*menu);
     return;

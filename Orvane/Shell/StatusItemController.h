@@ -49,7 +49,8 @@ class StatusItemController {
   // menu opens.
   void statusBarButtonClicked(platform::StatusItemClick click);
   // A fresh menu is attached, built and opened, and detached again once it has closed and its
-  // chosen action has run. While one is open, that one opens again. Without a button: nothing.
+  // chosen action has run. While one is open: nothing (no menu opens inside it); while its chosen
+  // action runs, the attached one opens again. Without a button: nothing.
   void openStatusMenu();
   // Chooses and sets the icon, then rebuilds the attached menu.
   void updateStatusBarIcon(bool coloured);

@@ -106,9 +106,10 @@ bool SimStatusItem::barIsDark() const {
 }
 
 void SimStatusItem::openMenu(platform::Menu& menu) {
-  if (!hasButton_) return;
-  // Opened again from inside an opening (a Dock item chosen meanwhile): the menu stays attached
-  // until the outer opening ends.
+  // A click on the button while its menu is open only closes it: nothing opens inside the open one.
+  if (!hasButton_ || tracking_) return;
+  // Opened again while the chosen action of an opening runs: the menu stays attached until the
+  // outer opening ends.
   const bool attaches = shown_ == nullptr;
   platform::Menu* const outer = shown_;
   if (attaches) trace_.record("statusItem.menu attach");
@@ -118,7 +119,9 @@ void SimStatusItem::openMenu(platform::Menu& menu) {
   const bool wasTracking = loop_.isTracking();
   loop_.setTracking(true);
   SimMenuSession session(loop_, trace_, menu);
+  tracking_ = true;
   if (const MenuSessionHandler handler = *sessionHandler_) handler(session);
+  tracking_ = false;
   session.close();
   loop_.setTracking(wasTracking);
   trace_.record("statusItem.menu close");

@@ -83,11 +83,12 @@ class SimStatusItem final : public platform::StatusItem {
   const std::string& imageName() const { return imageName_; }
   platform::Size imageSize() const { return imageSize_; }
   bool imageIsTemplate() const { return isTemplate_; }
-  // The menu open now (attached); null while none is.
+  // The menu attached now (open, or closed while its chosen action runs); null while none is.
   const platform::Menu* menu() const { return shown_; }
   // How often a menu was opened, and each opened menu's text as it was when it opened.
   const std::vector<std::string>& openedMenus() const { return openedMenus_; }
-  bool isMenuOpen() const { return shown_ != nullptr; }
+  // A menu is open: it has not closed yet.
+  bool isMenuOpen() const { return tracking_; }
 
  private:
   void click(platform::StatusItemClick click);
@@ -103,6 +104,8 @@ class SimStatusItem final : public platform::StatusItem {
   platform::Size imageSize_{};
   bool isTemplate_ = false;
   platform::Menu* shown_ = nullptr;
+  // A menu is open (its session runs); its chosen action has not run yet.
+  bool tracking_ = false;
   std::vector<std::string> openedMenus_;
 };
 

@@ -107,6 +107,9 @@ class DesktopStatusItem final : public StatusItem {
   bool barIsDark() const override { return appearance_.barIsDark; }
 
   void openMenu(Menu& model) override {
+    // A request while the menu is open (from a launcher, say) would otherwise stack a QMenu exec
+    // inside the open one's, each holding the stack until every one above it has closed.
+    if (menuOpen_) return;
     QMenu menu;
     QtMenuRenderer renderer(model, menu);
     // The model may change while the menu is open (the engine's state moved): it follows.
@@ -117,10 +120,9 @@ class DesktopStatusItem final : public StatusItem {
     const QScreen* screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
     const QPoint at = DesktopStatusBar::menuPosition(icon, screen != nullptr ? screen->geometry() : QRect(),
                                                      menu.sizeHint(), QCursor::pos());
-    const bool wasOpen = menuOpen_;
     menuOpen_ = true;
     QAction* chosen = menu.exec(at);
-    menuOpen_ = wasOpen;
+    menuOpen_ = false;
     main_.setTracking(wasTracking);
     changes.reset();
     if (auto run = renderer.actionFor(chosen)) run();

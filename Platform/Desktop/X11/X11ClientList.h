@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Desktop/X11/XEventPump.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Observation.h"
 
@@ -31,26 +32,46 @@ struct X11ClientListChange {
 // The applications that have top-level windows, from the window manager's client list on the
 // root window: one entry per process (or per class for clients that give no process id), in the
 // order of their first window. Changes arrive as property changes of the root window; nothing
-// is polled. Without a window manager that keeps the list, the list is empty.
+// is polled, and the changes already queued when the first is handled are read as one. Without a
+// window manager that keeps the list, the list is empty.
+//
+// A read costs two round trips to the X server however long the list is (the list, then every
+// window's properties at once), and reads the first kMaxWindows windows of the list only: any
+// X client may write the list, and an id of no window costs the server as much as a window.
 class X11ClientList {
  public:
+  // Far beyond the few hundred windows of a crowded desktop.
+  static constexpr std::size_t kMaxWindows = 4096;
+
   X11ClientList(std::shared_ptr<XEventPump> connection, MainLoop& main);
   ~X11ClientList();
   X11ClientList(const X11ClientList&) = delete;
   X11ClientList& operator=(const X11ClientList&) = delete;
 
+  // Read now.
   std::vector<X11Application> applications() const;
   // After an application got its first window or closed its last one, or the active one changed.
   Observation observeChanges(std::function<void(const X11ClientListChange&)> handler);
 
+  // The round trips to the X server that the reads took so far: each time a read waited for a
+  // reply to a request sent since its previous wait. For the tests and the benchmark.
+  std::uint64_t roundTrips() const { return roundTrips_; }
+
  private:
   void handleEvent(XEvent& event);
+  // A read after the changes seen since the last one.
+  void readChanges();
 
   std::shared_ptr<XEventPump> connection_;
+  MainLoop& main_;
   ObserverList<X11ClientListChange> observers_;
   std::uint64_t listener_ = 0;
-  unsigned long clientListAtom_ = 0, activeWindowAtom_ = 0;
+  unsigned long clientListAtom_ = 0, activeWindowAtom_ = 0, pidAtom_ = 0, stateAtom_ = 0, hiddenAtom_ = 0;
   std::vector<X11Application> last_;
+  bool readPending_ = false;
+  mutable std::uint64_t roundTrips_ = 0;
+  mutable bool saidCapped_ = false;
+  Lifetime lifetime_;
 };
 
 }  // namespace orvane::platform::desktop

@@ -239,27 +239,40 @@ TEST_F(StatusMenuTest, DockMenu) {
             "Disable Orvane  [⌃⌥⌘V]\nOpen Orvane Preferences\n");
 }
 
-// The Dock menu's "Open Orvane Preferences" chosen while the status menu is open opens that same
-// menu again, which stays attached until the outer opening ends.
-TEST_F(StatusMenuTest, OpeningFromTheDockWhileOpenReopensTheAttachedMenu) {
+// Requests to open the menu while it is open (the Dock menu's "Open Orvane Preferences", a
+// launcher's, however many) open nothing inside it: they never stack menus. Once the menu has
+// closed, a request made while its chosen action runs opens the attached menu once more.
+TEST_F(StatusMenuTest, OpeningFromTheDockWhileOpenDoesNothing) {
   const auto dock = delegate->applicationDockMenu();
-  const platform::Menu* outer = nullptr;
-  const platform::Menu* inner = nullptr;
+  int sessions = 0;
   mac->trace().clear();
   openMenu([&](sim::SimMenuSession& session) {
-    if (outer != nullptr) {
-      inner = &session.menu();
-      return;
-    }
-    outer = &session.menu();
-    EXPECT_TRUE(mac->statusBar().choose(*dock, {"Open Orvane Preferences"}));
-    EXPECT_EQ(item()->menu(), outer);
+    if (++sessions > 1) return;  // a menu opened inside the open one
+    const platform::Menu* open = &session.menu();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(mac->statusBar().choose(*dock, {"Open Orvane Preferences"}));
+    delegate->openOrvaneMenuFromDock();
+    EXPECT_TRUE(session.isOpen());
+    EXPECT_EQ(item()->menu(), open);
   });
-  EXPECT_EQ(inner, outer);
+  EXPECT_EQ(sessions, 1);
+  EXPECT_EQ(item()->openedMenus().size(), 1u);
   EXPECT_EQ(item()->menu(), nullptr);
-  EXPECT_EQ(mac->trace().withPrefix("statusItem.menu open").size(), 2u);
-  EXPECT_EQ(mac->trace().withPrefix("statusItem.menu attach").size(), 1u);
+  EXPECT_EQ(mac->trace().withPrefix("statusItem.menu open").size(), 1u);
   EXPECT_EQ(mac->trace().withPrefix("statusItem.menu detach").size(), 1u);
+
+  auto request =
+      mac->center().addObserver(names::clickedEclipseInMenuBar,
+                                [&](const platform::Notification&) { delegate->openOrvaneMenuFromDock(); });
+  std::vector<const platform::Menu*> menus;
+  openMenu([&](sim::SimMenuSession& session) {
+    menus.push_back(&session.menu());
+    if (menus.size() == 1) {
+      EXPECT_TRUE(session.pick({"Enable Eclipse"}));
+    }
+  });
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[1], menus[0]);
+  EXPECT_EQ(item()->menu(), nullptr);
 }
 
 TEST_F(StatusMenuTest, IconTable) {

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "Platform/Desktop/QtMainLoop.h"
+
 namespace orvane::platform::desktop {
 namespace {
 
@@ -57,6 +66,61 @@ TEST(DesktopStatusBarTest, ActivationsAreClicksWithTheirButtonAndModifiers) {
   for (const Case& c : cases) {
     EXPECT_EQ(DesktopStatusBar::clickFor(c.reason, c.modifiers), c.click) << c.reason << " " << c.modifiers.toInt();
   }
+}
+
+// Requests to open the menu while it is open (a launcher's "Open Orvane Preferences", twice)
+// return at once: no QMenu runs its exec inside the open one's.
+TEST(DesktopStatusBarTest, OpeningWhileTheMenuIsOpenReturnsAtOnce) {
+  QtMainLoop loop;
+  DesktopStatusBar bar(loop, {});
+  const StatusItemRef item = bar.makeSquareStatusItem();
+  Menu outer;
+  outer.setItems({MenuItem{.title = "Outer", .action = [] {}}});
+  Menu inner;
+  inner.setItems({MenuItem{.title = "Inner", .action = [] {}}});
+
+  auto shownMenus = [] {
+    const auto widgets = QApplication::topLevelWidgets();
+    return std::count_if(widgets.begin(), widgets.end(),
+                         [](QWidget* w) { return qobject_cast<QMenu*>(w) != nullptr && w->isVisible(); });
+  };
+  auto closeAll = [] {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  };
+  long mostShown = 0;
+  int returned = 0;
+  bool asked = false;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  // Stacked menus are closed, so that a failure ends; so is everything once a hang is plain.
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    mostShown = std::max(mostShown, static_cast<long>(shownMenus()));
+    if (mostShown > 1 || elapsed.elapsed() > 60000) closeAll();
+  });
+  guard.start(5);
+  // Once the menu shows: the two requests, then the menu closes.
+  QTimer ask;
+  ask.setSingleShot(true);
+  QObject::connect(&ask, &QTimer::timeout, [&] {
+    if (shownMenus() == 0) {
+      ask.start(5);
+      return;
+    }
+    asked = true;
+    for (int i = 0; i < 2; ++i) {
+      item->openMenu(inner);
+      ++returned;
+      mostShown = std::max(mostShown, static_cast<long>(shownMenus()));
+    }
+    closeAll();
+  });
+  ask.start(5);
+  item->openMenu(outer);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(returned, 2);
+  EXPECT_EQ(mostShown, 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 }  // namespace

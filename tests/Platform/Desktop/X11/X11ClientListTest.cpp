@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "../XvfbTest.h"
 
 #include <X11/Xlib.h>
@@ -68,6 +71,59 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   ASSERT_EQ(apps.size(), 2u);
   EXPECT_EQ(apps[0].className, "Editor");
   EXPECT_EQ(apps[1].className, "XLegacy");
+}
+
+// A list as long as the property holds, nearly all of it ids of no window: a read is two round
+// trips (the list, then every window's properties at once); the windows past the cap are not
+// read, the ids of nothing are skipped, and none of their errors reaches Xlib's error handler.
+TEST_F(X11ClientListTest, AHugeListIsReadInTwoRoundTripsUpToTheCap) {
+  X11ClientList list(connection_, loop_);
+  int changes = 0;
+  auto observation = list.observeChanges([&](const X11ClientListChange&) { ++changes; });
+  connection_->dispatchPending();  // as after any turn of the loop: nothing waits unseen
+  const unsigned long editor = topLevel("editor", "Editor", 4001);
+  const unsigned long viewer = topLevel("viewer", "Lunar", 4002, true);
+  const unsigned long late = topLevel("late", "Late", 4003);
+  std::vector<unsigned long> ids;
+  // Ids in the range of a client that is not there.
+  for (unsigned long i = 0; ids.size() < 65536; ++i) ids.push_back(0x1f000000UL + i);
+  ids[1] = editor;
+  ids[X11ClientList::kMaxWindows - 1] = viewer;
+  ids[X11ClientList::kMaxWindows] = late;
+  setRootWindows("_NET_CLIENT_LIST", ids);
+  setRootWindows("_NET_ACTIVE_WINDOW", {editor});
+  XSync(client_, False);
+
+  const std::vector<X11Application> expected{{4001, "Editor", "editor", true, false},
+                                             {4002, "Lunar", "viewer", false, true}};
+  const auto before = list.roundTrips();
+  EXPECT_EQ(list.applications(), expected);
+  EXPECT_EQ(list.roundTrips() - before, 2u);
+  // The list's changes, which came in while the read awaited its replies, are not left unseen.
+  EXPECT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
+  EXPECT_TRUE(connection_->sync());
+}
+
+// A burst of changes (a window manager mapping a session's windows) is read once.
+TEST_F(X11ClientListTest, ABurstOfChangesIsReadOnce) {
+  X11ClientList list(connection_, loop_);
+  int changes = 0;
+  auto observation = list.observeChanges([&](const X11ClientListChange&) { ++changes; });
+  std::vector<unsigned long> windows;
+  for (int i = 0; i < 20; ++i) {
+    windows.push_back(topLevel("app", ("App" + std::to_string(i)).c_str(), 5000 + i));
+    setRootWindows("_NET_CLIENT_LIST", windows);
+    setRootWindows("_NET_ACTIVE_WINDOW", {windows.back()});
+  }
+  XSync(client_, False);
+  syncServices();  // every change's event waits in the services' queue
+
+  const auto before = list.roundTrips();
+  connection_->dispatchPending();
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
+  EXPECT_EQ(list.roundTrips() - before, 2u);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(list.applications().size(), 20u);
 }
 
 }  // namespace
