@@ -78,6 +78,10 @@ TEST(SingleInstance, ASecondStartTellsTheFirstItsRequestAndStandsBackUntilTheFir
   ASSERT_TRUE(first->isFirst());
   std::vector<InstanceRequest> heard;
   first->listen([&](InstanceRequest request) { heard.push_back(request); });
+  struct stat socketFacts {};
+  ASSERT_EQ(::lstat(first->listeningSocket().c_str(), &socketFacts), 0);
+  EXPECT_TRUE(S_ISSOCK(socketFacts.st_mode));
+  EXPECT_EQ(socketFacts.st_mode & 0777, 0600u) << "whatever the umask";
 
   for (const InstanceRequest request : {InstanceRequest::start, InstanceRequest::toggle, InstanceRequest::openMenu}) {
     SingleInstance later(folder.path(), request);
