@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Quick/QmlScreens.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -80,6 +81,10 @@ std::shared_ptr<QQmlEngine> QmlScreens::engine(const std::filesystem::path& fold
     if (*engineGone && QCoreApplication::instance() != nullptr)
       QTimer::singleShot(0, QCoreApplication::instance(), *engineGone);
   });
+  // Modules come from Qt's own folder and the screens' folder only: not from the program's
+  // folder, the working directory or $QML_IMPORT_PATH, where a qmldir could name a native plugin.
+  engine->setImportPathList({QLibraryInfo::path(QLibraryInfo::QmlImportsPath),
+                             QString::fromStdString(folder.string())});
   engine_ = engine;
   themeFolder_ = folder;
   if (!animationsEnabled_) applyTheme(*engine);

@@ -26,6 +26,7 @@
 #include "Orvane/Shell/AppDelegate.h"
 #include "Platform/Desktop/Linux/SingleInstanceMessage.h"
 #include "Platform/Sim/SimMac.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
@@ -33,32 +34,11 @@ namespace fs = std::filesystem;
 namespace message = orvane::platform::desktop::instance_message;
 using orvane::platform::desktop::InstanceRequest;
 using orvane::platform::desktop::SingleInstance;
+using orvane::testing::ScopedVariable;
 using orvane::testing::spinUntil;
 using orvane::testing::TemporaryFolder;
 
 namespace {
-
-// Sets an environment variable for its lifetime (the later starts' environment).
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* previous = std::getenv(name)) saved_ = previous;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 // Connects to the first start's socket as anyone on the machine could, and sends raw bytes.
 void sendRaw(const fs::path& socketPath, const std::string& bytes) {
