@@ -24,16 +24,21 @@ void write(const fs::path& file, const std::string& text) {
 
 class NoState final : public orvane::ViewModelTable {};
 
-// Qt's own modules and those in the screens' folder load; a module anywhere else (here in the
-// working directory, named by a relative $QML_IMPORT_PATH; the program's folder is another such
-// place) is never found, so that its qmldir cannot bring a native plugin into the program.
-TEST(QmlScreens, ModulesComeFromQtAndTheScreensFolderOnly) {
+// Qt's own modules load, with the screens' own folder imported by its path as the screens do; a
+// module anywhere else (here in the working directory, named by a relative $QML_IMPORT_PATH; the
+// program's folder is another such place) is never found, so that its qmldir cannot bring a
+// native plugin into the program.
+TEST(QmlScreens, ModulesAreQtsOwnAlone) {
   orvane::testing::TemporaryFolder folder;
   const fs::path screens = folder.path() / "qml";
-  write(screens / "Shared" / "qmldir", "module Shared\nBadge 1.0 Badge.qml\n");
-  write(screens / "Shared" / "Badge.qml", "import QtQuick\nItem { property string said: \"shared\" }\n");
-  write(screens / "UsesShared.qml",
-        "import QtQuick\nimport Shared\nItem { property string said: badge.said\n Badge { id: badge } }\n");
+  write(screens / "qmldir", "Badge 1.0 Badge.qml\n");
+  write(screens / "Badge.qml", "import QtQuick\nItem { property string said: \"badge\" }\n");
+  write(screens / "UsesQt.qml",
+        "import QtQuick\nimport QtQuick.Controls\nimport \".\"\n"
+        "Item { width: 100; height: 100\n"
+        "  property string said: badge.said\n"
+        "  Badge { id: badge }\n"
+        "  ScrollView { anchors.fill: parent; ScrollBar.vertical.policy: ScrollBar.AlwaysOn } }\n");
   const fs::path work = folder.path() / "work";
   write(work / "Planted" / "qmldir", "module Planted\nThing 1.0 Thing.qml\n");
   write(work / "Planted" / "Thing.qml", "import QtQuick\nItem {}\n");
@@ -44,8 +49,8 @@ TEST(QmlScreens, ModulesComeFromQtAndTheScreensFolderOnly) {
   QmlScreens quick;
   NoState model;
   std::string error;
-  const auto shared = quick.makeScreen(screens / "UsesShared.qml", model, error);
-  ASSERT_NE(shared, nullptr) << error;
+  const auto usesQt = quick.makeScreen(screens / "UsesQt.qml", model, error);
+  ASSERT_NE(usesQt, nullptr) << error;
   // The same engine, made with the first screen.
   EXPECT_EQ(quick.makeScreen(screens / "UsesPlanted.qml", model, error), nullptr);
   EXPECT_NE(error.find("module \"Planted\" is not installed"), std::string::npos) << error;
