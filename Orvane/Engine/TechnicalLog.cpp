@@ -125,7 +125,7 @@ PrivateLog& privateLog() {
 
 void makePrivate(platform::FileSystem& files, const std::filesystem::path& path) {
   PrivateLog& done = privateLog();
-  if (done.files == &files && done.path == path) return;
+  if (done.files == &files && done.path.native() == path.native()) return;
   files.setPermissions(path.parent_path(), kPrivateFolder);
   files.setPermissions(path, kPrivateFile);
   done = {&files, path};
