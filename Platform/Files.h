@@ -35,7 +35,11 @@ class FileSystem {
 
   virtual bool createDirectories(const std::filesystem::path& path) = 0;
   virtual bool exists(const std::filesystem::path& path) const = 0;
-  virtual bool createEmptyFile(const std::filesystem::path& path) = 0;
+  // Creates the file with the mode (less the umask) when it is missing; an existing file keeps
+  // its content and its mode.
+  virtual bool createEmptyFile(const std::filesystem::path& path, std::filesystem::perms mode) = 0;
+  // Sets the permissions of the file or folder at the path (a link's target).
+  virtual bool setPermissions(const std::filesystem::path& path, std::filesystem::perms mode) = 0;
   // Opens an existing regular file for reading and writing; nullptr on failure, and for
   // anything else at the path (a FIFO, a device), which is never waited for.
   virtual std::unique_ptr<File> openReadWrite(const std::filesystem::path& path) = 0;

@@ -36,7 +36,7 @@
 #include "Orvane/Screens/MarkdownText.h"
 #include "Orvane/Screens/StyledText.h"
 #include "Orvane/Screens/SupportFetcher.h"
-#include "Platform/Host/LinuxSystemInfo.h"
+#include "Platform/Host/ResourcesFolder.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -75,12 +75,16 @@ double millisecondsSince(Clock::time_point start) {
 // One case in this process: prints "<stall ms> <off-thread ms> <peak growth KiB>".
 int runCase(int argc, char** argv, std::size_t size, bool cut) {
   QGuiApplication app(argc, argv);
-  const auto resources = orvane::platform::host::FileBundle::defaultResourcesDirectory();
+  const auto resources = orvane::platform::host::ResourcesFolder::locate();
+  if (!resources) {
+    std::fprintf(stderr, "support_answer_bench: %s\n", resources.problem.c_str());
+    return 1;
+  }
   QQmlEngine engine;
   QQmlComponent component(&engine);
   // The window's own cell, in a window of the Support window's detail column's width.
   component.setData(QByteArray("import QtQuick\nimport \"") +
-                        QUrl::fromLocalFile(QString::fromStdString((resources / "qml").string())).toEncoded() +
+                        QUrl::fromLocalFile(QString::fromStdString((resources.path / "qml").string())).toEncoded() +
                         "\"\nWindow { width: 640; height: 600; visible: true\n"
                         "  Flickable { anchors.fill: parent; contentHeight: cell.height\n"
                         "    FAQCell { id: cell; objectName: \"cell\"; x: 16; y: 16; width: 592 } } }\n",

@@ -26,7 +26,6 @@
 #include "Platform/Desktop/Linux/SingleInstance.h"
 #include "Platform/Desktop/Linux/SystemLog.h"
 #include "Platform/Desktop/X11/XServerLoss.h"
-#include "Platform/Host/LinuxSystemInfo.h"
 
 namespace orvane {
 
@@ -62,9 +61,10 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
   QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmoss.orvane"));
   // The X server going first ends the program at once: of its ordinary end, only what needs no
   // X server (the ramps went with the server) is done. The lock goes with the process.
-  platform::desktop::XServerLoss xServerLoss([socket = instance.listeningSocket()] {
+  // The socket is asked for when the server goes: it listens only from the launch on.
+  platform::desktop::XServerLoss xServerLoss([&instance] {
     technicalLogError("the X server is gone: terminating");
-    if (!socket.empty()) ::unlink(socket.c_str());
+    if (const auto socket = instance.listeningSocket(); !socket.empty()) ::unlink(socket.c_str());
   });
   if (underWayland) {
     SystemLog::noticeOnce("wayland",
@@ -73,7 +73,7 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
                           "show on Wayland windows");
   }
 
-  const auto resources = platform::host::FileBundle::defaultResourcesDirectory();
+  const std::filesystem::path& resources = launch.resources;
   platform::desktop::DesktopPlatform desktop({.standInDisplays = launch.simulatedDisplays ? SimulatedDisplays::factory() : nullptr,
                                               .resources = resources,
                                               .launchedAtLogin = launch.launchedAtLogin,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "Orvane/App/ApplicationSettings.h"
 #include "Platform/Desktop/Linux/SingleInstanceMessage.h"
 
@@ -12,6 +14,8 @@ struct DesktopLaunch {
   // What this start asks of a copy that runs already (the application entry's actions), or of
   // itself once launched when none does.
   platform::desktop::InstanceRequest request = platform::desktop::InstanceRequest::start;
+  // The program's resources (Info.json, images, the screens' QML), checked by the caller.
+  std::filesystem::path resources;
 };
 
 // Orvane on the user's X11 desktop: the whole application over the desktop platform (its status

@@ -13,7 +13,7 @@
 #include "Orvane/App/ApplicationSettings.h"
 #include "Orvane/Driver/SimulationDriver.h"
 #include "Platform/Host/JsonFilePreferences.h"
-#include "Platform/Host/LinuxSystemInfo.h"
+#include "Platform/Host/ResourcesFolder.h"
 #include "Platform/Host/SettingsFile.h"
 #include "Platform/Host/XdgAutostartLoginItems.h"
 #if ORVANE_WITH_DESKTOP
@@ -146,10 +146,6 @@ orvane::ApplicationSettings readSettings() {
 
 int main(int argc, char** argv) {
   using namespace orvane;
-  platform::host::FileBundle bundle(platform::host::FileBundle::defaultResourcesDirectory());
-  const std::string version = bundle.infoString("CFBundleShortVersionString").value_or("");
-  const std::string build = bundle.infoString("CFBundleVersion").value_or("");
-
   Invocation invocation;
   for (int i = 1; i < argc && !invocation.help && !invocation.version; ++i) {
     const std::string_view arg = argv[i];
@@ -166,7 +162,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (invocation.version) {
-    std::printf("orvane %s (%s)\n", version.c_str(), build.c_str());
+    // The build's own Info.json keys: the answer needs no resources.
+    std::printf("orvane %s (%s)\n", ORVANE_SHORT_VERSION, ORVANE_BUNDLE_VERSION);
     return 0;
   }
 
@@ -181,6 +178,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (invocation.simulate) return simulate(invocation.scriptPath);
+  // The desktop's screens are QML that runs with the user's rights: only resources nobody else
+  // can change will do.
+  const auto resources = platform::host::ResourcesFolder::locate();
+  if (!resources) {
+    std::fprintf(stderr, "orvane: %s\n", resources.problem.c_str());
+    return 1;
+  }
+  invocation.desktop.resources = resources.path;
   return runDesktop(argc, argv, desktopLaunch, readSettings());
 #else
   if (!invocation.simulate) {

@@ -18,6 +18,9 @@ constexpr std::string_view kTrimMarker = " --- earlier log trimmed ---\n";
 constexpr std::size_t kTimestampLength = 23;  // yyyy-MM-dd HH:mm:ss.SSS
 // How much of a file past the trigger a trim reads, from its end.
 constexpr std::uint64_t kTrimReadBytes = std::uint64_t{1} << 20;
+// The log tells what runs on the machine and the displays' facts: the user's alone.
+constexpr auto kPrivateFile = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+constexpr auto kPrivateFolder = std::filesystem::perms::owner_all;
 
 std::mutex& environmentMutex() {
   static std::mutex mutex;
@@ -105,7 +108,27 @@ void trimLocked(const TechnicalLogEnvironment& env, platform::File& file, const 
     rebuilt += kept;
     content = rebuilt;
   }
-  env.files->replaceAtomically(path, content);
+  env.files->replaceAtomically(path, content, kPrivateFile);
+}
+
+// The log and its folder this process has made private (with the log lock held): a log of an
+// earlier version, readable by everyone, is tightened once, at the first append.
+struct PrivateLog {
+  const platform::FileSystem* files = nullptr;
+  std::filesystem::path path;
+};
+
+PrivateLog& privateLog() {
+  static PrivateLog log;
+  return log;
+}
+
+void makePrivate(platform::FileSystem& files, const std::filesystem::path& path) {
+  PrivateLog& done = privateLog();
+  if (done.files == &files && done.path.native() == path.native()) return;
+  files.setPermissions(path.parent_path(), kPrivateFolder);
+  files.setPermissions(path, kPrivateFile);
+  done = {&files, path};
 }
 
 void appendLocked(const TechnicalLogEnvironment& env, std::string_view text) {
@@ -116,10 +139,13 @@ void appendLocked(const TechnicalLogEnvironment& env, std::string_view text) {
   auto file = files.openReadWrite(path);
   if (!file) {
     if (!files.createDirectories(path.parent_path())) return;
-    if (files.exists(path) || !files.createEmptyFile(path)) return;
+    if (files.exists(path) || !files.createEmptyFile(path, kPrivateFile)) return;
+    // A folder made anew (with the umask's mode) is made private again.
+    privateLog() = {};
     file = files.openReadWrite(path);
     if (!file) return;
   }
+  makePrivate(files, path);
   const auto end = file->seekToEnd();
   if (!end) {
     file->close();

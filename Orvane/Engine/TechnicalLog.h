@@ -81,13 +81,15 @@ void technicalLogError(const Items&... items) {
 
 // Appends the text as it is to the file (creating its folder and the file when missing), then
 // trims. Text that is not valid UTF-8 is written with U+FFFD in place of its bad bytes. A write
-// cut short (a full disk) is taken back, so that the file holds whole lines only.
+// cut short (a full disk) is taken back, so that the file holds whole lines only. The file is
+// the user's alone (mode 0600, in a folder of mode 0700): made so, kept so by the trims, and an
+// existing one is tightened at the first append of the process.
 void appendToTechnicalLog(std::string_view text);
 
 // When the open log file holds kTechnicalLogTrimBytes or more, replaces it with a marker line
 // "<timestamp> --- earlier log trimmed ---" and the text that keptTechnicalLogText keeps. The
-// new content goes to a temporary file renamed over `path`, so any failure leaves the old file
-// as it was. Bytes that are not UTF-8 count as U+FFFD. Takes the log lock.
+// new content goes to a temporary file (mode 0600) renamed over `path`, so any failure leaves
+// the old file as it was. Bytes that are not UTF-8 count as U+FFFD. Takes the log lock.
 void trimTechnicalLog(platform::File& file, const std::filesystem::path& path);
 
 // What a trim keeps of valid UTF-8: the last `characters` user-perceived characters, fewer

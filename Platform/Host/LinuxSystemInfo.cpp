@@ -198,19 +198,6 @@ std::optional<std::filesystem::path> FileBundle::currentProgram() {
   return exe;
 }
 
-std::filesystem::path FileBundle::defaultResourcesDirectory() {
-  if (const char* env = std::getenv("ORVANE_RESOURCES"); env && *env) return env;
-  if (const auto exe = currentProgram()) {
-    for (auto dir = exe->parent_path(); !dir.empty(); dir = dir.parent_path()) {
-      if (std::filesystem::exists(dir / "resources" / "Info.json")) return dir / "resources";
-      // Installed: <prefix>/bin/orvane and <prefix>/share/orvane.
-      if (std::filesystem::exists(dir / "share" / "orvane" / "Info.json")) return dir / "share" / "orvane";
-      if (dir == dir.parent_path()) break;
-    }
-  }
-  return "resources";
-}
-
 std::optional<std::string> FileBundle::infoString(std::string_view key) const {
   if (auto it = texts_.find(key); it != texts_.end()) return it->second;
   return std::nullopt;

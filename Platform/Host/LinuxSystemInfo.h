@@ -45,17 +45,14 @@ class LinuxSystemInfo final : public SystemInfo {
   bool launchedWithLoginArgument_ = false;
 };
 
-// The bundle beside the program: resources/Info.json holds the property-list keys, the
-// other files of resources/ are its resources.
-// The bundle's path is the program's own file.
+// The bundle in the program's resources folder (ResourcesFolder): its Info.json holds the
+// property-list keys, its other files are the resources. The bundle's path is the program's own
+// file.
 class FileBundle final : public Bundle {
  public:
   // Without a bundle path, the running program's file.
   explicit FileBundle(std::filesystem::path resourcesDirectory, std::optional<std::string> bundlePath = {});
 
-  // $ORVANE_RESOURCES, else resources/ beside the program or a folder above it, or the installed
-  // share/orvane beside the program's bin folder.
-  static std::filesystem::path defaultResourcesDirectory();
   // The running program's file; nullopt when the system does not say.
   static std::optional<std::filesystem::path> currentProgram();
 

@@ -63,6 +63,8 @@ std::optional<std::string> readRest(int fd, std::size_t maxBytes = std::numeric_
   return out;
 }
 
+mode_t modeBits(fs::perms mode) { return static_cast<mode_t>(static_cast<unsigned>(mode & fs::perms::mask)); }
+
 std::optional<off_t> toOffset(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return std::nullopt;
   return static_cast<off_t>(offset);
@@ -143,11 +145,15 @@ bool PosixFileSystem::exists(const fs::path& path) const {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-bool PosixFileSystem::createEmptyFile(const fs::path& path) {
+bool PosixFileSystem::createEmptyFile(const fs::path& path, fs::perms mode) {
   // Without blocking: a FIFO already at the path would wait for a reader.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, modeBits(mode));
   if (fd < 0) return false;
   return ::close(fd) == 0;
+}
+
+bool PosixFileSystem::setPermissions(const fs::path& path, fs::perms mode) {
+  return ::chmod(path.c_str(), modeBits(mode)) == 0;
 }
 
 std::unique_ptr<File> PosixFileSystem::openReadWrite(const fs::path& path) {
@@ -172,7 +178,7 @@ bool PosixFileSystem::replaceAtomically(const fs::path& path, std::string_view c
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = writeAll(fd, content) &&
-            ::fchmod(fd, static_cast<mode_t>(static_cast<unsigned>(mode & fs::perms::mask))) == 0 &&
+            ::fchmod(fd, modeBits(mode)) == 0 &&
             (durability_ == Durability::Cached || ::fsync(fd) == 0);
   ok = ::close(fd) == 0 && ok;
   // Only a regular file is swapped out: an exchange would also move a folder aside.

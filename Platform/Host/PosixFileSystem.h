@@ -30,8 +30,8 @@ class PosixFileSystem final : public FileSystem {
   // True when the folder exists afterwards (also when it existed before).
   bool createDirectories(const std::filesystem::path& path) override;
   bool exists(const std::filesystem::path& path) const override;
-  // Creates the file when missing; an existing file keeps its content.
-  bool createEmptyFile(const std::filesystem::path& path) override;
+  bool createEmptyFile(const std::filesystem::path& path, std::filesystem::perms mode) override;
+  bool setPermissions(const std::filesystem::path& path, std::filesystem::perms mode) override;
   std::unique_ptr<File> openReadWrite(const std::filesystem::path& path) override;
   std::optional<std::string> readAll(
       const std::filesystem::path& path,

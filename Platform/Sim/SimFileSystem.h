@@ -25,7 +25,12 @@ class SimFileSystem final : public platform::FileSystem {
     return inner_->createDirectories(path);
   }
   bool exists(const std::filesystem::path& path) const override { return inner_->exists(path); }
-  bool createEmptyFile(const std::filesystem::path& path) override { return inner_->createEmptyFile(path); }
+  bool createEmptyFile(const std::filesystem::path& path, std::filesystem::perms mode) override {
+    return inner_->createEmptyFile(path, mode);
+  }
+  bool setPermissions(const std::filesystem::path& path, std::filesystem::perms mode) override {
+    return inner_->setPermissions(path, mode);
+  }
   std::unique_ptr<platform::File> openReadWrite(const std::filesystem::path& path) override {
     return inner_->openReadWrite(path);
   }

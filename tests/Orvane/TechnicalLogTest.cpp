@@ -5,6 +5,7 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <functional>
@@ -167,6 +168,39 @@ TEST_F(TechnicalLogTest, FolderThatCannotBeCreatedDropsTheWrite) {
   technicalLogError("lost too");
   EXPECT_EQ(readTechnicalLog(), "");
   EXPECT_EQ(contentOf(folder.path() / "support" / "Orvane"), "a file where the folder belongs");
+}
+
+// The log tells what runs on the machine and the displays' facts: the user's alone, however it
+// came to be.
+TEST_F(TechnicalLogTest, TheLogIsTheUsersAloneHoweverItCameToBe) {
+  // "0600": what a failure shows.
+  const auto modeOf = [](const fs::path& path) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(fs::status(path).permissions()));
+    return std::string(mode);
+  };
+  const fs::path orvaneFolder = logPath().parent_path();
+
+  // A log an earlier version left readable by everyone: tightened at the first append.
+  writeFile(logPath(), "earlier\n");
+  fs::permissions(logPath(), static_cast<fs::perms>(0644));
+  fs::permissions(orvaneFolder, static_cast<fs::perms>(0755));
+  technicalLog("tightened");
+  EXPECT_EQ(modeOf(logPath()), "0600");
+  EXPECT_EQ(modeOf(orvaneFolder), "0700");
+
+  // Written anew by a trim.
+  writeFile(logPath(), numberedLines(1800, 100));
+  technicalLog("trimmed");
+  ASSERT_TRUE(log().starts_with(kMarker));
+  EXPECT_EQ(modeOf(logPath()), "0600");
+
+  // Made anew, folder and file.
+  fs::remove_all(orvaneFolder);
+  technicalLog("made");
+  EXPECT_EQ(log(), std::string(kStart) + " made\n");
+  EXPECT_EQ(modeOf(logPath()), "0600");
+  EXPECT_EQ(modeOf(orvaneFolder), "0700");
 }
 
 TEST(TechnicalLogWithoutEnvironment, DropsWritesAndReadsNothing) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Platform/Host/LinuxSystemInfo.h"
+#include "Platform/Host/ResourcesFolder.h"
 
 namespace fs = std::filesystem;
 using orvane::platform::host::FileBundle;
@@ -157,7 +158,9 @@ TEST_F(FakeRoot, BundleReadsTextKeysAndFindsResourcesInsideItsFolderOnly) {
 }
 
 TEST(FileBundle, ShippedResourcesHoldTheVersionKeys) {
-  FileBundle bundle(FileBundle::defaultResourcesDirectory());
+  const auto resources = orvane::platform::host::ResourcesFolder::locate();
+  ASSERT_TRUE(resources) << resources.problem;
+  FileBundle bundle(resources.path);
   EXPECT_TRUE(bundle.infoString("CFBundleShortVersionString"));
   EXPECT_TRUE(bundle.infoString("CFBundleVersion"));
 }

@@ -116,8 +116,12 @@ bool FaultyFileSystem::exists(const std::filesystem::path& path) const {
   return !shouldFail(FileOp::Exists) && inner_.exists(path);
 }
 
-bool FaultyFileSystem::createEmptyFile(const std::filesystem::path& path) {
-  return !shouldFail(FileOp::CreateEmptyFile) && inner_.createEmptyFile(path);
+bool FaultyFileSystem::createEmptyFile(const std::filesystem::path& path, std::filesystem::perms mode) {
+  return !shouldFail(FileOp::CreateEmptyFile) && inner_.createEmptyFile(path, mode);
+}
+
+bool FaultyFileSystem::setPermissions(const std::filesystem::path& path, std::filesystem::perms mode) {
+  return !shouldFail(FileOp::SetPermissions) && inner_.setPermissions(path, mode);
 }
 
 std::unique_ptr<platform::File> FaultyFileSystem::openReadWrite(const std::filesystem::path& path) {

@@ -19,6 +19,7 @@ enum class FileOp {
   CreateDirectories,
   Exists,
   CreateEmptyFile,
+  SetPermissions,
   OpenReadWrite,
   ReadAll,
   ReplaceAtomically,
@@ -57,7 +58,8 @@ class FaultyFileSystem final : public platform::FileSystem {
   std::filesystem::path temporaryDirectory() const override;
   bool createDirectories(const std::filesystem::path& path) override;
   bool exists(const std::filesystem::path& path) const override;
-  bool createEmptyFile(const std::filesystem::path& path) override;
+  bool createEmptyFile(const std::filesystem::path& path, std::filesystem::perms mode) override;
+  bool setPermissions(const std::filesystem::path& path, std::filesystem::perms mode) override;
   std::unique_ptr<platform::File> openReadWrite(const std::filesystem::path& path) override;
   std::optional<std::string> readAll(
       const std::filesystem::path& path,

@@ -40,19 +40,37 @@ std::optional<sockaddr_un> socketAddress(const fs::path& path) {
   return address;
 }
 
-// One later start's connection, read until its line is whole, refused or late. A child of the
-// listening socket's notifier, so that it goes with it.
+// One later start's connection, read until its line is whole, refused or late; it counts in
+// `waiting` until then. A child of the listening socket's notifier, so that it goes with it.
 class Connection final : public QObject {
  public:
-  Connection(int fd, QObject* parent, std::function<void(InstanceRequest)> heard)
-      : QObject(parent), fd_(fd), readable_(fd, QSocketNotifier::Read, this), heard_(std::move(heard)) {
+  Connection(int fd, QObject* parent, std::size_t& waiting, std::function<void(InstanceRequest)> heard)
+      : QObject(parent),
+        fd_(fd),
+        readable_(fd, QSocketNotifier::Read, this),
+        waiting_(waiting),
+        heard_(std::move(heard)) {
+    ++waiting_;
     QObject::connect(&readable_, &QSocketNotifier::activated, this, [this] { read(); });
     QTimer::singleShot(kLineWaitMilliseconds, this, [this] { drop(); });
     read();
   }
-  ~Connection() override { ::close(fd_); }
+  ~Connection() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
+
+  // Closes the connection at once; the object goes when the loop turns.
+  void drop() {
+    if (dropped_) return;
+    dropped_ = true;
+    --waiting_;
+    readable_.setEnabled(false);
+    ::close(fd_);
+    fd_ = -1;
+    deleteLater();
+  }
 
  private:
   void read() {
@@ -76,15 +94,9 @@ class Connection final : public QObject {
     }
   }
 
-  void drop() {
-    if (dropped_) return;
-    dropped_ = true;
-    readable_.setEnabled(false);
-    deleteLater();
-  }
-
   int fd_;
   QSocketNotifier readable_;
+  std::size_t& waiting_;
   std::function<void(InstanceRequest)> heard_;
   std::string received_;
   bool dropped_ = false;
@@ -92,15 +104,23 @@ class Connection final : public QObject {
 
 }  // namespace
 
-bool SingleInstance::claimPrivateFolder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+bool SingleInstance::isPrivateFolder(const fs::path& folder) {
   struct stat facts {};
   if (::lstat(folder.c_str(), &facts) != 0) return false;
   return S_ISDIR(facts.st_mode) && facts.st_uid == ::geteuid() && (facts.st_mode & 0777) == 0700;
 }
 
+bool SingleInstance::claimPrivateFolder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return isPrivateFolder(folder);
+}
+
 std::optional<fs::path> SingleInstance::defaultFolder(const host::EnvLookup& env, const fs::path& temporary) {
-  if (auto runtime = env("XDG_RUNTIME_DIR"); runtime && fs::path(*runtime).is_absolute()) return fs::path(*runtime);
+  // After su without "-" the variable still names the other user's folder: their lock there
+  // would keep this user's Orvane from starting. The session's folder is never made here.
+  if (auto runtime = env("XDG_RUNTIME_DIR"); runtime && fs::path(*runtime).is_absolute() && isPrivateFolder(*runtime)) {
+    return fs::path(*runtime);
+  }
   // Anyone may make a folder under the temporary directory first, or put a link there: it serves
   // only when it is the user's own and private.
   const fs::path shared = temporary / ("orvane-" + std::to_string(::geteuid()));
@@ -191,8 +211,11 @@ void SingleInstance::listen(std::function<void(InstanceRequest)> handler) {
   if (s < 0) return;
   // The lock is ours, so a socket file left behind by a crash can go.
   ::unlink(socket_.c_str());
-  if (::bind(s, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 ||
-      ::chmod(socket_.c_str(), 0600) != 0 || ::listen(s, 8) != 0) {
+  // The socket's file takes the socket's mode when bind makes it; a mode set by path afterwards
+  // would follow whatever stands at the path by then. The private folder and the peer's user
+  // guard it as well, so a kernel that refuses the mode changes nothing else.
+  (void)::fchmod(s, 0600);
+  if (::bind(s, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0 || ::listen(s, 8) != 0) {
     ::close(s);
     return;
   }
@@ -212,13 +235,16 @@ void SingleInstance::accept() {
       ::close(client);
       continue;
     }
-    new Connection(client, connections_.get(), [this](InstanceRequest request) {
+    auto* connection = new Connection(client, connections_.get(), waiting_, [this](InstanceRequest request) {
       // From the event loop, not from inside this socket's notification: the request may open
       // a menu, whose loop runs until it closes.
       QTimer::singleShot(0, connections_.get(), [this, request] {
         if (handler_) handler_(request);
       });
     });
+    // Each waiting connection holds a descriptor and a timer: beyond the cap, only a line that
+    // came with the connection (as a later start sends it) is heard, and the rest goes at once.
+    if (waiting_ > kMaxWaitingConnections) connection->drop();
   }
 }
 

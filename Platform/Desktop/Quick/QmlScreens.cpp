@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Quick/QmlScreens.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -80,6 +81,17 @@ std::shared_ptr<QQmlEngine> QmlScreens::engine(const std::filesystem::path& fold
     if (*engineGone && QCoreApplication::instance() != nullptr)
       QTimer::singleShot(0, QCoreApplication::instance(), *engineGone);
   });
+  // Modules come from Qt's own: its QML folder and the modules built into its libraries; not
+  // from the program's folder, the working directory or $QML_IMPORT_PATH, where a qmldir could
+  // name a native plugin. (The screens import their own folder by its path, never as a module:
+  // Qt 6.4 resolves the types of a folder imported that way wrongly when it is also an import
+  // path.)
+  const QString qtModules = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+  QStringList imports;
+  for (const QString& path : engine->importPathList()) {
+    if (path == qtModules || path.startsWith(QLatin1String("qrc:"))) imports.append(path);
+  }
+  engine->setImportPathList(imports);
   engine_ = engine;
   themeFolder_ = folder;
   if (!animationsEnabled_) applyTheme(*engine);

@@ -34,7 +34,8 @@ class QmlScreens final : public QuickScreens {
   static void registerTypes();
 
  private:
-  // The engine there is, or a new one whose screens' Theme lives in `folder`.
+  // The engine there is, or a new one whose screens' Theme lives in `folder`. Its modules are
+  // Qt's own alone.
   std::shared_ptr<QQmlEngine> engine(const std::filesystem::path& folder);
   void applyTheme(QQmlEngine& engine) const;
 

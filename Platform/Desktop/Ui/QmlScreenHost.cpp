@@ -75,6 +75,11 @@ QmlScreenContent* QmlScreenHost::screenOf(const ViewRef& view) {
 
 QmlScreenHost::QuickLoader QmlScreenHost::plugin(std::filesystem::path file) {
   return [file = std::move(file)](std::string& error) -> std::shared_ptr<QuickScreens> {
+    // A relative name would be looked for in Qt's library paths.
+    if (!file.is_absolute()) {
+      error = "the Qt Quick side's place is unknown";
+      return nullptr;
+    }
     QPluginLoader loader(QString::fromStdString(file.string()));
     // Qt Quick keeps process-wide state (registered types, its render loop): never unloaded.
     loader.setLoadHints(QLibrary::PreventUnloadHint);
@@ -91,9 +96,10 @@ QmlScreenHost::QuickLoader QmlScreenHost::plugin(std::filesystem::path file) {
 }
 
 std::filesystem::path QmlScreenHost::defaultPlugin() {
+  // Never relative to the working directory: without the program's own place there is none.
   const auto program = host::FileBundle::currentProgram();
-  const std::filesystem::path folder = program ? program->parent_path() : std::filesystem::path(".");
-  return (folder / ORVANE_QUICK_PLUGIN).lexically_normal();
+  if (!program) return {};
+  return (program->parent_path() / ORVANE_QUICK_PLUGIN).lexically_normal();
 }
 
 }  // namespace orvane::platform::desktop

@@ -55,7 +55,8 @@ class QmlScreenHost {
 
   // The Qt Quick side from the Qt plugin at `file`, loaded once and never unloaded.
   static QuickLoader plugin(std::filesystem::path file);
-  // The plugin installed with the program, found from the program's own place.
+  // The plugin installed with the program, found from the program's own place (empty when that
+  // is unknown: no plugin, no screens).
   static std::filesystem::path defaultPlugin();
 
  private:

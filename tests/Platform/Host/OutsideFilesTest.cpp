@@ -134,7 +134,7 @@ TEST(OutsideFilesTest, TheLogFileIsOpenedOnlyWhenItIsARegularFile) {
     place(kind, path, 0);
     expectReturnsPromptly(path, [&] {
       EXPECT_EQ(files.openReadWrite(path), nullptr);
-      files.createEmptyFile(path);  // never waits for a reader either
+      files.createEmptyFile(path, fs::perms::owner_read | fs::perms::owner_write);  // never waits for a reader either
     });
   }
 }

@@ -101,14 +101,21 @@ TEST(PosixFileSystemTest, CreatesFoldersAndEmptyFiles) {
   EXPECT_FALSE(files.createDirectories(blocker));
 
   const fs::path file = nested / "f.txt";
+  const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
   EXPECT_FALSE(files.exists(file));
-  EXPECT_TRUE(files.createEmptyFile(file));
+  EXPECT_TRUE(files.createEmptyFile(file, ownerOnly));
   EXPECT_TRUE(files.exists(file));
   EXPECT_EQ(fs::file_size(file), 0u);
+  EXPECT_EQ(fs::status(file).permissions(), ownerOnly);
   writeFile(file, "kept");
-  EXPECT_TRUE(files.createEmptyFile(file));
+  EXPECT_TRUE(files.createEmptyFile(file, fs::perms::all));
   EXPECT_EQ(contentOf(file), "kept") << "an existing file keeps its content";
-  EXPECT_FALSE(files.createEmptyFile(folder.path() / "missing" / "f.txt"));
+  EXPECT_EQ(fs::status(file).permissions(), ownerOnly) << "and its mode";
+  EXPECT_FALSE(files.createEmptyFile(folder.path() / "missing" / "f.txt", ownerOnly));
+
+  EXPECT_TRUE(files.setPermissions(nested, fs::perms::owner_all));
+  EXPECT_EQ(fs::status(nested).permissions(), fs::perms::owner_all);
+  EXPECT_FALSE(files.setPermissions(folder.path() / "missing", fs::perms::owner_all));
 
   EXPECT_TRUE(files.removeFile(file));
   EXPECT_FALSE(files.exists(file));

@@ -26,6 +26,7 @@
 #include "Orvane/Shell/AppDelegate.h"
 #include "Platform/Desktop/Linux/SingleInstanceMessage.h"
 #include "Platform/Sim/SimMac.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
@@ -33,32 +34,11 @@ namespace fs = std::filesystem;
 namespace message = orvane::platform::desktop::instance_message;
 using orvane::platform::desktop::InstanceRequest;
 using orvane::platform::desktop::SingleInstance;
+using orvane::testing::ScopedVariable;
 using orvane::testing::spinUntil;
 using orvane::testing::TemporaryFolder;
 
 namespace {
-
-// Sets an environment variable for its lifetime (the later starts' environment).
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    if (const char* previous = std::getenv(name)) saved_ = previous;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 // Connects to the first start's socket as anyone on the machine could, and sends raw bytes.
 void sendRaw(const fs::path& socketPath, const std::string& bytes) {
@@ -78,6 +58,10 @@ TEST(SingleInstance, ASecondStartTellsTheFirstItsRequestAndStandsBackUntilTheFir
   ASSERT_TRUE(first->isFirst());
   std::vector<InstanceRequest> heard;
   first->listen([&](InstanceRequest request) { heard.push_back(request); });
+  struct stat socketFacts {};
+  ASSERT_EQ(::lstat(first->listeningSocket().c_str(), &socketFacts), 0);
+  EXPECT_TRUE(S_ISSOCK(socketFacts.st_mode));
+  EXPECT_EQ(socketFacts.st_mode & 0777, 0600u) << "whatever the umask";
 
   for (const InstanceRequest request : {InstanceRequest::start, InstanceRequest::toggle, InstanceRequest::openMenu}) {
     SingleInstance later(folder.path(), request);
@@ -156,6 +140,54 @@ TEST(SingleInstance, OnlyAKnownLineIsHeard) {
   EXPECT_EQ(heard, std::vector<InstanceRequest>{InstanceRequest::openMenu});
 }
 
+// Connections that send nothing hold a descriptor each until their line is late: beyond a few
+// dozen waiting, the rest are closed at once, and a later start's request is still heard.
+TEST(SingleInstance, IdleConnectionsBeyondTheCapAreClosedAtOnce) {
+  TemporaryFolder folder;
+  SingleInstance first(folder.path());
+  ASSERT_TRUE(first.isFirst());
+  std::vector<InstanceRequest> heard;
+  first.listen([&](InstanceRequest request) { heard.push_back(request); });
+  const fs::path socketPath = folder.path() / "orvane.socket";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+
+  constexpr std::size_t kCap = SingleInstance::kMaxWaitingConnections;
+  constexpr std::size_t kIdle = kCap + 40;
+  std::vector<int> idle;
+  std::size_t mostWaiting = 0;
+  // One more connection each time the loop has turned (the first start's queue of connections
+  // not yet accepted is short).
+  ASSERT_TRUE(spinUntil([&] {
+    mostWaiting = std::max(mostWaiting, first.waitingConnections());
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (s >= 0 && ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+      idle.push_back(s);
+    } else if (s >= 0) {
+      ::close(s);
+    }
+    return idle.size() == kIdle;
+  }));
+  // The first start closed a connection when reading it finds its end.
+  const auto closedByFirst = [&] {
+    return std::count_if(idle.begin(), idle.end(), [](int s) {
+      char byte = 0;
+      return ::recv(s, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+    });
+  };
+  ASSERT_TRUE(spinUntil([&] {
+    mostWaiting = std::max(mostWaiting, first.waitingConnections());
+    return closedByFirst() >= static_cast<std::ptrdiff_t>(kIdle - kCap);
+  }));
+  EXPECT_LE(mostWaiting, kCap);
+
+  sendRaw(socketPath, "toggle\n");
+  EXPECT_TRUE(spinUntil([&] { return !heard.empty(); }));
+  EXPECT_EQ(heard, std::vector<InstanceRequest>{InstanceRequest::toggle});
+  for (const int s : idle) ::close(s);
+}
+
 TEST(SingleInstance, ThePeersUserIsChecked) {
   int pair[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -166,14 +198,20 @@ TEST(SingleInstance, ThePeersUserIsChecked) {
   EXPECT_FALSE(SingleInstance::peerRunsAs(-1, ::geteuid()));
 }
 
-// Without the session's folder: the temporary directory's orvane-<uid> only when it is the
-// user's own private folder, else a fixed folder under the state home.
+// The session's folder only when it is the user's own private folder (after su without "-" it
+// is another user's); else the temporary directory's orvane-<uid> when it is one, else a fixed
+// folder under the state home.
 TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
   struct Case {
     const char* name;
     std::function<void(const fs::path& shared, const fs::path& state)> prepare;
     std::optional<std::string> runtime;  // $XDG_RUNTIME_DIR
     const char* expected;                 // "shared", "state", "runtime" or "none"
+    // The session's folder, made private unless this makes it otherwise.
+    std::function<void(const fs::path& runtime)> prepareRuntime = {};
+  };
+  const auto runtimeWithMode = [](mode_t mode) {
+    return [mode](const fs::path& runtime) { ::chmod(runtime.c_str(), mode); };
   };
   const auto folderWithMode = [](mode_t mode) {
     return [mode](const fs::path& shared, const fs::path&) {
@@ -215,6 +253,26 @@ TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
       {"the session's folder", folderWithMode(0777), std::string("RUNTIME"), "runtime"},
       {"a relative session folder is none", [](const fs::path&, const fs::path&) {}, std::string("run/user"),
        "shared"},
+      {"a session folder open to others", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
+       "shared", runtimeWithMode(0755)},
+      {"a session folder writable by all", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
+       "shared", runtimeWithMode(0777)},
+      {"a link to a private session folder", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
+       "shared",
+       [](const fs::path& runtime) {
+         fs::rename(runtime, runtime.parent_path() / "elsewhere-run");
+         fs::create_directory_symlink(runtime.parent_path() / "elsewhere-run", runtime);
+       }},
+      {"a missing session folder is not made", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
+       "shared", [](const fs::path& runtime) { fs::remove(runtime); }},
+      {"another user's session folder", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
+       ::geteuid() == 0 ? "shared" : "runtime",
+       [](const fs::path& runtime) {
+         // Only root can give a folder away; elsewhere the row tests what the others do.
+         if (::geteuid() == 0) {
+           EXPECT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
+         }
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,6 +282,9 @@ TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
     const fs::path runtime = root.path() / "run";
     fs::create_directories(temporary);
     fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    if (c.prepareRuntime) c.prepareRuntime(runtime);
+    const bool runtimeExisted = fs::exists(runtime);
     const fs::path shared = temporary / ("orvane-" + std::to_string(::geteuid()));
     c.prepare(shared, state);
     std::map<std::string, std::string> env{{"HOME", (root.path() / "home").string()}};
@@ -237,6 +298,7 @@ TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
     const std::map<std::string, std::optional<fs::path>> expected{
         {"shared", shared}, {"state", state / "orvane"}, {"runtime", runtime}, {"none", std::nullopt}};
     EXPECT_EQ(found, expected.at(c.expected));
+    EXPECT_EQ(fs::exists(runtime), runtimeExisted) << "the session's folder is never made";
     if (found && std::string(c.expected) != "runtime") {
       struct stat facts {};
       ASSERT_EQ(::lstat(found->c_str(), &facts), 0);

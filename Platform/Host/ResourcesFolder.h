@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace orvane::platform::host {
+
+// Where the program's resources are (Info.json, images, the screens' QML), or why there are none
+// it may use. The QML runs with the user's rights, so the folder comes only from the program's
+// own layout or from the user's own environment, never from the working directory or a folder
+// found by walking up (anyone can make /tmp/resources):
+// - $ORVANE_RESOURCES when set, which must be an absolute path;
+// - else resources/ in the program's folder or in the folder above it (the build tree:
+//   <build>/Orvane/orvane and <build>/bench/... beside <build>/resources);
+// - else <prefix>/share/orvane for <prefix>/bin/orvane.
+// A layout folder counts when it holds Info.json. The folder found and everything below it
+// (links followed) must belong to the user running the program, to root or to the owner of the
+// program's file (who can change the program itself), and be writable by nobody else (no group
+// or others' write bit); otherwise it is refused as a whole. The folders above it are not
+// looked at.
+struct ResourcesFolder {
+  // Empty when refused or not found.
+  std::filesystem::path path;
+  // Why there is none, as a sentence for the user.
+  std::string problem;
+
+  explicit operator bool() const { return !path.empty(); }
+
+  // `program`: the running program's file (nullopt: unknown); `variable`: $ORVANE_RESOURCES.
+  static ResourcesFolder locate(const std::optional<std::filesystem::path>& program,
+                                const std::optional<std::string>& variable);
+  // For this process: its program's file and its environment.
+  static ResourcesFolder locate();
+};
+
+}  // namespace orvane::platform::host

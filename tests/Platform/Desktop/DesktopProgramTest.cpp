@@ -1,0 +1,186 @@
+// The desktop program itself (Orvane/App: main.cpp and the desktop composition), started as a
+// user or a desktop starts it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Platform/Host/LinuxSystemInfo.h"
+#include "support/TemporaryFolder.h"
+#include "support/XvfbServer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// This process's environment without the named variables, with `extra` added.
+std::vector<std::string> environmentWith(const std::vector<std::string_view>& without,
+                                         const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const bool dropped = std::any_of(without.begin(), without.end(), [&](std::string_view name) {
+      return entry.starts_with(name) && entry.size() > name.size() && entry[name.size()] == '=';
+    });
+    if (!dropped) env.emplace_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+// A started program, its standard output and error going to files in `folder`.
+class Started {
+ public:
+  Started(const fs::path& program, const std::vector<std::string>& arguments, std::vector<std::string> env,
+          const fs::path& workingDirectory, const fs::path& folder)
+      : out_(folder / "stdout"), err_(folder / "stderr") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    std::string name = program.string();
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv{name.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Started() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  bool running() {
+    if (pid_ <= 0 || status_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return !status_;
+  }
+  // Waits until the program ends or `done` holds, with a limit that only bounds a hang.
+  bool waitFor(const std::function<bool()>& done = [] { return false; }) {
+    for (int i = 0; i < 6000; ++i) {
+      if (!running() || done()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  // The exit status once it ended by itself; -1 otherwise.
+  int exitStatus() {
+    waitFor();
+    return status_ && WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
+  }
+  std::string out() const { return contentOf(out_); }
+  std::string err() const { return contentOf(err_); }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  fs::path out_;
+  fs::path err_;
+};
+
+// A copy of the program away from its build (or a broken installation), started in a folder
+// that holds resources: it finds none of its own and never takes those of the working
+// directory. Help, the version and the simulated Mac need none; the desktop says what is wrong.
+TEST(DesktopProgram, WithoutItsResourcesOnlyTheDesktopIsRefused) {
+  orvane::testing::TemporaryFolder folder;
+  const fs::path copy = folder.path() / "copy" / "orvane";
+  fs::create_directories(copy.parent_path());
+  std::error_code linked;
+  fs::create_hard_link(ORVANE_PROGRAM, copy, linked);
+  if (linked) fs::copy_file(ORVANE_PROGRAM, copy);
+  const fs::path work = folder.path() / "work";
+  fs::create_directories(work);
+  fs::copy(ORVANE_TEST_RESOURCES, work / "resources", fs::copy_options::recursive);
+  const orvane::platform::host::FileBundle shipped(ORVANE_TEST_RESOURCES);
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> env;
+    int status;
+    std::string out;  // the start of standard output
+    std::string err;  // part of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, {}, 0, "usage: orvane", ""},
+      {{"--version"},
+       {},
+       0,
+       "orvane " + shipped.infoString("CFBundleShortVersionString").value_or("?") + " (" +
+           shipped.infoString("CFBundleVersion").value_or("?") + ")\n",
+       ""},
+      {{"--simulate"}, {}, 0, "", ""},
+      {{}, {}, 1, "", "orvane: no resources found for \"" + copy.string() + "\""},
+      {{}, {"ORVANE_RESOURCES=resources"}, 1, "", "$ORVANE_RESOURCES must be an absolute path"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(no arguments)" : c.arguments[0]);
+    Started program(copy, c.arguments, environmentWith({"ORVANE_RESOURCES", "DISPLAY", "WAYLAND_DISPLAY"}, c.env),
+                    work, folder.path());
+    EXPECT_EQ(program.exitStatus(), c.status) << program.err();
+    EXPECT_TRUE(program.out().starts_with(c.out)) << program.out();
+    EXPECT_NE(program.err().find(c.err), std::string::npos) << program.err();
+  }
+}
+
+// The X server going first ends the program after the steps that need none, its
+// single-instance socket removed among them.
+TEST(DesktopProgram, TheXServerGoingTakesTheSingleInstanceSocketWithIt) {
+  orvane::testing::TemporaryFolder folder;
+  const fs::path home = folder.path() / "home";
+  const fs::path runtime = folder.path() / "run";
+  fs::create_directories(home);
+  fs::create_directories(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  std::optional<orvane::testing::XvfbServer> server;
+  server.emplace("640x480x24", 320);
+
+  const fs::path socket = runtime / "orvane.socket";
+  Started program(ORVANE_PROGRAM, {},
+                  environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
+                                   "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "DBUS_SESSION_BUS_ADDRESS"},
+                                  {"DISPLAY=" + server->displayName(), "HOME=" + home.string(),
+                                   "XDG_RUNTIME_DIR=" + runtime.string(),
+                                   "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.path() / "no-bus").string()}),
+                  folder.path(), folder.path());
+  ASSERT_TRUE(program.waitFor([&] { return fs::exists(socket); }));
+  ASSERT_TRUE(program.running()) << program.err();
+
+  server.reset();  // the X server goes first
+  EXPECT_EQ(program.exitStatus(), 1) << program.err();
+  EXPECT_FALSE(fs::exists(socket));
+}
+
+}  // namespace
