@@ -241,10 +241,12 @@ std::size_t offsetOfLastCharacters(std::string_view utf8, std::size_t count) {
 
 std::size_t characterBoundaryAtOrAfter(std::string_view utf8, std::size_t offset) {
   if (offset == 0 || offset >= utf8.size()) return std::min(offset, utf8.size());
-  // An ASCII character starts a new one unless it is the LF of a CR LF: no rule joins
-  // anything to the ASCII code point that follows it.
+  // Between two ASCII code points the only rule that joins is CR x LF. Before any other code
+  // point an ASCII one may be joined (a Prepend such as U+0600 takes the letter after it), so
+  // that case goes to the break iterator.
   const auto at = static_cast<unsigned char>(utf8[offset]);
-  if (at < 0x80 && !(at == '\n' && utf8[offset - 1] == '\r')) return offset;
+  const auto before = static_cast<unsigned char>(utf8[offset - 1]);
+  if (at < 0x80 && before < 0x80 && !(at == '\n' && before == '\r')) return offset;
   CharacterBreaks breaks(utf8);
   UBreakIterator* it = breaks.get();
   if (it == nullptr) {
