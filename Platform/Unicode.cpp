@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -292,6 +293,48 @@ std::string quotedPrefix(std::string_view utf8, std::size_t count) {
   head = firstCharacters(head, count);
   if (head.size() == utf8.size()) return std::string(utf8);
   return std::string(head) + "\u2026";
+}
+
+namespace {
+
+bool isControl(UChar32 c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
+
+std::string loggedText(std::string_view text, std::size_t characters, bool quoted) {
+  const std::string valid = repairUtf8(text);
+  const std::string_view kept = firstCharacters(valid, characters);
+  const std::uint8_t* p = bytesOf(kept);
+  const std::size_t length = kept.size();
+  std::string out;
+  out.reserve(length + 8);
+  std::size_t i = 0;
+  while (i < length) {
+    const std::size_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(p, i, length, c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '"' && quoted) {
+      out += "\\\"";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (isControl(c)) {
+      char escaped[16];
+      std::snprintf(escaped, sizeof escaped, c < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out.append(kept.substr(start, i - start));
+    }
+  }
+  if (kept.size() < valid.size()) out += "\u2026";
+  return out;
 }
 
 std::string_view trimmedWhitespace(std::string_view utf8) {
