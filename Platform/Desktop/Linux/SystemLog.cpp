@@ -13,7 +13,7 @@ namespace orvane::platform::desktop {
 
 namespace {
 
-// Longer than any message of ours with the errors it quotes.
+// A message with the error it quotes; anything longer is cut.
 constexpr std::size_t kNoticeCharacters = 2000;
 
 }  // namespace
