@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -241,10 +242,12 @@ std::size_t offsetOfLastCharacters(std::string_view utf8, std::size_t count) {
 
 std::size_t characterBoundaryAtOrAfter(std::string_view utf8, std::size_t offset) {
   if (offset == 0 || offset >= utf8.size()) return std::min(offset, utf8.size());
-  // An ASCII character starts a new one unless it is the LF of a CR LF: no rule joins
-  // anything to the ASCII code point that follows it.
+  // Between two ASCII code points the only rule that joins is CR x LF. Before any other code
+  // point an ASCII one may be joined (a Prepend such as U+0600 takes the letter after it), so
+  // that case goes to the break iterator.
   const auto at = static_cast<unsigned char>(utf8[offset]);
-  if (at < 0x80 && !(at == '\n' && utf8[offset - 1] == '\r')) return offset;
+  const auto before = static_cast<unsigned char>(utf8[offset - 1]);
+  if (at < 0x80 && before < 0x80 && !(at == '\n' && before == '\r')) return offset;
   CharacterBreaks breaks(utf8);
   UBreakIterator* it = breaks.get();
   if (it == nullptr) {
@@ -290,6 +293,48 @@ std::string quotedPrefix(std::string_view utf8, std::size_t count) {
   head = firstCharacters(head, count);
   if (head.size() == utf8.size()) return std::string(utf8);
   return std::string(head) + "\u2026";
+}
+
+namespace {
+
+bool isControl(UChar32 c) {
+  return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
+
+std::string loggedText(std::string_view text, std::size_t characters, bool quoted) {
+  const std::string valid = repairUtf8(text);
+  const std::string_view kept = firstCharacters(valid, characters);
+  const std::uint8_t* p = bytesOf(kept);
+  const std::size_t length = kept.size();
+  std::string out;
+  out.reserve(length + 8);
+  std::size_t i = 0;
+  while (i < length) {
+    const std::size_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(p, i, length, c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '"' && quoted) {
+      out += "\\\"";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (isControl(c)) {
+      char escaped[16];
+      std::snprintf(escaped, sizeof escaped, c < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      out.append(kept.substr(start, i - start));
+    }
+  }
+  if (kept.size() < valid.size()) out += "\u2026";
+  return out;
 }
 
 std::string_view trimmedWhitespace(std::string_view utf8) {

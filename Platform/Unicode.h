@@ -42,6 +42,14 @@ std::string_view firstCharacters(std::string_view utf8, std::size_t count);
 // from outside (a server's answer), which may be of any length.
 std::string quotedPrefix(std::string_view utf8, std::size_t count);
 
+// A text from outside the program (another program's name or window class, a display's name,
+// a server's reply) as a log line may hold it: valid UTF-8, the backslash and every control
+// character escaped ("\\", "\n", "\r", "\t", "\xHH", "\uHHHH"; also U+2028 and U+2029)
+// and, with `quoted`, the double quote as "\"", so that it can neither start a line of its own
+// nor hide the time stamp of its line. Cut after `characters` user-perceived characters with
+// "…" appended. Ill-formed UTF-8 is repaired first.
+std::string loggedText(std::string_view text, std::size_t characters, bool quoted = false);
+
 // Every word with its first letter in title case and the rest in lower case ("BetterDummy app"
 // gives "Betterdummy App"); words are separated by spaces, tabs and line breaks. Ill-formed
 // UTF-8 is repaired first.

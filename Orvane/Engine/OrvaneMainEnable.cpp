@@ -58,7 +58,7 @@ void OrvaneMain::enableBoost(bool onboarding) {
         ScreenCompatibility::isBoostableDisplay(screen, platform_) && isDisplaySelected(*screen);
     technicalLog(displaySummary(*screen, selected, platform_.displays, platform_.brightness));
 
-    const std::string name = screen->localizedName();
+    const std::string name = loggedName(screen->localizedName());
     if (!selected) {
       technicalLog("Not adding Orvane to", name);
       continue;

@@ -191,9 +191,12 @@ void OrvaneMain::reportEnableProblem(const platform::ScreenRef& screen, std::str
                                      const std::vector<std::string>& debugInfo) {
   logSystemState(platform_);
   const std::string name = screenName(screen);
-  technicalLogError("could not enable \"" + name + "\" " + std::string(reason));
+  technicalLogError("could not enable \"" + loggedName(name, true) + "\" " + std::string(reason));
+  // One line each, the display's name among them escaped.
+  std::vector<std::string> loggedLines;
+  for (const auto& line : debugInfo) loggedLines.push_back(loggedName(line));
+  if (!debugInfo.empty()) technicalLogError(joinedLines(loggedLines));
   const std::string debug = joinedLines(debugInfo);
-  if (!debugInfo.empty()) technicalLogError(debug);
   if (seams_.analytics != nullptr) {
     seams_.analytics->track("enable_orvne_problem", {{"screen", name},
                                                      {"reason", std::string(reason)},

@@ -59,7 +59,7 @@ void OrvaneMain::startHDRGate(DisplayId id, Generation generation) {
     std::snprintf(
         edr, sizeof edr, "edr current=%.3f potential=%.3f reference=%.3f headroom=%.3f requestedGamma=%.3f",
         screen->edrCurrent(), screen->edrPotential(), screen->edrReference(), headroom, headroom + 1);
-    technicalLog("HDR gate start display", id, screen->localizedName(), std::string(edr));
+    technicalLog("HDR gate start display", id, loggedName(screen->localizedName()), std::string(edr));
   }
   evaluateHDRGate(id, generation, deadline);
 }
@@ -81,7 +81,7 @@ void OrvaneMain::evaluateHDRGate(DisplayId id, Generation generation, platform::
     return;
   }
 
-  const std::string name = screen->localizedName();
+  const std::string name = loggedName(screen->localizedName());
   const double headroom = boostHeadroom(*screen);
   const double value = screen->edrCurrent();
   const platform::Ticks now = platform_.clock.monotonic();

@@ -47,7 +47,7 @@ void OrvaneMain::requestHDRHeadroom(const platform::ScreenRef& screen) {
 
   const auto id = screen->displayId();
   if (!id) {
-    technicalLogError("HDR headroom skipped, no display ID for", screen->localizedName());
+    technicalLogError("HDR headroom skipped, no display ID for", loggedName(screen->localizedName()));
     return;
   }
 
@@ -64,7 +64,8 @@ void OrvaneMain::requestHDRHeadroom(const platform::ScreenRef& screen) {
                 "edr current=%.3f potential=%.3f reference=%.3f headroom=%.3f requestedGamma=%.3f frame=%s",
                 screen->edrCurrent(), screen->edrPotential(), screen->edrReference(), headroom, headroom + 1,
                 rectangleText(window.frame()).c_str());
-  technicalLog("HDR headroom requested display=" + std::to_string(*id) + " \"" + screen->localizedName() +
+  technicalLog("HDR headroom requested display=" + std::to_string(*id) + " \"" +
+                   loggedName(screen->localizedName(), true) +
                    "\" mode=" + (fallback ? "fallback-video" : "metal"),
                std::string(edr));
 

@@ -34,7 +34,7 @@ bool ScreenCompatibility::isBoostableDisplay(const platform::ScreenRef& screen,
   if (potential == 5.0 && isKnownModel(name)) {
     const double current = screen->edrCurrent();
     technicalLogError(
-        "display", name,
+        "display", loggedName(name),
         "is on a 500 nits profile potential=" + describe(potential) + " current=" + describe(current));
     show500NitsAlert(screen, fiveHundredNitsText(name), platform);
   }

@@ -23,14 +23,6 @@ namespace orvane {
 
 namespace {
 
-// Names other programs chose (window classes, process names) may hold anything: escaped, so
-// that none can start a line of its own, and cut at a length no real name reaches.
-constexpr std::size_t kLoggedNameCharacters = 128;
-
-std::string outsideText(std::string_view text, bool quoted = false) {
-  return loggedText(text, kLoggedNameCharacters, quoted);
-}
-
 using platform::PlistValue;
 
 // printf-style numbers ("%.3f") without a fixed-size buffer: huge values are not cut off.
@@ -114,10 +106,14 @@ double numberOrZero(const PlistValue* dict, std::string_view key) {
 
 std::string optionsSummary(const platform::Preferences& p) {
   namespace keys = preference_keys;
+  // Texts as stored, escaped: other programs can write the preference file.
   std::string out = "options launch=\"";
-  out += p.string(keys::launchType.name).value_or(std::string(rawValue(keys::launchType.defaultValue)));
+  out += loggedName(
+      p.string(keys::launchType.name).value_or(std::string(rawValue(keys::launchType.defaultValue))), true);
   out += "\" displays=\"";
-  out += p.string(keys::useDisplayTypes.name).value_or(std::string(rawValue(keys::useDisplayTypes.defaultValue)));
+  out += loggedName(p.string(keys::useDisplayTypes.name)
+                        .value_or(std::string(rawValue(keys::useDisplayTypes.defaultValue))),
+                    true);
   out += "\" fallbackHDR=";
   out += describe(p.boolValue(keys::useWhiteFallback.name));
   out += " hideIndicator=";
@@ -135,7 +131,7 @@ std::string optionsSummary(const platform::Preferences& p) {
   out += " dockIcon=";
   out += describe(p.boolValue(keys::showDockIcon.name));
   out += " installSource=\"";
-  out += p.string(keys::appInstallSource.name).value_or("");
+  out += loggedName(p.string(keys::appInstallSource.name).value_or(""), true);
   out += "\"";
   return out;
 }
@@ -153,16 +149,16 @@ std::string runningAppsSummary(const platform::Workspace& workspace) {
   std::string id = "none";
   std::string name;
   if (frontmost) {
-    id = outsideText(frontmost->bundleIdentifier.value_or("none"));
-    name = outsideText(frontmost->localizedName.value_or(""), true);
+    id = loggedName(frontmost->bundleIdentifier.value_or("none"));
+    name = loggedName(frontmost->localizedName.value_or(""), true);
   }
 
   std::vector<std::string> lines;
   lines.push_back("running apps " + std::to_string(apps.size()) + " frontmost=" + id + " \"" + name + "\"");
   for (const auto& app : apps) {
     std::string line = "  " + policyText(app.activationPolicy) + " " +
-                       outsideText(app.bundleIdentifier.value_or("no-bundle-id")) + " \"" +
-                       outsideText(app.localizedName.value_or(""), true) + "\"";
+                       loggedName(app.bundleIdentifier.value_or("no-bundle-id")) + " \"" +
+                       loggedName(app.localizedName.value_or(""), true) + "\"";
     if (app.isActive) line += " active";
     if (app.isHidden) line += " hidden";
     lines.push_back(std::move(line));
@@ -193,7 +189,8 @@ std::string spacesSummary(platform::WindowServer& windowServer) {
     const PlistValue* current = display.find("Current Space");
     const bool onDesktop = current && current->dictionary() && spaceType(*current) == std::int64_t{0};
     const PlistValue* identifier = display.find("Display Identifier");
-    const std::string name = identifier && identifier->string() ? *identifier->string() : "unknown";
+    const std::string name =
+        identifier && identifier->string() ? loggedName(*identifier->string()) : "unknown";
 
     totalDesktops += desktops;
     totalFullscreen += fullscreen;
@@ -237,7 +234,7 @@ std::string fullscreenWindowsSummary(platform::WindowServer& windowServer, const
   for (const auto& screen : all) {
     const platform::Rect f = screen->frame();
     const double flippedY = primaryHeight.value_or(f.height) - f.maxY();
-    boxes.push_back({screen->localizedName(), f.x, flippedY, f.width, f.height});
+    boxes.push_back({loggedName(screen->localizedName(), true), f.x, flippedY, f.width, f.height});
   }
 
   std::vector<std::string> lines;
@@ -261,8 +258,8 @@ std::string fullscreenWindowsSummary(platform::WindowServer& windowServer, const
       if (owner == "Window Server" || owner == "Dock") continue;
       const PlistValue* pidValue = window.find("kCGWindowOwnerPID");
       const std::int64_t pid = pidValue ? pidValue->integer().value_or(0) : 0;
-      lines.push_back("  fullscreen \"" + outsideText(owner, true) + "\" pid=" + std::to_string(pid) + " display=\"" +
-                      match->name + "\"");
+      lines.push_back("  fullscreen \"" + loggedName(owner, true) + "\" pid=" + std::to_string(pid) +
+                      " display=\"" + match->name + "\"");
     }
   }
   if (lines.empty()) return "fullscreen windows none";
@@ -276,7 +273,8 @@ std::string displaySummary(const platform::Screen& screen, std::optional<bool> s
   std::vector<std::string> lines;
 
   std::string first = "display " + (id ? std::to_string(*id) : std::string("none")) + " \"" +
-                      screen.localizedName() + "\" builtin=" + describe(displays.isBuiltin(id.value_or(0)));
+                      loggedName(screen.localizedName(), true) +
+                      "\" builtin=" + describe(displays.isBuiltin(id.value_or(0)));
   if (selected) first += std::string(" selected=") + describe(*selected);
   lines.push_back(std::move(first));
 
@@ -293,8 +291,8 @@ std::string displaySummary(const platform::Screen& screen, std::optional<bool> s
     }
   }
 
-  lines.push_back("  colorProfile=\"" + screen.colorSpaceName().value_or("unknown") +
-                  "\" colorSpace=" + screen.cgColorSpaceName().value_or("unknown"));
+  lines.push_back("  colorProfile=\"" + loggedName(screen.colorSpaceName().value_or("unknown"), true) +
+                  "\" colorSpace=" + loggedName(screen.cgColorSpaceName().value_or("unknown")));
 
   const double headroom = boostHeadroom(screen);
   lines.push_back(
@@ -321,10 +319,10 @@ void logSystemState(const platform::Platform& platform) {
 void logStateSnapshot(std::string_view reason, OrvaneState state, bool wantsEnabled,
                       const platform::Platform& platform) {
   std::string line(reason);
-  line += " version=" + platform.bundle.infoString("CFBundleShortVersionString").value_or("");
-  line += " build=" + platform.bundle.infoString("CFBundleVersion").value_or("");
-  line += " os=\"" + platform.system.operatingSystemVersionString() + "\"";
-  line += " model=" + hardwareModel(platform.system);
+  line += " version=" + loggedName(platform.bundle.infoString("CFBundleShortVersionString").value_or(""));
+  line += " build=" + loggedName(platform.bundle.infoString("CFBundleVersion").value_or(""));
+  line += " os=\"" + loggedName(platform.system.operatingSystemVersionString(), true) + "\"";
+  line += " model=" + loggedName(hardwareModel(platform.system));
   line += " state=" + std::string(caseName(state));
   line += std::string(" wantsEnabled=") + describe(wantsEnabled);
   technicalLog(line);

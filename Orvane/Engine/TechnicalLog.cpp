@@ -1,7 +1,6 @@
 #include "Orvane/Engine/TechnicalLog.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -275,22 +274,6 @@ std::string_view keptCharacters(std::string_view utf8, std::size_t characters) {
   return lf == std::string_view::npos ? utf8.substr(cut) : utf8.substr(lf + 1);
 }
 
-// Decodes one code point of valid UTF-8 at `i` and moves past it.
-char32_t nextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (i + length > text.size()) length = 1;
-  char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
-  i += length;
-  return cp;
-}
-
-bool isControl(char32_t cp) {
-  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
-}
-
 }  // namespace
 
 std::string_view keptTechnicalLogText(std::string_view utf8, std::size_t characters, std::size_t bytes) {
@@ -307,35 +290,8 @@ std::string_view keptTechnicalLogText(std::string_view utf8, std::size_t charact
   return keptCharacters(utf8, characters);
 }
 
-std::string loggedText(std::string_view text, std::size_t characters, bool quoted) {
-  const std::string valid = platform::repairUtf8(text);
-  const std::string_view kept = platform::firstCharacters(valid, characters);
-  std::string out;
-  out.reserve(kept.size() + 8);
-  std::size_t i = 0;
-  while (i < kept.size()) {
-    const std::size_t start = i;
-    const char32_t cp = nextCodePoint(kept, i);
-    if (cp == U'\\') {
-      out += "\\\\";
-    } else if (cp == U'"' && quoted) {
-      out += "\\\"";
-    } else if (cp == U'\n') {
-      out += "\\n";
-    } else if (cp == U'\r') {
-      out += "\\r";
-    } else if (cp == U'\t') {
-      out += "\\t";
-    } else if (isControl(cp)) {
-      char escaped[16];
-      std::snprintf(escaped, sizeof escaped, cp < 0x100 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(cp));
-      out += escaped;
-    } else {
-      out.append(kept.substr(start, i - start));
-    }
-  }
-  if (kept.size() < valid.size()) out += "\u2026";
-  return out;
+std::string loggedName(std::string_view name, bool quoted) {
+  return loggedText(name, kLoggedNameCharacters, quoted);
 }
 
 std::string readTechnicalLog() {

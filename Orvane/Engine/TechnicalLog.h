@@ -9,6 +9,7 @@
 #include "Orvane/Engine/Describe.h"
 #include "Platform/Files.h"
 #include "Platform/Time.h"
+#include "Platform/Unicode.h"
 
 namespace orvane {
 
@@ -100,12 +101,15 @@ std::string_view keptTechnicalLogText(std::string_view utf8,
                                       std::size_t characters = kTechnicalLogKeptCharacters,
                                       std::size_t bytes = kTechnicalLogKeptBytes);
 
-// A text from outside the program (another program's name or window class, a server's reply)
-// as a log line may hold it: valid UTF-8, the backslash and every control character escaped
-// ("\\", "\n", "\r", "\t", "\xHH", "\uHHHH"; also U+2028 and U+2029) and, with `quoted`,
-// the double quote as "\"", so that it can neither start a line of its own nor hide the time
-// stamp of its line. Cut after `characters` user-perceived characters with "…" appended.
-std::string loggedText(std::string_view text, std::size_t characters, bool quoted = false);
+// Texts from outside the program reach a line through platform::loggedText (escaped, so that
+// none can start a line of its own or hide its line's time stamp).
+using platform::loggedText;
+
+// A name from outside the program (a display's or colour profile's name, another program's
+// name, bundle identifier or window class, a system fact) as a line holds it: loggedText cut at
+// a length no real name reaches. `quoted` where the line puts the name in double quotes.
+inline constexpr std::size_t kLoggedNameCharacters = 128;
+std::string loggedName(std::string_view name, bool quoted = false);
 
 // The whole file, bad bytes as U+FFFD; empty when it is missing or cannot be read.
 std::string readTechnicalLog();

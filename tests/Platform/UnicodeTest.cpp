@@ -4,6 +4,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,7 +130,8 @@ TEST(UnicodeTest, AgreesWithBreakIteratorOnRandomText) {
   const std::vector<std::string> pieces = {
       "a",      "\r",     "\n",         "\x01",       "\u00E9",     "e",          "\u0301",     "\u200D",
       "\u2192", "\u00AD", "\U0001F468", "\U0001F600", "\U0001F1EB", "\U0001F1F7", "\u1100",     "\u1161",
-      "\u11A8", "\uAC00", "\uD55C",     "\u0600",     "\u0903",     "\u0915",     "\U0001F3FD", "\uFE0F"};
+      "\u11A8", "\uAC00", "\uD55C",     "\u0600",     "\u0903",     "\u0915",     "\U0001F3FD", "\uFE0F",
+      "\u094D"};
   std::mt19937 random(1234);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -143,6 +145,10 @@ TEST(UnicodeTest, AgreesWithBreakIteratorOnRandomText) {
       const std::size_t first = k >= count ? text.size() : boundaries[k];
       ASSERT_EQ(offsetOfLastCharacters(text, k), last) << ::testing::PrintToString(text) << " k=" << k;
       ASSERT_EQ(firstCharacters(text, k).size(), first) << ::testing::PrintToString(text) << " k=" << k;
+    }
+    for (std::size_t offset = 0; offset <= text.size(); ++offset) {
+      const std::size_t next = *std::lower_bound(boundaries.begin(), boundaries.end(), offset);
+      ASSERT_EQ(characterBoundaryAtOrAfter(text, offset), next) << ::testing::PrintToString(text) << " at " << offset;
     }
   }
 }

@@ -7,11 +7,21 @@
 #include <set>
 #include <string>
 
+#include "Platform/Unicode.h"
+
 namespace orvane::platform::desktop {
 
+namespace {
+
+// A message with the error it quotes; anything longer is cut.
+constexpr std::size_t kNoticeCharacters = 2000;
+
+}  // namespace
+
 void SystemLog::notice(std::string_view text) {
-  std::fprintf(stderr, "orvane: %.*s\n", static_cast<int>(text.size()), text.data());
-  ::syslog(LOG_NOTICE, "%.*s", static_cast<int>(text.size()), text.data());
+  const std::string line = loggedText(text, kNoticeCharacters);
+  std::fprintf(stderr, "orvane: %s\n", line.c_str());
+  ::syslog(LOG_NOTICE, "%s", line.c_str());
 }
 
 void SystemLog::noticeOnce(std::string_view key, std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include "Platform/Desktop/Linux/ServicesLog.h"
 #include "Platform/Desktop/X11/XDisplayHandle.h"
+#include "Platform/Unicode.h"
 
 // Xlib after Qt: its macros (None, Bool, Status) would clash with Qt's headers.
 #include <X11/Xlib.h>
@@ -15,8 +16,12 @@ namespace orvane::platform::desktop {
 std::shared_ptr<XEventPump> XEventPump::open(const std::string& displayName) {
   auto x = std::make_unique<XDisplayHandle>(displayName);
   if (!x->isOpen()) {
-    qCInfo(servicesLog, "X11: no display %s; global shortcuts, brightness keys and the window list are not available",
-           displayName.empty() ? qgetenv("DISPLAY").constData() : displayName.c_str());
+    // The name comes from the environment: escaped, it stays on its line.
+    const std::string name =
+        loggedText(displayName.empty() ? qgetenv("DISPLAY").toStdString() : displayName, 256);
+    qCInfo(servicesLog,
+           "X11: no display %s; global shortcuts, brightness keys and the window list are not available",
+           name.c_str());
     return nullptr;
   }
   return std::shared_ptr<XEventPump>(new XEventPump(std::move(x)));

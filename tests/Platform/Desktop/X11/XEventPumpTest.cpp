@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include "../LogCapture.h"
 #include "../XvfbTest.h"
 
 #include <X11/Xatom.h>
@@ -46,6 +47,15 @@ TEST_F(XEventPumpTest, EventsReadOutsideTheDispatchStillReachListeners) {
   ASSERT_GT(XEventsQueued(display, QueuedAfterReading), 0);  // read without a request
   ASSERT_TRUE(orvane::testing::spinUntil([&] { return seen == 2; }));
   connection_->removeListener(listener);
+}
+
+// The display's name comes from the environment: the line that says it did not open stays one.
+TEST_F(XEventPumpTest, ADisplayThatDoesNotOpenIsNamedOnOneLine) {
+  test::LogCapture log;
+  EXPECT_EQ(XEventPump::open("EVIL\n2026-01-01 00:00:00.000 FORGED:0"), nullptr);
+  ASSERT_EQ(log.lines().size(), 1);
+  EXPECT_TRUE(log.lines()[0].startsWith("X11: no display EVIL\\n2026-01-01 00:00:00.000 FORGED:0; "))
+      << log.lines()[0].toStdString();
 }
 
 }  // namespace
