@@ -35,7 +35,8 @@ using platform::desktop::SystemLog;
 
 }  // namespace
 
-int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSettings settings) {
+int runDesktop(int argc, char** argv, const DesktopLaunch& launch,
+               const std::function<ApplicationSettings()>& readSettings) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') {
     std::fprintf(stderr,
@@ -49,6 +50,7 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSe
     std::fprintf(stderr, "orvane: Orvane already runs in this session; it was told about this start.\n");
     return 0;
   }
+  ApplicationSettings settings = readSettings ? readSettings() : ApplicationSettings{};
 
   // Under Wayland, Orvane runs through XWayland: gamma, overlays and the tray are X11 ones.
   const char* wayland = std::getenv("WAYLAND_DISPLAY");

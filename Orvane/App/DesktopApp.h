@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "Orvane/App/ApplicationSettings.h"
 #include "Platform/Desktop/Linux/SingleInstanceMessage.h"
@@ -21,8 +22,10 @@ struct DesktopLaunch {
 // Orvane on the user's X11 desktop: the whole application over the desktop platform (its status
 // item is the tray icon); until the program ends by its menu, a signal or the end of the
 // session, each of them through the application's termination. When a copy runs already, it is
-// told the launch's request and this start ends at once, without connecting to the display.
-// Returns the exit status.
-int runDesktop(int argc, char** argv, const DesktopLaunch& launch, ApplicationSettings settings);
+// told the launch's request and this start ends at once, without connecting to the display and
+// without reading the settings (`readSettings`, which may say what it found). Returns the exit
+// status.
+int runDesktop(int argc, char** argv, const DesktopLaunch& launch,
+               const std::function<ApplicationSettings()>& readSettings);
 
 }  // namespace orvane

@@ -30,6 +30,10 @@ struct Invocation {
   std::optional<std::string> scriptPath;
 #if ORVANE_WITH_DESKTOP
   orvane::DesktopLaunch desktop;
+  // The argument that asked for the desktop's request, and why the command line is refused
+  // (empty: it is not).
+  std::string_view action;
+  std::string refusal;
 #endif
 };
 
@@ -42,7 +46,14 @@ struct CommandLineOption {
 };
 
 #if ORVANE_WITH_DESKTOP
+// One action a start: another one, or the same again, is refused rather than one of them lost.
 void requestInstance(Invocation& invocation, char** argv, int i) {
+  if (!invocation.action.empty()) {
+    invocation.refusal =
+        "'" + std::string(argv[i]) + "' after '" + std::string(invocation.action) + "': one action at a time";
+    return;
+  }
+  invocation.action = argv[i];
   invocation.desktop.request = *orvane::platform::desktop::instance_message::fromArgument(argv[i]);
 }
 #endif
@@ -156,6 +167,12 @@ int main(int argc, char** argv) {
       return 2;
     }
     option->apply(invocation, argc, argv, i);
+#if ORVANE_WITH_DESKTOP
+    if (!invocation.refusal.empty()) {
+      std::fprintf(stderr, "orvane: %s (try --help)\n", invocation.refusal.c_str());
+      return 2;
+    }
+#endif
   }
   if (invocation.help) {
     printUsage();
@@ -186,7 +203,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   invocation.desktop.resources = resources.path;
-  return runDesktop(argc, argv, desktopLaunch, readSettings());
+  return runDesktop(argc, argv, desktopLaunch, readSettings);
 #else
   if (!invocation.simulate) {
     std::fprintf(stderr, "orvane: this build has no desktop; run it on a simulated Mac: orvane --simulate [SCRIPT]\n");

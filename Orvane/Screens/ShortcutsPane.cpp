@@ -28,6 +28,7 @@ ShortcutsPane::ShortcutsPane(ShortcutRegistry& registry, double contentWidth) : 
     return arguments.empty() ? nullptr : recorder(scalarText(arguments[0]));
   };
   defineAction("paneShown", [this](const std::vector<ViewScalar>&) { paneShown(); });
+  defineAction("paneHidden", [this](const std::vector<ViewScalar>&) { paneHidden(); });
   defineAction("startRecording", [this](const std::vector<ViewScalar>& arguments) {
     if (!arguments.empty()) startRecording(scalarText(arguments[0]));
   });
@@ -68,6 +69,10 @@ std::string ShortcutsPane::note(const ShortcutRecorder& recorder) const {
     if (kNames[i] == refusal->heldBy) title = std::string(kTitles[i]);
   }
   return refusal->chordText + " is already used by " + title + ".";
+}
+
+void ShortcutsPane::paneHidden() {
+  for (auto& r : recorders_) r->stopRecording();
 }
 
 void ShortcutsPane::startRecording(std::string_view name) {

@@ -15,8 +15,8 @@ namespace orvane {
 //
 // Properties: contentWidth; recorders (records "name", "text", "recording", "hasShortcut",
 // "note": why the last chord typed was refused, empty when none was).
-// Actions: paneShown, startRecording(name), stopRecording(name), keyDown(name, keyCode,
-// modifiers), clear(name).
+// Actions: paneShown, paneHidden, startRecording(name), stopRecording(name), keyDown(name,
+// keyCode, modifiers), clear(name).
 class ShortcutsPane final : public ViewModelTable {
  public:
   static constexpr std::array<std::string_view, 2> kNames = {"toggleOrvane", "toggleEclipse"};
@@ -29,6 +29,9 @@ class ShortcutsPane final : public ViewModelTable {
   // Nothing for a name the pane does not show.
   ShortcutRecorder* recorder(std::string_view name);
   void paneShown() { changed(); }
+  // The pane left its window (the window closed, another pane chosen): whatever records stops
+  // as by Escape, so the shortcuts have their keys again while no recorder is on screen.
+  void paneHidden();
   void startRecording(std::string_view name);
   // The recorder's note: "⌃⌥⌘V is already used by Toggle Orvane." after a refused chord.
   std::string note(const ShortcutRecorder& recorder) const;

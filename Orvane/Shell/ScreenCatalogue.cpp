@@ -27,7 +27,7 @@ constexpr ScreenEntry kScreens[] = {
      "ShortcutsPane",
      kPaneSize,
      "paneShown",
-     {},
+     "paneHidden",
      {},
      &ScreenModelMaker::shortcutsPaneModel},
     {ScreenKind::automationsPane,

@@ -38,7 +38,8 @@ struct ScreenEntry {
   // The action its model runs each time its view is put in a window (a pane shown, a window
   // opened); empty when it has none.
   std::string_view shownAction;
-  // The action that tells its model the window is gone (it ends its work at once), or empty.
+  // The action that tells its model its view left the window (the window closed, another pane
+  // shown): it ends its work at once. Empty when it has none.
   std::string_view closedAction;
   // The action its model runs when the user closes the window by the window's own means (the
   // title bar, the window manager's close key), before the window closes; empty: none. The

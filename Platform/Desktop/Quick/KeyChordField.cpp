@@ -51,10 +51,12 @@ std::optional<KeyChordField::Chord> KeyChordField::chordOf(const QKeyEvent& even
 void KeyChordField::setCapturing(bool capturing) {
   if (capturing == capturing_) return;
   capturing_ = capturing;
-  if (capturing_) {
-    takeKeyboard();
-  } else {
+  if (!capturing_) {
     setFocus(false);
+  } else if (window() != nullptr) {
+    // (Out of a window, as in a screen made while its recorder records, the keyboard is taken
+    // once the field is in one.)
+    takeKeyboard();
   }
   Q_EMIT capturingChanged();
 }
@@ -76,7 +78,15 @@ bool KeyChordField::event(QEvent* event) {
 }
 
 void KeyChordField::itemChange(ItemChange change, const ItemChangeData& value) {
-  if (change == ItemSceneChange && value.window != nullptr && capturing_) takeKeyboard();
+  // Not now: the tree is still moving into the window, and a focus changed in the middle of
+  // that leaves the item and its window out of step (the window would keep naming the item as
+  // the keyboard's after it is gone). Once the move is over.
+  if (change == ItemSceneChange && value.window != nullptr && capturing_) {
+    const auto later = [this] {
+      if (capturing_ && window() != nullptr) takeKeyboard();
+    };
+    QMetaObject::invokeMethod(this, later, Qt::QueuedConnection);
+  }
   if (change == ItemActiveFocusHasChanged && !value.boolValue && capturing_) Q_EMIT focusLost();
   QQuickItem::itemChange(change, value);
 }

@@ -27,6 +27,11 @@ void polishTree(QQuickItem* item) {
   item->ensurePolished();
 }
 
+// Whether the item is the tree's root or inside it.
+bool holds(const QQuickItem* tree, const QQuickItem* item) {
+  return item != nullptr && (item == tree || tree->isAncestorOf(item));
+}
+
 void collectTexts(const QQuickItem* item, QStringList& out) {
   if (item == nullptr || !item->isVisible() || item->opacity() <= 0) return;
   const QVariant text = item->property("text");
@@ -92,7 +97,18 @@ QmlScreenView::QmlScreenView(std::shared_ptr<QQmlEngine> engine, QString name, V
 }
 
 QmlScreenView::~QmlScreenView() {
-  // The item goes before its window, the context and the model it binds.
+  // Nothing of the screen runs while it goes: the model's changes no longer reach its items
+  // (no binding is evaluated on a tree half gone), nor its items' calls the model.
+  adaptor_->detach();
+  // The item leaves the window while its tree is whole, so that the window lets go of its items
+  // (the keyboard's focus, the items waiting for polish) the usual way rather than one by one as
+  // the tree is destroyed.
+  if (root_) root_->setParentItem(nullptr);
+  // Qt Quick can still name one of them as the window's focus item (an item that took the focus
+  // while its tree was moving into the window): that window must never run again once the item
+  // is gone (every frame asks the focus item), so it goes first, without the frame below.
+  if (!window_.isNull() && !root_.isNull() && holds(root_, window_->activeFocusItem())) delete window_.data();
+  // The item goes before the context and the model it binds, and as a rule before its window.
   delete root_.data();
   if (!window_.isNull() && QCoreApplication::instance() != nullptr) {
     // The software renderer keeps a picture's texture for as long as Qt Quick caches the picture,

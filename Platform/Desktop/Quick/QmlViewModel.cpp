@@ -101,7 +101,13 @@ void QmlViewModel::reread() {
   Q_EMIT modelChanged();
 }
 
+void QmlViewModel::detach() {
+  detached_ = true;
+  changes_.reset();
+}
+
 QVariant QmlViewModel::updateValue(const QString& key, const QVariant& input) {
+  if (detached_) return value(key);
   const std::string name = key.toStdString();
   if (!model_.isWritable(name) || !model_.setProperty(name, fromVariant(input))) {
     // Refused: the view shows the model's value again.
@@ -111,6 +117,7 @@ QVariant QmlViewModel::updateValue(const QString& key, const QVariant& input) {
 }
 
 bool QmlViewModel::invoke(const QString& action, const QVariantList& arguments) {
+  if (detached_) return false;
   std::vector<ViewScalar> scalars;
   scalars.reserve(static_cast<std::size_t>(arguments.size()));
   for (const QVariant& argument : arguments) scalars.push_back(variantScalar(argument));

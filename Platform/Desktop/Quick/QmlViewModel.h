@@ -22,6 +22,9 @@ class QmlViewModel final : public QQmlPropertyMap {
 
   // Runs a named action; false for an unknown one.
   Q_INVOKABLE bool invoke(const QString& action, const QVariantList& arguments = {});
+  // For a screen going down: the model's changes no longer reach QML, and QML's writes and
+  // actions no longer reach the model (they are refused).
+  void detach();
 
   static QVariant toVariant(const ViewValue& value);
   static ViewValue fromVariant(const QVariant& value);
@@ -38,6 +41,7 @@ class QmlViewModel final : public QQmlPropertyMap {
 
   ViewModel& model_;
   Observation changes_;
+  bool detached_ = false;
 };
 
 }  // namespace orvane::platform::desktop

@@ -20,6 +20,16 @@ QString menuText(const std::string& title) {
   return QString::fromStdString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// A global shortcut's chord is named as the Shortcuts pane names it ("⌃⌥⌘D"), which a key
+// sequence cannot spell: the menu draws the text after a tab in the key's place. Other key
+// equivalents keep the key sequence's words ("Ctrl+Q"), which name the key that works.
+QString itemText(const MenuItem& item) {
+  QString text = menuText(item.title);
+  if (item.keyEquivalent && !item.boundShortcut.empty())
+    text += QLatin1Char('\t') + QString::fromStdString(describeKeyEquivalent(*item.keyEquivalent));
+  return text;
+}
+
 int sliderPosition(const SliderView& view) {
   const double span = view.maxValue - view.minValue;
   if (!(span > 0)) return 0;
@@ -166,7 +176,7 @@ void QtMenuRenderer::render(Level& level, Menu& model, QMenu& menu) {
       }
       continue;
     }
-    action->setText(menuText(item.title));
+    action->setText(itemText(item));
     action->setCheckable(item.checked);
     action->setChecked(item.checked);
     if (item.keyEquivalent) {

@@ -32,8 +32,10 @@ class QtMenuRenderer {
   // The QAction showing the model's item at `index` of the top level; null when there is none.
   QAction* actionAt(std::size_t index) const;
 
-  // The key sequence shown for a key equivalent: command alone is Ctrl (the desktop's menu
-  // convention); with other modifiers, command is the Super key, option Alt, control Ctrl.
+  // The key sequence of a key equivalent: command alone is Ctrl (the desktop's menu convention);
+  // with other modifiers, command is the Super key, option Alt, control Ctrl. The menu names the
+  // key with it, except for a global shortcut's chord, named with the symbols the Shortcuts pane
+  // shows ("⌃⌥⌘V").
   static QString keySequenceText(const KeyEquivalent& key);
 
  private:

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "../EngineFixture.h"
 #include "Orvane/App/OrvaneApplication.h"
 #include "Orvane/App/SimScreenViews.h"
+#include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Shell/AppDelegate.h"
+#include "Orvane/Shell/Shortcut.h"
+#include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Platform/Sim/SimWindows.h"
 
 namespace orvane::testing {
@@ -61,6 +66,46 @@ TEST_F(ScreenViewsTest, EachPaneHoldsItsModelAtItsSizeAndLoadsItWhenShown) {
   EXPECT_EQ(controller->window()->contentView(), controller->paneView("automations"));
   EXPECT_EQ(automations->property("turnOffBelowBatteryPercentage"), platform::ViewValue(std::int64_t{7}));
   EXPECT_EQ(controller->window()->frame().width, 450);
+}
+
+// Whichever way the Shortcuts pane leaves its window, a recording ends with it as by Escape: the
+// chord stays, and the shortcut works at once.
+TEST_F(ScreenViewsTest, AShortcutRecordingEndsWhenTheShortcutsPaneLeavesItsWindow) {
+  app->delegate().showPreferences();
+  auto* controller = app->delegate().preferencesWindowController();
+  ASSERT_NE(controller, nullptr);
+  const auto pane = simView(controller->paneView("shortcuts"))->hostedModel();
+  ASSERT_TRUE(pane);
+  auto& registrar = app->delegate().shortcutRegistrar();
+  const auto chord = registrar.shortcut(shortcut_names::toggleOrvane);
+  ASSERT_TRUE(chord);
+  const auto recording = [&] {
+    return std::get<bool>(std::get<platform::ViewRecords>(pane->property("recorders")).at(0).at("recording"));
+  };
+
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"another pane chosen", [&] { controller->selectPane("automations"); }},
+      {"closed by the user", [&] { controller->window()->performClose(); }},
+      {"closed by the program", [&] { controller->window()->close(); }},
+  };
+  for (const auto& [way, leave] : ways) {
+    SCOPED_TRACE(way);
+    app->delegate().showPreferences();
+    controller->selectPane("shortcuts");
+    pane->invoke("startRecording", {std::string("toggleOrvane")});
+    ASSERT_TRUE(registrar.isRecording());
+    ASSERT_TRUE(recording());
+
+    leave();
+    EXPECT_FALSE(recording());
+    EXPECT_FALSE(registrar.isRecording());
+    EXPECT_EQ(registrar.shortcut(shortcut_names::toggleOrvane), chord);
+    const bool wanted = app->engine()->wantsOrvaneEnabled();
+    mac->input().pressKey(chord->carbonKeyCode, chord->carbonModifiers);
+    mac->input().releaseKey(chord->carbonKeyCode, chord->carbonModifiers);
+    mac->advance(1s);
+    EXPECT_NE(app->engine()->wantsOrvaneEnabled(), wanted);
+  }
 }
 
 TEST_F(ScreenViewsTest, TheModalWindowsHoldTheirModelsAndAScreenWithoutOneIsAPlaceholder) {

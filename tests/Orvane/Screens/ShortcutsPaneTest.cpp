@@ -101,6 +101,13 @@ TEST(ShortcutsPaneTest, EscapeCancelsDeleteAndClearStoreNothing) {
   EXPECT_FALSE(pane.recorder("toggleEclipse")->isRecording());
   EXPECT_EQ(registry.log, (std::vector<std::string>{"grabs off", "grabs on"}));
   EXPECT_TRUE(registry.stored.empty());
+  // The pane leaving its window cancels as Escape does; hidden again, nothing more happens.
+  pane.startRecording("toggleOrvane");
+  pane.invoke("paneHidden");
+  pane.invoke("paneHidden");
+  EXPECT_FALSE(pane.recorder("toggleOrvane")->isRecording());
+  EXPECT_EQ(registry.log, (std::vector<std::string>{"grabs off", "grabs on", "grabs off", "grabs on"}));
+  EXPECT_TRUE(registry.stored.empty());
 
   pane.invoke("clear", {std::string("toggleEclipse")});
   EXPECT_EQ(registry.stored.at("toggleEclipse"), std::nullopt);

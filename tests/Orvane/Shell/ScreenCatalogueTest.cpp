@@ -54,7 +54,7 @@ TEST(ScreenCatalogue, EveryKindHasItsOwnRow) {
        "windowClosed",
        "close"},
       {ScreenKind::generalPane, "generalPane", "GeneralView", {450, 300}, "paneShown", "", ""},
-      {ScreenKind::shortcutsPane, "shortcutsPane", "ShortcutsPane", {450, 300}, "paneShown", "", ""},
+      {ScreenKind::shortcutsPane, "shortcutsPane", "ShortcutsPane", {450, 300}, "paneShown", "paneHidden", ""},
       {ScreenKind::automationsPane, "automationsPane", "AutomationsPane", {450, 300}, "paneShown", "", ""},
       {ScreenKind::aboutPane, "aboutPane", "AboutPane", {450, 300}, "paneShown", "", ""},
   };

@@ -16,6 +16,12 @@
 #include "ScreenshotHarness.h"
 #include "support/QuickScreens.h"
 #include "../../../Platform/Desktop/XWindowFacts.h"
+#include "Orvane/Engine/OrvaneMain.h"
+#include "Orvane/Shell/ShortcutRegistrar.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace orvane::testing {
 namespace {
@@ -123,6 +129,73 @@ TEST(WindowManagerClose, TheSupportWindowLetsGoOfItsScreen) {
   // Asked for again, Support opens anew.
   app.delegate().showSupport();
   EXPECT_TRUE(app.delegate().windowRef_Support()->window()->isVisible());
+}
+
+// Control, option and command with the key, typed on the test's X server as a keyboard would.
+bool typeChord(KeySym key) {
+  Display* keyboard = XOpenDisplay(nullptr);
+  if (keyboard == nullptr) return false;
+  const KeySym keys[] = {XK_Control_L, XK_Alt_L, XK_Super_L, key};
+  for (KeySym k : keys) XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, k), True, 0);
+  for (auto k = std::rbegin(keys); k != std::rend(keys); ++k)
+    XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, *k), False, 0);
+  XSync(keyboard, False);
+  XCloseDisplay(keyboard);
+  return true;
+}
+
+// A recording field in a pane that leaves its window (another pane chosen, the window closed):
+// recording ends with it, as by Escape, and the shortcut works at once; the pane shown again
+// records nothing, and closing it again takes its screen down cleanly.
+TEST(WindowManagerClose, TheSettingsWindowClosedWhileAShortcutRecordsEndsTheRecording) {
+  DesktopAppFixture app(ORVANE_TEST_RESOURCES, kSeen);
+  app.delegate().showPreferences();
+  auto* settings = app.delegate().preferencesWindowController();
+  ASSERT_NE(settings, nullptr);
+  settings->selectPane("shortcuts");
+  const auto window = settings->window();
+  const auto pane = settings->paneView("shortcuts");
+  auto& registrar = app.delegate().shortcutRegistrar();
+  // Clicked once the pane's screen has the keyboard, as a user would.
+  const auto record = [&] {
+    const auto ready = [&] {
+      auto* screen = quickScreenOf(pane);
+      return ScreenshotHarness::screensExposed(*window) && screen != nullptr && screen->quickWindow()->isActive();
+    };
+    return spinUntil(ready) && ScreenshotHarness::click(*window, QString::fromUtf8("⌃⌥⌘V")) &&
+           spinUntil([&] { return registrar.isRecording(); });
+  };
+  ASSERT_TRUE(record());
+  // Another pane chosen ends it too.
+  settings->selectPane("general");
+  EXPECT_FALSE(registrar.isRecording());
+  // (Its screen goes when the loop turns, and with it the keyboard's focus it had.)
+  ASSERT_TRUE(spinUntil([&] { return !QmlScreenHost::screenOf(pane)->isBuilt(); }));
+  settings->selectPane("shortcuts");
+  ASSERT_TRUE(record());
+
+  ASSERT_TRUE(closeAsTheWindowManagerDoes(*window));
+  EXPECT_FALSE(registrar.isRecording());
+  EXPECT_TRUE(registrar.isRegistered("toggleOrvane"));
+  // With no window manager here, the keyboard's focus went with the window; the shortcuts fire
+  // only while some window has it (giving it back is tested on its own).
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+  XCloseDisplay(display);
+  const bool enabled = app.app->engine()->wantsOrvaneEnabled();
+  ASSERT_TRUE(typeChord(XK_v));
+  EXPECT_TRUE(spinUntil([&] { return app.app->engine()->wantsOrvaneEnabled() != enabled; }));
+
+  app.delegate().showPreferences();
+  ASSERT_TRUE(spinUntil([&] { return ScreenshotHarness::screensExposed(*window); }));
+  EXPECT_EQ(settings->selectedPane(), "shortcuts");
+  EXPECT_NE(ScreenshotHarness::itemShowing(*window, QString::fromUtf8("⌃⌥⌘V")), nullptr);
+  EXPECT_EQ(ScreenshotHarness::itemShowing(*window, "Type Shortcut"), nullptr);
+  EXPECT_FALSE(registrar.isRecording());
+
+  ASSERT_TRUE(closeAsTheWindowManagerDoes(*window));
+  EXPECT_TRUE(spinUntil([&] { return !QmlScreenHost::screenOf(pane)->isBuilt(); }));
 }
 
 }  // namespace

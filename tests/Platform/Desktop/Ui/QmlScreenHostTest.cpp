@@ -197,6 +197,67 @@ TEST_F(QmlScreenHostTest, TheQtQuickPartsGoWithTheWindowAndComeBackWithTheView) 
   EXPECT_TRUE(alive.expired());
 }
 
+// A screen made while its key catcher catches (a shortcut recorder shown again while it records)
+// has the keyboard once it is in its window, and goes with the window leaving none of its items
+// behind as the keyboard's.
+TEST_F(QmlScreenHostTest, AScreenMadeWhileItCatchesKeysHasTheKeyboardAndGoesCleanly) {
+  auto model = std::make_shared<FakeScreen>();
+  model->enabled = true;
+  auto view = host.makeView("CatchingScreen", model, {320, 100});
+  ASSERT_NE(view, nullptr);
+  WindowInit init;
+  init.contentRect = {100, 100, 320, 100};
+  init.styleMask = kStyleMaskTitled | kStyleMaskClosable;
+  auto window = windows.createWindow(init);
+  auto props = window->props();
+  props.releasedWhenClosed = false;
+  window->setProps(props);
+  auto& desktop = static_cast<DesktopWindow&>(*window);
+  for (int showing = 0; showing < 2; ++showing) {
+    SCOPED_TRACE(showing);
+    // The window has the keyboard before the screen comes (else its own activation, coming
+    // later, would take the keyboard from the catcher, which lets go as a recorder does).
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(spinUntil([&] { return desktop.qwindow() != nullptr && desktop.qwindow()->isActive(); }));
+    window->setContentView(view);
+    QmlScreenView* screen = quickScreenOf(view);
+    ASSERT_NE(screen, nullptr);
+    QPointer<QQuickWindow> quick = screen->quickWindow();
+    auto* catcher = screen->rootItem()->findChild<QQuickItem*>("catcher");
+    ASSERT_NE(catcher, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return quick->isExposed() && catcher->hasActiveFocus(); }));
+    // Its focus as its window records it: the item's own and its window's agree.
+    EXPECT_EQ(quick->activeFocusItem(), catcher);
+    EXPECT_TRUE(catcher->hasFocus());
+    EXPECT_TRUE(model->enabled);
+
+    window->close();
+    ASSERT_TRUE(spinUntil([&] { return quick.isNull(); }));
+    model->enabled = true;
+  }
+}
+
+// Whatever its items did with the keyboard, a screen goes without its window ever running again
+// with an item of it gone (here one that took the keyboard while moving into the window).
+TEST_F(QmlScreenHostTest, AScreenGoesCleanlyWhateverItsItemsDidWithTheKeyboard) {
+  auto view = host.makeView("FocusOnArrivalScreen", std::make_shared<FakeScreen>(), {320, 100});
+  ASSERT_NE(view, nullptr);
+  WindowInit init;
+  init.contentRect = {100, 100, 320, 100};
+  init.styleMask = kStyleMaskTitled | kStyleMaskClosable;
+  auto window = windows.createWindow(init);
+  window->setContentView(view);
+  window->makeKeyAndOrderFront();
+  QmlScreenView* screen = quickScreenOf(view);
+  ASSERT_NE(screen, nullptr);
+  QPointer<QQuickWindow> quick = screen->quickWindow();
+  ASSERT_TRUE(spinUntil([&] { return quick->isExposed(); }));
+  EXPECT_EQ(quick->activeFocusItem(), screen->rootItem()->findChild<QQuickItem*>("taker"));
+
+  window->close();
+  EXPECT_TRUE(spinUntil([&] { return quick.isNull(); }));
+}
+
 // A screen asked for its size but not put in a window by the time the loop turns keeps nothing
 // of Qt Quick; a screen whose QML does not load shows nothing.
 TEST_F(QmlScreenHostTest, AScreenInNoWindowLetsGoOfItsQtQuickPartsUntilItIsNeeded) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSlider>
+#include <QStyleOptionMenuItem>
 #include <QWidgetAction>
 
 #include <memory>
@@ -28,7 +29,8 @@ struct Model {
     return {
         MenuItem{.title = toggleTitle,
                  .action = [this] { ++toggles; },
-                 .keyEquivalent = KeyEquivalent{"v", kModifierControl | kModifierOption | kModifierCommand}},
+                 .keyEquivalent = KeyEquivalent{"v", kModifierControl | kModifierOption | kModifierCommand},
+                 .boundShortcut = "toggleOrvane"},
         MenuItem{.title = "No compatible displays"},  // greyed out: no action
         MenuItem::makeSeparator(),
         MenuItem::makeSeparator(),
@@ -49,6 +51,16 @@ struct Model {
   }
 };
 
+// The text a menu draws for an action: its title, and after a tab its key.
+class DrawnMenu : public QMenu {
+ public:
+  QString drawnText(QAction* action) const {
+    QStyleOptionMenuItem option;
+    initStyleOption(&option, action);
+    return option.text;
+  }
+};
+
 std::vector<QAction*> actionsOf(QMenu& menu) {
   const QList<QAction*> actions = menu.actions();
   return std::vector<QAction*>(actions.begin(), actions.end());
@@ -56,13 +68,12 @@ std::vector<QAction*> actionsOf(QMenu& menu) {
 
 TEST(QtMenuRenderer, TheModelBecomesTheMenuWithSeparatorsDisabledItemsKeysSubmenusAndSliders) {
   Model model;
-  QMenu menu;
+  DrawnMenu menu;
   QtMenuRenderer renderer(model.menu, menu);
 
   const auto actions = actionsOf(menu);
   ASSERT_EQ(actions.size(), 8u);
   EXPECT_FALSE(menu.separatorsCollapsible());
-  EXPECT_EQ(actions[0]->text(), "Enable Orvane");
   EXPECT_TRUE(actions[0]->isEnabled());
   EXPECT_EQ(actions[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Meta+V")));
   EXPECT_TRUE(actions[0]->isShortcutVisibleInContextMenu());
@@ -70,6 +81,11 @@ TEST(QtMenuRenderer, TheModelBecomesTheMenuWithSeparatorsDisabledItemsKeysSubmen
   EXPECT_TRUE(actions[2]->isSeparator() && actions[3]->isSeparator() && actions[4]->isSeparator());
   EXPECT_EQ(actions[6]->text(), "Tom && Jerry");
   EXPECT_EQ(actions[7]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));  // command alone: Ctrl
+  // A global shortcut's chord is drawn as the Shortcuts pane names it; another key by its key
+  // sequence, which names the key that works.
+  EXPECT_EQ(menu.drawnText(actions[0]).toStdString(), "Enable Orvane\t⌃⌥⌘V");
+  EXPECT_EQ(menu.drawnText(actions[7]).toStdString(), "Quit Orvane\tCtrl+Q");
+  EXPECT_EQ(menu.drawnText(actions[6]), "Tom && Jerry");
 
   ASSERT_NE(actions[5]->menu(), nullptr);
   const auto sub = actionsOf(*actions[5]->menu());
@@ -100,7 +116,10 @@ TEST(QtMenuRenderer, AChangeWhileOpenUpdatesTheSameActionsOrRebuildsWhenTheShape
   model.menu.setItems(model.items("Disable Orvane"));  // the engine's state moved
   const auto after = actionsOf(menu);
   EXPECT_EQ(after, before);  // in place
-  EXPECT_EQ(after[0]->text(), "Disable Orvane");
+  EXPECT_EQ(after[0]->text().toStdString(), "Disable Orvane\t⌃⌥⌘V");
+  // The shortcut changes while the menu is open: the item follows.
+  model.menu.rebindShortcut("toggleOrvane", KeyEquivalent{"b", kModifierOption | kModifierShift});
+  EXPECT_EQ(after[0]->text().toStdString(), "Disable Orvane\t⌥⇧B");
   renderer.actionFor(after[0])();
   EXPECT_EQ(model.toggles, 1);
 
