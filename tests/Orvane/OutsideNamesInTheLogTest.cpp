@@ -31,18 +31,18 @@ const std::string kQuoted = "EVIL\\\"\\n2026-01-01 00:00:00.000 FORGED";
 
 class OutsideNames;
 
-struct Case {
+struct OutsideNameCase {
   const char* what;
   std::function<void(OutsideNames&)> run;
   // Each the start of a line of the log (without its time stamp).
   std::vector<std::string> lines;
 };
 
-void PrintTo(const Case& c, std::ostream* out) {
+void PrintTo(const OutsideNameCase& c, std::ostream* out) {
   *out << c.what;
 }
 
-class OutsideNames : public EngineTest, public ::testing::WithParamInterface<Case> {
+class OutsideNames : public EngineTest, public ::testing::WithParamInterface<OutsideNameCase> {
  public:
   // For the cases' scenes.
   using EngineTest::mac;
@@ -81,7 +81,7 @@ TEST_P(OutsideNames, AreEscapedOnTheirOwnLine) {
   for (std::string line; std::getline(file, line);) EXPECT_TRUE(line.starts_with("2025-03-01 ")) << line;
 }
 
-const Case kCases[] = {
+const OutsideNameCase kCases[] = {
     {"a monitor the enable leaves out",
      [](OutsideNames& t) {
        ScreenSpec spec = OutsideNames::monitor(4, kForged);
@@ -151,9 +151,9 @@ const Case kCases[] = {
       "display 4 \"" + kQuoted + "\" builtin=false"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Log, OutsideNames, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Log, OutsideNames, ::testing::ValuesIn(kCases), [](const auto& testParam) {
   std::string name;
-  for (const char* c = info.param.what; *c != '\0'; ++c) {
+  for (const char* c = testParam.param.what; *c != '\0'; ++c) {
     if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
   }
   return name;
