@@ -85,13 +85,16 @@ QProcess* OverlaysUnderWindowManager::compositor_ = nullptr;
 
 TEST_F(OverlaysUnderWindowManager, EclipseLetsClicksThroughTakesNoFocusAndStaysAboveWindowsActivatedLater) {
   DesktopAppFixture app(ORVANE_TEST_RESOURCES, kSeen);
-  app.delegate().statusItem().toggleEclipse();
-  unsigned long shadeWindow = 0;
   const int x = 400, y = 300;  // inside the editor
-  ASSERT_TRUE(spinUntil([&] {
-    shadeWindow = shownWindow(app, isShade);
-    return shadeWindow != 0 && user.isViewable(shadeWindow) && user.covers(shadeWindow, x, y);
-  }));
+  unsigned long shadeWindow = 0;
+  const auto eclipseOn = [&] {
+    app.delegate().statusItem().toggleEclipse();
+    return spinUntil([&] {
+      shadeWindow = shownWindow(app, isShade);
+      return shadeWindow != 0 && user.isViewable(shadeWindow) && user.covers(shadeWindow, x, y);
+    });
+  };
+  ASSERT_TRUE(eclipseOn());
   ASSERT_TRUE(user.isAbove(shadeWindow, editor));
 
   // A click where the shade lies reaches the window beneath it.
@@ -116,6 +119,16 @@ TEST_F(OverlaysUnderWindowManager, EclipseLetsClicksThroughTakesNoFocusAndStaysA
   EXPECT_TRUE(spinUntil([&] { return user.isAbove(shadeWindow, editor); }));
   EXPECT_TRUE(contains(user.clientList(), settingsWindow));
   EXPECT_FALSE(contains(user.clientList(), shadeWindow));
+
+  // Eclipse again, its shade now the program's newest window: activating the program activates
+  // the settings window, the newest it has that takes the keyboard.
+  app.delegate().statusItem().toggleEclipse();
+  ASSERT_TRUE(spinUntil([&] { return shownWindow(app, isShade) == 0; }));
+  ASSERT_TRUE(eclipseOn());
+  EXPECT_EQ(user.activeWindow(), editor);
+  app.desktop->application().activate(true);
+  EXPECT_TRUE(spinUntil([&] { return user.activeWindow() == settingsWindow; }));
+  EXPECT_TRUE(spinUntil([&] { return user.isAbove(shadeWindow, settingsWindow); }));
 }
 
 TEST_F(OverlaysUnderWindowManager, TheIndicatorTakesNoFocusAtAnEnable) {
