@@ -1,76 +1,50 @@
 #include "RealWindowManager.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "Platform/Desktop/X11/InputFocus.h"
+#include "Platform/Desktop/X11/XDisplayHandle.h"
+
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace orvane::testing {
 
-namespace {
-
-Window checkWindowOn(Display* display, Window window) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  Window named = None;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    if (type == XA_WINDOW && format == 32 && count == 1) named = *reinterpret_cast<Window*>(data);
-    XFree(data);
-  }
-  return named;
-}
-
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
-}  // namespace
-
-bool windowManagerAnnounced(Display* display) {
-  const Window check = checkWindowOn(display, DefaultRootWindow(display));
-  if (check == None) return false;
-  // A stale property names a window that is gone: reading it fails.
-  auto* previous = XSetErrorHandler(ignoreErrors);
-  const bool valid = checkWindowOn(display, check) == check;
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return valid;
-}
-
 RealWindowManager::RealWindowManager(const std::string& displayName) {
-  Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
-  if (display == nullptr) return;
+  platform::desktop::XDisplayHandle x(displayName);
+  if (!x.isOpen()) return;
   // openbox runs its start-up command once it has taken the screen and runs: a window mapped
   // while it still starts may wait unmanaged until some later event.
   char folder[] = "/tmp/orvane-openbox-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) {
-    XCloseDisplay(display);
-    return;
-  }
+  if (::mkdtemp(folder) == nullptr) return;
   const std::string ready = std::string(folder) + "/ready";
   const std::string startup = "touch " + ready;
+  const std::vector<const char*> args{"openbox", "--sm-disable", "--startup", startup.c_str(), nullptr};
+  // Its environment, made before the fork (the child of a program with threads only execs).
+  const std::string display = "DISPLAY=" + displayName;
+  std::vector<const char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (displayName.empty() || std::string_view(*variable).substr(0, 8) != "DISPLAY=") environment.push_back(*variable);
+  }
+  if (!displayName.empty()) environment.push_back(display.c_str());
+  environment.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     // A test program that dies takes its window manager with it.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (!displayName.empty()) ::setenv("DISPLAY", displayName.c_str(), 1);
-    std::vector<const char*> args{"openbox", "--sm-disable", "--startup", startup.c_str(), nullptr};
-    ::execvp("openbox", const_cast<char* const*>(args.data()));
+    ::execvpe("openbox", const_cast<char* const*>(args.data()), const_cast<char* const*>(environment.data()));
     ::_exit(127);
   }
   if (pid > 0) {
     pid_ = pid;
     // The limit only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::access(ready.c_str(), F_OK) != 0 || !windowManagerAnnounced(display)) {
+    while (::access(ready.c_str(), F_OK) != 0 || !platform::desktop::windowManagerRunning(x)) {
       if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {  // it could not start
         pid_ = -1;
         break;
@@ -86,7 +60,6 @@ RealWindowManager::RealWindowManager(const std::string& displayName) {
   }
   ::unlink(ready.c_str());
   ::rmdir(folder);
-  XCloseDisplay(display);
 }
 
 RealWindowManager::~RealWindowManager() {

@@ -9,7 +9,8 @@ namespace orvane::testing {
 // A real window manager (openbox, which scripts/setup installs) on an X display, for the test
 // suites that need one: started with the suite and stopped by its process id. Only one client
 // can hold the window manager's selection, so never beside FakeWindowManager. Construction waits
-// until it announces itself (_NET_SUPPORTING_WM_CHECK); started() is false when it could not run.
+// until it runs (its start-up command ran, _NET_SUPPORTING_WM_CHECK is set); started() is false
+// when it could not run.
 class RealWindowManager {
  public:
   // `displayName`: empty for $DISPLAY.
@@ -23,9 +24,5 @@ class RealWindowManager {
  private:
   pid_t pid_ = -1;
 };
-
-// Whether a window manager runs on the display: its check window, named on the root window, names
-// itself (EWMH). Kept apart from Qt: Xlib's macros clash.
-bool windowManagerAnnounced(struct _XDisplay* display);
 
 }  // namespace orvane::testing
