@@ -60,6 +60,8 @@ bool focusIsWithin(XDisplayHandle& x, unsigned long focus, unsigned long window)
 
 void giveInputFocus(XDisplayHandle& x, unsigned long window) {
   if (!x.isOpen()) return;
+  // Errors of earlier requests (a window manager's check window that is gone) are not this one's.
+  x.sync();
   XWindowAttributes attributes{};
   const bool shown = window != None && window != PointerRoot &&
                      XGetWindowAttributes(x.display(), window, &attributes) != 0 &&

@@ -10,6 +10,7 @@
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "ScreenshotHarness.h"
+#include "../../../Platform/Desktop/RealWindowManager.h"
 #include "../../../Platform/Desktop/XDesktopClient.h"
 #include "../../../Platform/Desktop/XWindowFacts.h"
 
@@ -21,8 +22,20 @@ namespace {
 using platform::desktop::DesktopWindow;
 
 TEST(FocusWithoutWindowManager, AClosedWindowGivesTheFocusBackAndTheShortcutsWork) {
-  for (const bool earlierWindowStays : {true, false}) {
-    SCOPED_TRACE(earlierWindowStays ? "the earlier window stays" : "the earlier window went away");
+  struct Case {
+    const char* name;
+    bool windowManagerEnded;
+    bool earlierWindowStays;
+  };
+  for (const Case& c : {Case{"the earlier window stays", false, true},
+                        Case{"the earlier window went away", false, false},
+                        Case{"a window manager ran and ended", true, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.windowManagerEnded) {
+      // It leaves the root window naming its check window, which is gone.
+      const RealWindowManager windowManager;
+      ASSERT_TRUE(windowManager.started()) << "openbox is missing (scripts/setup installs it)";
+    }
     XDesktopClient user;
     ASSERT_TRUE(user.isOpen());
     const unsigned long editor = user.openWindow("editor", 200, 200, 600, 400);
@@ -38,11 +51,11 @@ TEST(FocusWithoutWindowManager, AClosedWindowGivesTheFocusBackAndTheShortcutsWor
       settings = desktop.qwindow() != nullptr && desktop.qwindow()->isExposed() ? desktop.qwindow()->winId() : 0;
       return settings != 0 && user.isInside(user.inputFocus(), settings);
     }));
-    if (!earlierWindowStays) user.destroyWindow(editor);
+    if (!c.earlierWindowStays) user.destroyWindow(editor);
 
     ASSERT_TRUE(sendWindowManagerClose(settings));
     ASSERT_TRUE(spinUntil([&] { return window->isClosed(); }));
-    const unsigned long expected = earlierWindowStays ? editor : XDesktopClient::kPointerRoot;
+    const unsigned long expected = c.earlierWindowStays ? editor : XDesktopClient::kPointerRoot;
     EXPECT_TRUE(spinUntil([&] { return user.inputFocus() == expected; })) << "focus " << user.inputFocus();
 
     // Toggle Eclipse's chord (control + option + command + D) reaches the program.

@@ -3,6 +3,7 @@
 // neither the mouse nor the focus, are listed nowhere and stay above every window it keeps.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QWindow>
 
@@ -70,8 +71,21 @@ class OverlaysUnderWindowManager : public ::testing::Test {
     // activate what it maps).
     editor = user.openWindow("editor", 200, 200, 600, 400);
     ASSERT_TRUE(spinUntil([&] { return user.isViewable(editor); }));
-    user.requestActivation(editor);
-    ASSERT_TRUE(spinUntil([&] { return user.activeWindow() == editor; }));
+    ASSERT_TRUE(activate(editor));
+  }
+
+  // Activates the window as a task bar does, until the window manager has: asked again now and
+  // then, since a program still activating a window of its own may take the focus back once.
+  bool activate(unsigned long window) {
+    QElapsedTimer sinceAsked;
+    return spinUntil([&] {
+      if (user.activeWindow() == window) return true;
+      if (!sinceAsked.isValid() || sinceAsked.elapsed() > 500) {
+        user.requestActivation(window);
+        sinceAsked.start();
+      }
+      return false;
+    });
   }
 
   static RealWindowManager* windowManager_;
@@ -109,14 +123,16 @@ TEST_F(OverlaysUnderWindowManager, EclipseLetsClicksThroughTakesNoFocusAndStaysA
   app.delegate().showPreferences();
   const auto settings = app.delegate().preferencesWindowController()->window();
   unsigned long settingsWindow = 0;
+  // Active for the window manager and for Qt (whose request to activate it went out once the
+  // window was mapped, before it heard of its focus).
   ASSERT_TRUE(spinUntil([&] {
     settingsWindow = xWindowOf(settings);
-    return settingsWindow != 0 && user.activeWindow() == settingsWindow;
+    return settingsWindow != 0 && user.activeWindow() == settingsWindow &&
+           static_cast<DesktopWindow&>(*settings).qwindow()->isActive();
   }));
   EXPECT_TRUE(spinUntil([&] { return user.isAbove(shadeWindow, settingsWindow); }));
-  user.requestActivation(editor);
-  ASSERT_TRUE(spinUntil([&] { return user.activeWindow() == editor && user.isAbove(editor, settingsWindow); }));
-  EXPECT_TRUE(spinUntil([&] { return user.isAbove(shadeWindow, editor); }));
+  ASSERT_TRUE(activate(editor));
+  EXPECT_TRUE(spinUntil([&] { return user.isAbove(shadeWindow, editor) && user.isAbove(shadeWindow, settingsWindow); }));
   EXPECT_TRUE(contains(user.clientList(), settingsWindow));
   EXPECT_FALSE(contains(user.clientList(), shadeWindow));
 
@@ -125,7 +141,7 @@ TEST_F(OverlaysUnderWindowManager, EclipseLetsClicksThroughTakesNoFocusAndStaysA
   app.delegate().statusItem().toggleEclipse();
   ASSERT_TRUE(spinUntil([&] { return shownWindow(app, isShade) == 0; }));
   ASSERT_TRUE(eclipseOn());
-  EXPECT_EQ(user.activeWindow(), editor);
+  EXPECT_EQ(user.activeWindow(), editor) << "settings " << settingsWindow << ", shade " << shadeWindow;
   app.desktop->application().activate(true);
   EXPECT_TRUE(spinUntil([&] { return user.activeWindow() == settingsWindow; }));
   EXPECT_TRUE(spinUntil([&] { return user.isAbove(shadeWindow, settingsWindow); }));
