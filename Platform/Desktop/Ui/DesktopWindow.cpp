@@ -176,7 +176,8 @@ void DesktopWindow::activate() {
   if (isOverlay() || !surface_) return;
   if (hub_->owner != nullptr) {
     // Asked again while it has the keyboard: the window before it stays the one to give it back to.
-    if (const unsigned long focus = hub_->owner->inputFocusOutside(*surface_); focus != 0) focusBefore_ = focus;
+    if (const unsigned long focus = hub_->owner->inputFocusOutside(*surface_); focus != 0)
+      focusBefore_ = focus;
   }
   surface_->requestActivate();
 }

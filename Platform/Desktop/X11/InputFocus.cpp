@@ -17,8 +17,8 @@ Window checkWindowOn(Display* display, Window window) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   Window named = None;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                         False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
       data != nullptr) {
     if (type == XA_WINDOW && format == 32 && count == 1) named = *reinterpret_cast<const Window*>(data);
     XFree(data);

@@ -72,7 +72,8 @@ void OverlayStacking::handleEvent(XEvent& event) {
       return;
     case UnmapNotify:
       if (event.xunmap.event == root) {
-        if (const auto it = children_.find(event.xunmap.window); it != children_.end()) it->second.mapped = false;
+        if (const auto it = children_.find(event.xunmap.window); it != children_.end())
+          it->second.mapped = false;
       }
       return;
     case MapNotify:

@@ -29,7 +29,8 @@ RealWindowManager::RealWindowManager(const std::string& displayName) {
   const std::string display = "DISPLAY=" + displayName;
   std::vector<const char*> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (displayName.empty() || std::string_view(*variable).substr(0, 8) != "DISPLAY=") environment.push_back(*variable);
+    if (displayName.empty() || std::string_view(*variable).substr(0, 8) != "DISPLAY=")
+      environment.push_back(*variable);
   }
   if (!displayName.empty()) environment.push_back(display.c_str());
   environment.push_back(nullptr);

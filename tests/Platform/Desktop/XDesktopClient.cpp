@@ -12,7 +12,9 @@ namespace orvane::testing {
 
 namespace {
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
 
 // Errors on this connection are taken as answers while it lives (a window went away meanwhile),
 // whatever handler the program's own connections have.
@@ -37,8 +39,8 @@ std::vector<unsigned long> windowsIn(Display* display, const char* property) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::vector<unsigned long> windows;
-  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, property, False), 0, 4096, False,
-                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, property, False), 0, 4096,
+                         False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
       data != nullptr) {
     const auto* items = reinterpret_cast<const unsigned long*>(data);
     if (type == XA_WINDOW && format == 32) windows.assign(items, items + count);
@@ -70,9 +72,10 @@ XDesktopClient::~XDesktopClient() {
 }
 
 unsigned long XDesktopClient::openWindow(const char* name, int x, int y, int width, int height,
-                                        bool overrideRedirect) {
-  const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
-                                            static_cast<unsigned>(height), 0, 0, 0x507090);
+                                         bool overrideRedirect) {
+  const Window window =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0x507090);
   if (overrideRedirect) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
@@ -187,7 +190,8 @@ void XDesktopClient::requestActivation(unsigned long window) {
   event.xclient.format = 32;
   event.xclient.data.l[0] = 2;  // from a pager or task bar: the user's choice
   event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
   XSync(display_, False);
 }
 

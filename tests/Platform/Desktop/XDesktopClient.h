@@ -23,7 +23,8 @@ class XDesktopClient {
   // Another program's top-level window, asked to be mapped (a window manager frames it), that
   // hears the button presses in it; override-redirect: a menu's or a tooltip's, which no window
   // manager keeps.
-  unsigned long openWindow(const char* name, int x, int y, int width, int height, bool overrideRedirect = false);
+  unsigned long openWindow(const char* name, int x, int y, int width, int height,
+                           bool overrideRedirect = false);
   // Asks for the window to go above its siblings (without a window manager, it does at once).
   void raise(unsigned long window);
   void destroyWindow(unsigned long window);

@@ -5,14 +5,14 @@
 
 #include <QWindow>
 
+#include "../../../Platform/Desktop/RealWindowManager.h"
+#include "../../../Platform/Desktop/XDesktopClient.h"
+#include "../../../Platform/Desktop/XWindowFacts.h"
 #include "DesktopAppFixture.h"
 #include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "ScreenshotHarness.h"
-#include "../../../Platform/Desktop/RealWindowManager.h"
-#include "../../../Platform/Desktop/XDesktopClient.h"
-#include "../../../Platform/Desktop/XWindowFacts.h"
 
 #include <X11/keysym.h>
 
@@ -27,9 +27,9 @@ TEST(FocusWithoutWindowManager, AClosedWindowGivesTheFocusBackAndTheShortcutsWor
     bool windowManagerEnded;
     bool earlierWindowStays;
   };
-  for (const Case& c : {Case{"the earlier window stays", false, true},
-                        Case{"the earlier window went away", false, false},
-                        Case{"a window manager ran and ended", true, true}}) {
+  for (const Case& c :
+       {Case{"the earlier window stays", false, true}, Case{"the earlier window went away", false, false},
+        Case{"a window manager ran and ended", true, true}}) {
     SCOPED_TRACE(c.name);
     if (c.windowManagerEnded) {
       // It leaves the root window naming its check window, which is gone.
@@ -48,7 +48,8 @@ TEST(FocusWithoutWindowManager, AClosedWindowGivesTheFocusBackAndTheShortcutsWor
     auto& desktop = static_cast<DesktopWindow&>(*window);
     unsigned long settings = 0;
     ASSERT_TRUE(spinUntil([&] {
-      settings = desktop.qwindow() != nullptr && desktop.qwindow()->isExposed() ? desktop.qwindow()->winId() : 0;
+      settings =
+          desktop.qwindow() != nullptr && desktop.qwindow()->isExposed() ? desktop.qwindow()->winId() : 0;
       return settings != 0 && user.isInside(user.inputFocus(), settings);
     }));
     if (!c.earlierWindowStays) user.destroyWindow(editor);

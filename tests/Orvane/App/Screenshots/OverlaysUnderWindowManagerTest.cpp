@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <memory>
 
+#include "../../../Platform/Desktop/RealWindowManager.h"
+#include "../../../Platform/Desktop/XDesktopClient.h"
 #include "DesktopAppFixture.h"
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Orvane/Shell/StatusItemController.h"
 #include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "ScreenshotHarness.h"
-#include "../../../Platform/Desktop/RealWindowManager.h"
-#include "../../../Platform/Desktop/XDesktopClient.h"
 
 namespace orvane::testing {
 namespace {
@@ -132,7 +132,8 @@ TEST_F(OverlaysUnderWindowManager, EclipseLetsClicksThroughTakesNoFocusAndStaysA
   }));
   EXPECT_TRUE(spinUntil([&] { return user.isAbove(shadeWindow, settingsWindow); }));
   ASSERT_TRUE(activate(editor));
-  EXPECT_TRUE(spinUntil([&] { return user.isAbove(shadeWindow, editor) && user.isAbove(shadeWindow, settingsWindow); }));
+  EXPECT_TRUE(spinUntil(
+      [&] { return user.isAbove(shadeWindow, editor) && user.isAbove(shadeWindow, settingsWindow); }));
   EXPECT_TRUE(contains(user.clientList(), settingsWindow));
   EXPECT_FALSE(contains(user.clientList(), shadeWindow));
 
@@ -155,7 +156,8 @@ TEST_F(OverlaysUnderWindowManager, TheIndicatorTakesNoFocusAtAnEnable) {
     ASSERT_TRUE(spinUntil([&] {
       indicatorWindow = shownWindow(app, isIndicator);
       return indicatorWindow != 0 && user.isViewable(indicatorWindow);
-    })) << "enable " << enable;
+    })) << "enable "
+        << enable;
     EXPECT_EQ(user.activeWindow(), editor);
     EXPECT_FALSE(contains(user.clientList(), indicatorWindow));
     EXPECT_TRUE(user.isAbove(indicatorWindow, editor));
