@@ -2,8 +2,6 @@
 
 #include <QImage>
 
-class QWindow;
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +12,8 @@ class QWindow;
 #include "Platform/Displays.h"
 #include "Platform/GpuLayers.h"
 #include "Platform/Windows.h"
+
+class QWindow;
 
 namespace orvane::platform::desktop {
 
