@@ -46,7 +46,7 @@ void DesktopApplication::activate(bool ignoringOtherApps) {
   const auto live = windows_.liveWindows();
   for (auto it = live.rbegin(); it != live.rend(); ++it) {
     if ((*it)->isOverlay() || (*it)->qwindow() == nullptr) continue;
-    (*it)->qwindow()->requestActivate();
+    (*it)->activate();
     return;
   }
 }

@@ -88,6 +88,7 @@ struct DesktopPlatform::Services {
     }
     windows = std::make_unique<DesktopWindows>(standIn ? standIn->screens : static_cast<Screens&>(screens), x,
                                                options.resources, &taskbar);
+    if (services.x11()) windows->keepOverlaysOnTop(services.x11());
     if (standIn && standIn->attachWindows) standIn->attachWindows(windows.get());
     application = std::make_unique<DesktopApplication>(*windows, taskbar);
     screenHost = std::make_unique<QmlScreenHost>(

@@ -94,7 +94,8 @@ DesktopWindow::~DesktopWindow() {
 }
 
 bool DesktopWindow::isOverlay() const {
-  return props_.styleMask == kStyleMaskBorderless;
+  return props_.styleMask == kStyleMaskBorderless ||
+         (props_.ignoresMouseEvents && props_.level > kWindowLevelNormal);
 }
 
 QWindow* DesktopWindow::qwindow() const {
@@ -167,8 +168,18 @@ void DesktopWindow::show(bool activate) {
   }
   wanted_ = true;
   refresh();
+  if (activate) this->activate();
+}
+
+void DesktopWindow::activate() {
   // Overlays never take the keyboard: on X11 they would steal the user's typing.
-  if (activate && !isOverlay() && surface_) surface_->requestActivate();
+  if (isOverlay() || !surface_) return;
+  if (hub_->owner != nullptr) {
+    // Asked again while it has the keyboard: the window before it stays the one to give it back to.
+    if (const unsigned long focus = hub_->owner->inputFocusOutside(*surface_); focus != 0)
+      focusBefore_ = focus;
+  }
+  surface_->requestActivate();
 }
 
 void DesktopWindow::refresh() {
@@ -184,6 +195,7 @@ void DesktopWindow::refresh() {
   if (auto* taskbar = hub_->owner->taskbar(); taskbar != nullptr && !isOverlay()) taskbar->prepare(*surface_);
   surface_->show();
   surface_->raise();
+  if (isOverlay()) hub_->owner->overlaysMayHaveChanged();
   hub_->owner->edrRequestersMayHaveChanged();
 }
 
@@ -237,7 +249,12 @@ void DesktopWindow::close() {
   if (closedContent_) closedContent_->setWindow(nullptr);
   if (toolbar_) toolbar_->setWindow(nullptr);
   closedSurface_ = std::move(surface_);
-  if (closedSurface_) closedSurface_->hide();
+  if (closedSurface_) {
+    // Still on the screen: the focus it holds goes back while it is there to be seen holding it.
+    if (!isOverlay() && hub_->owner != nullptr) hub_->owner->returnInputFocus(*closedSurface_, focusBefore_);
+    closedSurface_->hide();
+  }
+  focusBefore_ = 0;
   // A screen's button that closed its window is still inside its click: the screen and the X11
   // window go once it is over.
   if (!releaser_) releaser_ = std::make_unique<QObject>();
@@ -245,7 +262,10 @@ void DesktopWindow::close() {
     closedSurface_.reset();
     closedContent_.reset();
   });
-  if (hub_->owner != nullptr) hub_->owner->edrRequestersMayHaveChanged();
+  if (hub_->owner != nullptr) {
+    if (isOverlay()) hub_->owner->overlaysMayHaveChanged();
+    hub_->owner->edrRequestersMayHaveChanged();
+  }
 }
 
 void DesktopWindow::performClose() {

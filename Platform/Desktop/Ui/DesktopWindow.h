@@ -17,10 +17,13 @@ namespace orvane::platform::desktop {
 class DesktopView;
 struct DesktopWindowsHub;
 
-// A platform window as an X11 top-level. A borderless window is an overlay (the indicator,
-// Eclipse's shades, the trigger windows, an alert's host): frameless, on every desktop, above
-// the others, never focused, input passing through, and shown only while a compositing
-// manager runs (without one its translucency would be drawn opaque black). Any other window is
+// A platform window as an X11 top-level. A borderless window is an overlay (the trigger windows,
+// the ring light, an alert's host), and so is one that ignores the mouse at a level above the
+// normal windows (the indicator, Eclipse's shades): left to no window manager, so frameless, on
+// every desktop, never focused and listed in no task bar or pager; input passing through, above
+// the others (raised again over a managed window that comes above it), and shown only while a
+// compositing manager runs (without one its translucency would be drawn opaque black). Without a
+// window manager, a window that had the keyboard gives it back as it closes. Any other window is
 // an ordinary one the window manager keeps (focus, the task bar, its close key): a titled one
 // with the window manager's frame, a closable one without a title bar (the onboarding, which
 // draws its own close button) without any frame. The window manager's close (its title bar's
@@ -59,6 +62,8 @@ class DesktopWindow final : public Window {
   void setContentView(ViewRef view) override;
 
   bool isOverlay() const;
+  // Gives the window the keyboard (an overlay never takes it).
+  void activate();
   // Whether the window was asked to be shown (and not closed since).
   bool isWanted() const { return wanted_ && !closed_; }
   // The X11 window while it exists.
@@ -100,6 +105,8 @@ class DesktopWindow final : public Window {
   double toolbarHeight_ = 0;
   std::unique_ptr<Surface> surface_;
   int backgroundMoves_ = 0;
+  // The X window that had the keyboard when this one took it (0: none known).
+  unsigned long focusBefore_ = 0;
   // What a close let go of, until the event loop turns; the releaser cancels that with the window.
   std::unique_ptr<Surface> closedSurface_;
   std::shared_ptr<DesktopView> closedContent_;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include <QWindow>
+
 #include "Platform/Desktop/X11/CompositorWatch.h"
+#include "Platform/Desktop/X11/InputFocus.h"
+#include "Platform/Desktop/X11/OverlayStacking.h"
 #include "Platform/Desktop/Ui/DesktopImage.h"
 #include "Platform/Desktop/Ui/DesktopView.h"
 #include "Platform/Desktop/Ui/DesktopWindow.h"
@@ -111,6 +115,31 @@ bool DesktopWindows::hasEdrRequester(const Rect& screenFrame) const {
     if (auto view = w->desktopContentView(); view && view->requestsExtendedRange()) return true;
   }
   return false;
+}
+
+void DesktopWindows::keepOverlaysOnTop(std::shared_ptr<XEventPump> connection) {
+  overlayStacking_ = connection ? std::make_unique<OverlayStacking>(std::move(connection)) : nullptr;
+  overlaysMayHaveChanged();
+}
+
+void DesktopWindows::overlaysMayHaveChanged() {
+  if (!overlayStacking_) return;
+  std::vector<unsigned long> overlays;
+  for (const auto& window : liveWindows()) {
+    if (window->isOverlay() && window->isVisible()) overlays.push_back(window->qwindow()->winId());
+  }
+  overlayStacking_->setOverlays(std::move(overlays));
+}
+
+unsigned long DesktopWindows::inputFocusOutside(const QWindow& window) {
+  const unsigned long focus = inputFocus(x_);
+  return focusIsWithin(x_, focus, window.winId()) ? 0 : focus;
+}
+
+void DesktopWindows::returnInputFocus(const QWindow& closing, unsigned long focusBefore) {
+  // A window manager hands the focus on itself.
+  if (!focusIsWithin(x_, inputFocus(x_), closing.winId()) || windowManagerRunning(x_)) return;
+  giveInputFocus(x_, focusBefore);
 }
 
 void DesktopWindows::edrRequestersMayHaveChanged() {

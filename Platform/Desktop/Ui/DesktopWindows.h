@@ -13,12 +13,16 @@
 #include "Platform/GpuLayers.h"
 #include "Platform/Windows.h"
 
+class QWindow;
+
 namespace orvane::platform::desktop {
 
 class DesktopWindow;
 class DesktopWindows;
+class OverlayStacking;
 class TaskbarPresence;
 class XDisplayHandle;
+class XEventPump;
 
 // What views and windows share with their window system: it lets them reach it while it lives
 // and do nothing once it is gone.
@@ -71,6 +75,15 @@ class DesktopWindows final : public WindowSystem, public Gpu {
   void setEdrRequestersChanged(std::function<void()> handler) { edrChanged_ = std::move(handler); }
   void edrRequestersMayHaveChanged();
   TaskbarPresence* taskbar() const { return taskbar_; }
+  // Keeps the overlays above the windows a window manager maps or raises later, through this
+  // connection's events. Without it they are raised only as they show.
+  void keepOverlaysOnTop(std::shared_ptr<XEventPump> connection);
+  // Called after an overlay showed or closed.
+  void overlaysMayHaveChanged();
+  // Where no window manager hands the keyboard on: the window that has it now, remembered by a
+  // window that takes it; and, as a window closes, the focus it held given back to that one.
+  unsigned long inputFocusOutside(const QWindow& window);
+  void returnInputFocus(const QWindow& closing, unsigned long focusBefore);
   // Reaches this window system while it lives (owner is null afterwards).
   std::weak_ptr<DesktopWindowsHub> hub() const { return hub_; }
 
@@ -81,6 +94,7 @@ class DesktopWindows final : public WindowSystem, public Gpu {
   XDisplayHandle& x_;
   std::filesystem::path resources_;
   TaskbarPresence* taskbar_;
+  std::unique_ptr<OverlayStacking> overlayStacking_;
   std::shared_ptr<DesktopWindowsHub> hub_;
   std::vector<std::weak_ptr<DesktopWindow>> windows_;
   std::optional<bool> compositorOverride_;

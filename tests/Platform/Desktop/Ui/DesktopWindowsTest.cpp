@@ -12,6 +12,8 @@
 #include "Platform/Desktop/Ui/DesktopWindow.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/X11/XDisplayHandle.h"
+#include "Platform/Desktop/X11/XEventPump.h"
+#include "../XDesktopClient.h"
 #include "../XWindowFacts.h"
 
 using namespace std::chrono_literals;
@@ -24,9 +26,12 @@ namespace {
 
 class DesktopWindowsTest : public ::testing::Test {
  protected:
-  WindowRef overlay(Rect contentRect, Rgba background = Rgba::clear()) {
+  // Eclipse's and the indicator's kind when `styleMask` is the full-size content view's.
+  WindowRef overlay(Rect contentRect, Rgba background = Rgba::clear(),
+                    std::uint32_t styleMask = kStyleMaskBorderless) {
     WindowInit init;
     init.contentRect = contentRect;
+    init.styleMask = styleMask;
     init.screen = screens.mainScreen();
     auto window = windows.createWindow(init);
     auto props = window->props();
@@ -57,28 +62,59 @@ TEST_F(DesktopWindowsTest, OverlaysAreNotMappedWithoutACompositor) {
   EXPECT_TRUE(window->isVisible());
 }
 
+// A borderless window (a trigger window), and one that ignores the mouse above the normal level
+// whatever its style (Eclipse's shade, the indicator).
 TEST_F(DesktopWindowsTest, AnOverlayIsOnTopOnEveryDesktopNeverFocusedAndLetsInputThrough) {
   windows.setCompositorOverride(true);
-  // The trigger window's place: one point in the top-right corner of the screen.
-  auto window = overlay({1919, 1079, 1, 1});
-  window->makeKeyAndOrderFront();  // "key" on the platform, never focused here
-  ASSERT_TRUE(window->isVisible());
-  QWindow* qw = static_cast<DesktopWindow&>(*window).qwindow();
+  for (const std::uint32_t styleMask : {kStyleMaskBorderless, kStyleMaskFullSizeContentView}) {
+    SCOPED_TRACE(styleMask);
+    // The trigger window's place: one point in the top-right corner of the screen.
+    auto window = overlay({1919, 1079, 1, 1}, Rgba::clear(), styleMask);
+    window->makeKeyAndOrderFront();  // "key" on the platform, never focused here
+    ASSERT_TRUE(window->isVisible());
+    QWindow* qw = static_cast<DesktopWindow&>(*window).qwindow();
+    ASSERT_NE(qw, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return qw->isExposed(); }));
+    const auto facts = orvane::testing::readXWindowFacts(x.display(), qw->winId());
+    ASSERT_TRUE(facts);
+    EXPECT_TRUE(facts->overrideRedirect);  // no window manager: every desktop, no focus, no frame
+    EXPECT_EQ(facts->rootX, 1919);
+    EXPECT_EQ(facts->rootY, 0);
+    EXPECT_EQ(facts->width, 1);
+    EXPECT_EQ(facts->inputRectangles, 0);  // an empty input region: clicks reach what lies below
+    EXPECT_EQ(facts->inputHint, false);
+
+    EXPECT_EQ(window->screen(), screens.mainScreen());
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(static_cast<DesktopWindow&>(*window).qwindow(), nullptr);
+  }
+}
+
+// No window manager keeps an overlay on top: a window another program maps or raises later goes
+// back under it; a menu (override-redirect) that opens later stays above it.
+TEST_F(DesktopWindowsTest, OverlaysGoBackAboveWindowsMappedOrRaisedLater) {
+  windows.setCompositorOverride(true);
+  windows.keepOverlaysOnTop(XEventPump::open());
+  orvane::testing::XDesktopClient other;
+  ASSERT_TRUE(other.isOpen());
+  const unsigned long older = other.openWindow("older", 0, 0, 200, 200);
+  auto shade = overlay({0, 0, 400, 300}, Rgba{0, 0, 0, 0.25}, kStyleMaskFullSizeContentView);
+  shade->orderFrontRegardless();
+  QWindow* qw = static_cast<DesktopWindow&>(*shade).qwindow();
   ASSERT_NE(qw, nullptr);
   ASSERT_TRUE(spinUntil([&] { return qw->isExposed(); }));
-  const auto facts = orvane::testing::readXWindowFacts(x.display(), qw->winId());
-  ASSERT_TRUE(facts);
-  EXPECT_TRUE(facts->overrideRedirect);  // no window manager: every desktop, no focus, no frame
-  EXPECT_EQ(facts->rootX, 1919);
-  EXPECT_EQ(facts->rootY, 0);
-  EXPECT_EQ(facts->width, 1);
-  EXPECT_EQ(facts->inputRectangles, 0);  // an empty input region: clicks reach what lies below
-  EXPECT_EQ(facts->inputHint, false);
+  const unsigned long shadeWindow = qw->winId();
+  ASSERT_TRUE(other.isAbove(shadeWindow, older));
 
-  EXPECT_EQ(window->screen(), screens.mainScreen());
-  window->close();
-  EXPECT_FALSE(window->isVisible());
-  EXPECT_EQ(static_cast<DesktopWindow&>(*window).qwindow(), nullptr);
+  // There is no window manager here: each goes where its program asks, above everything.
+  const unsigned long later = other.openWindow("later", 0, 0, 200, 200);
+  const unsigned long menu = other.openWindow("menu", 10, 10, 50, 50, true);
+  EXPECT_TRUE(spinUntil([&] { return other.isAbove(shadeWindow, later); }));
+  EXPECT_TRUE(other.isAbove(menu, shadeWindow));
+  other.raise(older);
+  EXPECT_TRUE(spinUntil([&] { return other.isAbove(shadeWindow, older); }));
+  shade->close();
 }
 
 TEST_F(DesktopWindowsTest, AShownTriggerViewThatPresentedExtendedRangeIsAnEdrRequesterUntilItsWindowCloses) {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Platform/Desktop/X11/XEventPump.h"
+
+class QObject;
+
+namespace orvane::platform::desktop {
+
+// Keeps the program's overlays above the windows a window manager keeps. An overlay is left to
+// no window manager (override-redirect), so no window manager keeps it on top: a window mapped
+// or raised later (a settings window, an alert, another program's window) could cover it. While
+// overlays are shown, the root window's children are watched, and once a managed window lies
+// above an overlay, the overlays go back right above the highest such window, in their own
+// order. Override-redirect windows (menus, tooltips, other programs' overlays) start nothing,
+// so no one fights over the top. Main thread only.
+class OverlayStacking {
+ public:
+  explicit OverlayStacking(std::shared_ptr<XEventPump> connection);
+  ~OverlayStacking();
+  OverlayStacking(const OverlayStacking&) = delete;
+  OverlayStacking& operator=(const OverlayStacking&) = delete;
+
+  // The overlays on the screen now, by X window; the watch runs while there are any.
+  void setOverlays(std::vector<unsigned long> windows);
+  // Restacks the overlays when a managed window lies above one of them; whether it did.
+  bool restack();
+
+ private:
+  // What stacking needs to know of a child of the root window, asked once and then followed
+  // through its events while the watch runs.
+  struct Child {
+    bool inputOutput = false;
+    bool overrideRedirect = false;
+    bool mapped = false;
+    bool managed() const { return inputOutput && !overrideRedirect && mapped; }
+  };
+  void handleEvent(XEvent& event);
+  void watch(bool on);
+  void restackSoon();
+  const Child& child(unsigned long window);
+
+  std::shared_ptr<XEventPump> connection_;
+  std::uint64_t listener_ = 0;
+  std::vector<unsigned long> overlays_;
+  std::map<unsigned long, Child> children_;
+  bool watching_ = false;
+  bool restackPending_ = false;
+  std::unique_ptr<QObject> context_;
+};
+
+}  // namespace orvane::platform::desktop

@@ -1,0 +1,217 @@
+#include "XDesktopClient.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace orvane::testing {
+
+namespace {
+
+int ignoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// Errors on this connection are taken as answers while it lives (a window went away meanwhile),
+// whatever handler the program's own connections have.
+class TrapErrors {
+ public:
+  explicit TrapErrors(Display* display) : display_(display), previous_(XSetErrorHandler(ignoreErrors)) {}
+  ~TrapErrors() {
+    XSync(display_, False);
+    XSetErrorHandler(previous_);
+  }
+  TrapErrors(const TrapErrors&) = delete;
+  TrapErrors& operator=(const TrapErrors&) = delete;
+
+ private:
+  Display* display_;
+  XErrorHandler previous_;
+};
+
+std::vector<unsigned long> windowsIn(Display* display, const char* property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> windows;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, property, False), 0, 4096,
+                         False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    if (type == XA_WINDOW && format == 32) windows.assign(items, items + count);
+    XFree(data);
+  }
+  return windows;
+}
+
+// Children of a window, bottom to top; empty when it went away.
+std::vector<Window> childrenOf(Display* display, Window window, Window* parent = nullptr) {
+  Window root = None, up = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> out;
+  if (XQueryTree(display, window, &root, &up, &children, &count) != 0) {
+    out.assign(children, children + count);
+    if (parent != nullptr) *parent = up;
+  }
+  if (children != nullptr) XFree(children);
+  return out;
+}
+
+}  // namespace
+
+XDesktopClient::XDesktopClient() : display_(XOpenDisplay(nullptr)) {}
+
+XDesktopClient::~XDesktopClient() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+unsigned long XDesktopClient::openWindow(const char* name, int x, int y, int width, int height,
+                                         bool overrideRedirect) {
+  const Window window =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0x507090);
+  if (overrideRedirect) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(display_, window, CWOverrideRedirect, &attributes);
+  }
+  XStoreName(display_, window, name);
+  // Placed where the program asks, as a window manager honours a program's own position.
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = x;
+  hints.y = y;
+  hints.width = width;
+  hints.height = height;
+  XSetWMNormalHints(display_, window, &hints);
+  XWMHints wmHints{};
+  wmHints.flags = InputHint;
+  wmHints.input = True;
+  XSetWMHints(display_, window, &wmHints);
+  XSelectInput(display_, window, ButtonPressMask);
+  XMapWindow(display_, window);
+  XSync(display_, False);
+  return window;
+}
+
+void XDesktopClient::raise(unsigned long window) {
+  XRaiseWindow(display_, window);
+  XSync(display_, False);
+}
+
+void XDesktopClient::destroyWindow(unsigned long window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+bool XDesktopClient::isViewable(unsigned long window) {
+  TrapErrors trap(display_);
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+bool XDesktopClient::covers(unsigned long window, int x, int y) {
+  TrapErrors trap(display_);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) return false;
+  int left = 0, top = 0;
+  Window child = None;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &left, &top, &child);
+  return x >= left && x < left + attributes.width && y >= top && y < top + attributes.height;
+}
+
+unsigned long XDesktopClient::inputFocus() {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  return focus;
+}
+
+void XDesktopClient::setInputFocus(unsigned long window) {
+  XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
+  XSync(display_, False);
+}
+
+bool XDesktopClient::isInside(unsigned long window, unsigned long top) {
+  TrapErrors trap(display_);
+  const Window root = DefaultRootWindow(display_);
+  while (window != None && window != kPointerRoot && window != root) {
+    if (window == top) return true;
+    Window parent = None;
+    childrenOf(display_, window, &parent);
+    window = parent;
+  }
+  return false;
+}
+
+void XDesktopClient::click(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
+  XTestFakeButtonEvent(display_, 1, True, 0);
+  XTestFakeButtonEvent(display_, 1, False, 0);
+  XSync(display_, False);
+}
+
+int XDesktopClient::pressesIn(unsigned long window) {
+  XSync(display_, False);
+  int presses = 0;
+  XEvent event;
+  while (XCheckTypedWindowEvent(display_, window, ButtonPress, &event)) ++presses;
+  return presses;
+}
+
+void XDesktopClient::chord(unsigned long keysym) {
+  const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_Super_L, keysym};
+  for (const KeySym key : keys) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, 0);
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, 0);
+  XSync(display_, False);
+}
+
+unsigned long XDesktopClient::activeWindow() {
+  const auto active = windowsIn(display_, "_NET_ACTIVE_WINDOW");
+  return active.empty() ? 0 : active.front();
+}
+
+std::vector<unsigned long> XDesktopClient::clientList() {
+  return windowsIn(display_, "_NET_CLIENT_LIST");
+}
+
+void XDesktopClient::requestActivation(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager or task bar: the user's choice
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XSync(display_, False);
+}
+
+unsigned long XDesktopClient::topLevelOf(unsigned long window) {
+  const Window root = DefaultRootWindow(display_);
+  for (;;) {
+    Window parent = None;
+    childrenOf(display_, window, &parent);
+    if (parent == None) return None;
+    if (parent == root) return window;
+    window = parent;
+  }
+}
+
+bool XDesktopClient::isAbove(unsigned long upper, unsigned long lower) {
+  TrapErrors trap(display_);
+  const auto stack = childrenOf(display_, DefaultRootWindow(display_));
+  const auto up = std::find(stack.begin(), stack.end(), topLevelOf(upper));
+  const auto down = std::find(stack.begin(), stack.end(), topLevelOf(lower));
+  return up != stack.end() && down != stack.end() && up > down;
+}
+
+}  // namespace orvane::testing

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+struct _XDisplay;
+
+namespace orvane::testing {
+
+// A client of the test's own on $DISPLAY: another program's window, the user's mouse and
+// keyboard (XTest), and what the window manager publishes on the root window. Kept apart from
+// Qt: Xlib's macros clash.
+class XDesktopClient {
+ public:
+  // XGetInputFocus's answer when the focus follows the pointer.
+  static constexpr unsigned long kPointerRoot = 1;
+
+  XDesktopClient();
+  ~XDesktopClient();
+  XDesktopClient(const XDesktopClient&) = delete;
+  XDesktopClient& operator=(const XDesktopClient&) = delete;
+
+  bool isOpen() const { return display_ != nullptr; }
+  // Another program's top-level window, asked to be mapped (a window manager frames it), that
+  // hears the button presses in it; override-redirect: a menu's or a tooltip's, which no window
+  // manager keeps.
+  unsigned long openWindow(const char* name, int x, int y, int width, int height,
+                           bool overrideRedirect = false);
+  // Asks for the window to go above its siblings (without a window manager, it does at once).
+  void raise(unsigned long window);
+  void destroyWindow(unsigned long window);
+  // Mapped, with its ancestors: on the screen.
+  bool isViewable(unsigned long window);
+  // The window's rectangle on the root window holds the point.
+  bool covers(unsigned long window, int x, int y);
+
+  // The X input focus: a window, kPointerRoot, or 0 (None).
+  unsigned long inputFocus();
+  void setInputFocus(unsigned long window);
+  // Whether `window` is `top` or lies inside it.
+  bool isInside(unsigned long window, unsigned long top);
+
+  // A left click at the point of the root window.
+  void click(int x, int y);
+  // The button presses the window heard since the last call.
+  int pressesIn(unsigned long window);
+  // Control + alt + super + the key (the global shortcuts' modifiers), pressed and let go.
+  void chord(unsigned long keysym);
+
+  // The window manager's _NET_ACTIVE_WINDOW (0 when unset) and _NET_CLIENT_LIST.
+  unsigned long activeWindow();
+  std::vector<unsigned long> clientList();
+  // Asks the window manager to activate the window, as a task bar does.
+  void requestActivation(unsigned long window);
+  // Whether `upper` is stacked above `lower`: the root window's children that hold them (their
+  // frames, for windows a window manager keeps) compared.
+  bool isAbove(unsigned long upper, unsigned long lower);
+
+ private:
+  unsigned long topLevelOf(unsigned long window);
+
+  _XDisplay* display_;
+};
+
+}  // namespace orvane::testing
