@@ -27,6 +27,9 @@ class ScopedVariable {
       ::unsetenv(name_);
     }
   }
+  // nullptr clears it.
+  ScopedVariable(const char* name, const char* value)
+      : ScopedVariable(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt) {}
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;
 

@@ -9,37 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace orvane::platform::host {
 namespace {
 
 namespace fs = std::filesystem;
+using orvane::testing::ScopedVariable;
 using orvane::testing::TemporaryFolder;
-
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::string contentOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -68,8 +46,8 @@ TEST(PosixFileSystemTest, ApplicationSupportFollowsXdgThenHome) {
   };
   PosixFileSystem files;
   for (const auto& c : cases) {
-    ScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
-    ScopedEnv home("HOME", c.home);
+    ScopedVariable xdg("XDG_DATA_HOME", c.xdgDataHome);
+    ScopedVariable home("HOME", c.home);
     EXPECT_EQ(files.applicationSupportDirectory(), c.expected)
         << (c.xdgDataHome ? c.xdgDataHome : "(unset)") << " / " << (c.home ? c.home : "(unset)");
   }
@@ -78,11 +56,11 @@ TEST(PosixFileSystemTest, ApplicationSupportFollowsXdgThenHome) {
 TEST(PosixFileSystemTest, TemporaryDirectoryFallsBackToTmp) {
   PosixFileSystem files;
   {
-    ScopedEnv tmp("TMPDIR", "/var/scratch");
+    ScopedVariable tmp("TMPDIR", "/var/scratch");
     EXPECT_EQ(files.temporaryDirectory(), fs::path("/var/scratch"));
   }
   for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
-    ScopedEnv tmp("TMPDIR", unset);
+    ScopedVariable tmp("TMPDIR", unset);
     EXPECT_EQ(files.temporaryDirectory(), fs::path("/tmp"));
   }
 }

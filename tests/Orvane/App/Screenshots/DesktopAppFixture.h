@@ -20,6 +20,7 @@
 #include "Platform/Desktop/Ui/DesktopWindows.h"
 #include "Platform/Desktop/Ui/QmlScreenHost.h"
 #include "support/QuickScreens.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
 namespace orvane::testing {
@@ -32,9 +33,9 @@ class DesktopAppFixture {
   // `resources`: the build's; `preferences`: the standard suite's file before launch (a JSON
   // object); nullopt: a fresh install.
   DesktopAppFixture(const std::filesystem::path& resources, std::optional<std::string> preferences)
-      : home_("HOME", home.path()),
-        config_("XDG_CONFIG_HOME", home.path() / "config"),
-        data_("XDG_DATA_HOME", home.path() / "data") {
+      : home_("HOME", home.path().string()),
+        config_("XDG_CONFIG_HOME", (home.path() / "config").string()),
+        data_("XDG_DATA_HOME", (home.path() / "data").string()) {
     std::filesystem::create_directories(preferencesFolder());
     if (preferences) std::ofstream(preferencesFolder() / "com.quillmoss.orvane.json") << *preferences;
     desktop = std::make_unique<platform::desktop::DesktopPlatform>(platform::desktop::DesktopOptions{
@@ -74,28 +75,6 @@ class DesktopAppFixture {
   std::filesystem::path preferencesFolder() const { return home.path() / "config" / "orvane"; }
   AppDelegate& delegate() { return app->delegate(); }
 
- private:
-  // One variable of the environment, set for the fixture's life.
-  class ScopedVariable {
-   public:
-    ScopedVariable(const char* name, const std::filesystem::path& value) : name_(name) {
-      if (const char* old = std::getenv(name)) previous_ = old;
-      setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-      if (previous_) {
-        setenv(name_, previous_->c_str(), 1);
-      } else {
-        unsetenv(name_);
-      }
-    }
-
-   private:
-    const char* name_;
-    std::optional<std::string> previous_;
-  };
-
- public:
   TemporaryFolder home;
 
  private:

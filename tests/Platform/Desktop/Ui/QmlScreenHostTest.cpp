@@ -74,6 +74,18 @@ class QmlScreenHostTest : public ::testing::Test {
   DesktopScreens screens{loop, x};
   DesktopWindows windows{screens, x, ORVANE_TEST_RESOURCES};
   QmlScreenHost host{windows, ORVANE_TEST_QML, orvane::testing::quickScreensInProcess()};
+
+  // A titled window that a close keeps, as the settings window is kept, to show a screen in.
+  WindowRef keptWindow() {
+    WindowInit init;
+    init.contentRect = {100, 100, 320, 100};
+    init.styleMask = kStyleMaskTitled | kStyleMaskClosable;
+    auto window = windows.createWindow(init);
+    auto props = window->props();
+    props.releasedWhenClosed = false;
+    window->setProps(props);
+    return window;
+  }
 };
 
 TEST_F(QmlScreenHostTest, TheQtQuickSideComesWithTheFirstScreenWhichBindsItsViewModelBothWays) {
@@ -133,13 +145,7 @@ TEST_F(QmlScreenHostTest, TheQtQuickPartsGoWithTheWindowAndComeBackWithTheView) 
   QPointer<QQuickWindow> quick = quickScreenOf(view)->quickWindow();
   EXPECT_FALSE(quick->isVisible());
 
-  WindowInit init;
-  init.contentRect = {100, 100, 320, 100};
-  init.styleMask = kStyleMaskTitled | kStyleMaskClosable;
-  auto window = windows.createWindow(init);
-  auto props = window->props();
-  props.releasedWhenClosed = false;
-  window->setProps(props);
+  auto window = keptWindow();
   window->setContentView(view);
   window->makeKeyAndOrderFront();
   auto& desktop = static_cast<DesktopWindow&>(*window);
@@ -205,13 +211,7 @@ TEST_F(QmlScreenHostTest, AScreenMadeWhileItCatchesKeysHasTheKeyboardAndGoesClea
   model->enabled = true;
   auto view = host.makeView("CatchingScreen", model, {320, 100});
   ASSERT_NE(view, nullptr);
-  WindowInit init;
-  init.contentRect = {100, 100, 320, 100};
-  init.styleMask = kStyleMaskTitled | kStyleMaskClosable;
-  auto window = windows.createWindow(init);
-  auto props = window->props();
-  props.releasedWhenClosed = false;
-  window->setProps(props);
+  auto window = keptWindow();
   auto& desktop = static_cast<DesktopWindow&>(*window);
   for (int showing = 0; showing < 2; ++showing) {
     SCOPED_TRACE(showing);
