@@ -575,7 +575,7 @@ std::vector<std::string> JsonFilePreferences::dropPendingLocked(const std::strin
   std::string names;
   for (const PendingWrite& write : pending_) {
     if (onlyDeferred && !write.deferred) continue;  // its caller hears of it
-    dropped.push_back(std::string(write.verb) + " " + write.key);
+    dropped.push_back(write.name());
     names += (names.empty() ? "" : ", ") + dropped.back();
   }
   pending_.clear();
@@ -634,7 +634,7 @@ std::vector<std::string> JsonFilePreferences::finishPendingWrites(std::chrono::m
       // No caller waits for any of them now: whatever fails is reported.
       for (PendingWrite& write : pending_) write.deferred = true;
       std::vector<std::string> names;
-      for (const PendingWrite& write : pending_) names.push_back(std::string(write.verb) + " " + write.key);
+      for (const PendingWrite& write : pending_) names.push_back(write.name());
       switch (flushLocked(LockWait::noWait, reports)) {
         case WriteResult::stored:
           done = true;

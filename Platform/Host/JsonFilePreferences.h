@@ -133,6 +133,8 @@ class JsonFilePreferences final : public platform::Preferences {
     Change change;
     const char* verb;  // "set", "remove", "change": how a dropped write is named
     bool deferred;     // its caller was told it is pending
+    // How a dropped write is named: "set k".
+    std::string name() const { return std::string(verb) + " " + key; }
   };
   struct Report {
     std::string line;

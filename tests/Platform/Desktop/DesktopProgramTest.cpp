@@ -1,5 +1,5 @@
 // The desktop program itself (Orvane/App: main.cpp and the desktop composition), started as a
-// user or a desktop starts it.
+// user or a desktop starts it: its command line as a user meets it, its resources, its end.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "DesktopTestSupport.h"
+#include "Platform/Desktop/Linux/SingleInstance.h"
 #include "Platform/Host/LinuxSystemInfo.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
@@ -110,6 +112,65 @@ class Started {
   fs::path out_;
   fs::path err_;
 };
+
+// The build's program's environment with its session folder, settings and home in `folder` (so
+// that it reads nothing of this machine's user); with `display`, on that display.
+std::vector<std::string> ownEnvironment(const fs::path& folder, const std::string& display) {
+  std::vector<std::string> extra{"XDG_RUNTIME_DIR=" + (folder / "run").string(),
+                                 "XDG_CONFIG_HOME=" + (folder / "config").string(),
+                                 "XDG_DATA_HOME=" + (folder / "data").string(), "HOME=" + folder.string()};
+  if (!display.empty()) extra.push_back("DISPLAY=" + display);
+  return environmentWith({"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME", "DISPLAY"}, extra);
+}
+
+TEST(CommandLine, AStartWhileOrvaneRunsSaysOnlyThat) {
+  using orvane::platform::desktop::InstanceRequest;
+  using orvane::platform::desktop::SingleInstance;
+  orvane::testing::TemporaryFolder folder;
+  fs::create_directory(folder.path() / "run");
+  ::chmod((folder.path() / "run").c_str(), 0700);
+  // The running copy, as far as a later start can tell.
+  SingleInstance first(folder.path() / "run");
+  ASSERT_TRUE(first.isFirst());
+  std::vector<InstanceRequest> heard;
+  first.listen([&](InstanceRequest request) { heard.push_back(request); });
+
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--toggle"}, std::vector<std::string>{"--open-menu"}}) {
+    SCOPED_TRACE(arguments.empty() ? "(no arguments)" : arguments[0]);
+    // (A later start never reaches the display: this one names none that exists.)
+    Started run(ORVANE_PROGRAM, arguments, ownEnvironment(folder.path(), ":999"), folder.path(), folder.path());
+    EXPECT_EQ(run.exitStatus(), 0);
+    EXPECT_EQ(run.err(), "orvane: Orvane already runs in this session; it was told about this start.\n");
+    EXPECT_EQ(run.out(), "");
+  }
+  EXPECT_TRUE(orvane::testing::spinUntil([&] { return heard.size() == 3; }));
+}
+
+TEST(CommandLine, MoreThanOneActionInOneStartIsRefused) {
+  orvane::testing::TemporaryFolder folder;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--toggle", "--open-menu"},
+       "orvane: '--open-menu' after '--toggle': one action at a time (try --help)\n"},
+      {{"--open-menu", "--toggle"},
+       "orvane: '--toggle' after '--open-menu': one action at a time (try --help)\n"},
+      {{"--toggle", "--toggle"}, "orvane: '--toggle' after '--toggle': one action at a time (try --help)\n"},
+      {{"--simulated-displays", "--open-menu", "--autostart", "--open-menu"},
+       "orvane: '--open-menu' after '--open-menu': one action at a time (try --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments[1]);
+    // No display: were the line taken, the program would stop there, with another status.
+    Started run(ORVANE_PROGRAM, c.arguments, ownEnvironment(folder.path(), {}), folder.path(), folder.path());
+    EXPECT_EQ(run.exitStatus(), 2);
+    EXPECT_EQ(run.err(), c.error);
+    EXPECT_EQ(run.out(), "");
+  }
+}
 
 // A copy of the program away from its build (or a broken installation), started in a folder
 // that holds resources: it finds none of its own and never takes those of the working

@@ -25,10 +25,9 @@
 #include "Platform/Desktop/X11/XEventPump.h"
 #include "Platform/Desktop/X11/X11HotKeys.h"
 #include "Platform/Sim/InMemoryPreferences.h"
+#include "../../../Platform/Desktop/XDesktopClient.h"
 #include "ScreenshotHarness.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace orvane::testing {
@@ -116,17 +115,10 @@ TEST(ShortcutsPaneKeys, AChordTypedIntoTheRecorderIsStoredAndWorksAtOnce) {
   ASSERT_TRUE(screen);
   ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == screen->quickWindow(); }));
 
-  Display* keyboard = XOpenDisplay(nullptr);
-  ASSERT_TRUE(keyboard);
-  const auto chord = [&](KeySym key) {
-    const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_Super_L, key};
-    for (KeySym k : keys) XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, k), True, 0);
-    for (auto k = keys.rbegin(); k != keys.rend(); ++k)
-      XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, *k), False, 0);
-    XSync(keyboard, False);
-  };
+  XDesktopClient keyboard;
+  ASSERT_TRUE(keyboard.isOpen());
   // control + option + command + V: Orvane's chord, refused; the recorder goes on recording.
-  chord(XK_v);
+  keyboard.chord(XK_v);
   ASSERT_TRUE(spinUntil([&] { return under.pane().recorder("toggleEclipse")->refusal().has_value(); }));
   const Screenshot refused = harness.capture(*under.window, "shortcuts-pane-refused");
   EXPECT_TRUE(refused.shows(QString::fromUtf8("⌃⌥⌘V is already used by Toggle Orvane.")))
@@ -137,16 +129,15 @@ TEST(ShortcutsPaneKeys, AChordTypedIntoTheRecorderIsStoredAndWorksAtOnce) {
   EXPECT_FALSE(under.preferences.object("Chordkeys_toggleEclipse").has_value());
 
   // control + option + command + E is nobody's: stored, and it works at once.
-  chord(XK_e);
+  keyboard.chord(XK_e);
   EXPECT_TRUE(spinUntil([&] { return !under.pane().recorder("toggleEclipse")->isRecording(); }));
   EXPECT_EQ(under.preferences.object("Chordkeys_toggleEclipse"),
             platform::PrefValue(std::string(R"({"carbonKeyCode":14,"carbonModifiers":6400})")));
   EXPECT_TRUE(under.registrar.isRegistered("toggleEclipse"));
   EXPECT_TRUE(under.registrar.isRegistered("toggleOrvane"));
 
-  chord(XK_e);
+  keyboard.chord(XK_e);
   EXPECT_TRUE(spinUntil([&] { return eclipses == 1; }));
-  XCloseDisplay(keyboard);
 }
 
 }  // namespace

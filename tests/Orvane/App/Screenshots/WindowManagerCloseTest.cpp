@@ -15,12 +15,11 @@
 #include "Platform/Desktop/Quick/QmlViewModel.h"
 #include "ScreenshotHarness.h"
 #include "support/QuickScreens.h"
+#include "../../../Platform/Desktop/XDesktopClient.h"
 #include "../../../Platform/Desktop/XWindowFacts.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace orvane::testing {
@@ -131,19 +130,6 @@ TEST(WindowManagerClose, TheSupportWindowLetsGoOfItsScreen) {
   EXPECT_TRUE(app.delegate().windowRef_Support()->window()->isVisible());
 }
 
-// Control, option and command with the key, typed on the test's X server as a keyboard would.
-bool typeChord(KeySym key) {
-  Display* keyboard = XOpenDisplay(nullptr);
-  if (keyboard == nullptr) return false;
-  const KeySym keys[] = {XK_Control_L, XK_Alt_L, XK_Super_L, key};
-  for (KeySym k : keys) XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, k), True, 0);
-  for (auto k = std::rbegin(keys); k != std::rend(keys); ++k)
-    XTestFakeKeyEvent(keyboard, XKeysymToKeycode(keyboard, *k), False, 0);
-  XSync(keyboard, False);
-  XCloseDisplay(keyboard);
-  return true;
-}
-
 // A recording field in a pane that leaves its window (another pane chosen, the window closed):
 // recording ends with it, as by Escape, and the shortcut works at once; the pane shown again
 // records nothing, and closing it again takes its screen down cleanly.
@@ -177,14 +163,13 @@ TEST(WindowManagerClose, TheSettingsWindowClosedWhileAShortcutRecordsEndsTheReco
   ASSERT_TRUE(closeAsTheWindowManagerDoes(*window));
   EXPECT_FALSE(registrar.isRecording());
   EXPECT_TRUE(registrar.isRegistered("toggleOrvane"));
-  // With no window manager here, the keyboard's focus went with the window; the shortcuts fire
-  // only while some window has it (giving it back is tested on its own).
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
-  XCloseDisplay(display);
+  // The shortcuts fire only while some window has the keyboard: the pointer's window here,
+  // whatever the close gave it back to (that is tested on its own).
+  XDesktopClient user;
+  ASSERT_TRUE(user.isOpen());
+  user.setInputFocus(XDesktopClient::kPointerRoot);
   const bool enabled = app.app->engine()->wantsOrvaneEnabled();
-  ASSERT_TRUE(typeChord(XK_v));
+  user.chord(XK_v);
   EXPECT_TRUE(spinUntil([&] { return app.app->engine()->wantsOrvaneEnabled() != enabled; }));
 
   app.delegate().showPreferences();
