@@ -5,9 +5,9 @@
 
 #include <QWindow>
 
-#include "../../../Platform/Desktop/RealWindowManager.h"
-#include "../../../Platform/Desktop/XDesktopClient.h"
-#include "../../../Platform/Desktop/XWindowFacts.h"
+#include "support/desktop/RealWindowManager.h"
+#include "support/desktop/XDesktopClient.h"
+#include "support/desktop/XWindowFacts.h"
 #include "DesktopAppFixture.h"
 #include "Orvane/Engine/PreferenceKeys.h"
 #include "Orvane/Shell/SettingsWindowController.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "../../../Platform/Desktop/RealWindowManager.h"
-#include "../../../Platform/Desktop/XDesktopClient.h"
+#include "support/desktop/RealWindowManager.h"
+#include "support/desktop/XDesktopClient.h"
 #include "DesktopAppFixture.h"
 #include "Orvane/Shell/SettingsWindowController.h"
 #include "Orvane/Shell/StatusItemController.h"

@@ -25,7 +25,7 @@
 #include "Platform/Desktop/X11/XEventPump.h"
 #include "Platform/Desktop/X11/X11HotKeys.h"
 #include "Platform/Sim/InMemoryPreferences.h"
-#include "../../../Platform/Desktop/XDesktopClient.h"
+#include "support/desktop/XDesktopClient.h"
 #include "ScreenshotHarness.h"
 
 #include <X11/keysym.h>

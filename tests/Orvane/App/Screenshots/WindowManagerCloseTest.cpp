@@ -15,8 +15,8 @@
 #include "Platform/Desktop/Quick/QmlViewModel.h"
 #include "ScreenshotHarness.h"
 #include "support/QuickScreens.h"
-#include "../../../Platform/Desktop/XDesktopClient.h"
-#include "../../../Platform/Desktop/XWindowFacts.h"
+#include "support/desktop/XDesktopClient.h"
+#include "support/desktop/XWindowFacts.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 

@@ -13,8 +13,8 @@
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/X11/XDisplayHandle.h"
 #include "Platform/Desktop/X11/XEventPump.h"
-#include "../XDesktopClient.h"
-#include "../XWindowFacts.h"
+#include "support/desktop/XDesktopClient.h"
+#include "support/desktop/XWindowFacts.h"
 
 using namespace std::chrono_literals;
 using namespace orvane::platform;

@@ -18,7 +18,7 @@
 #include "Platform/Desktop/Ui/DesktopWindows.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/X11/XDisplayHandle.h"
-#include "../XWindowFacts.h"
+#include "support/desktop/XWindowFacts.h"
 
 using namespace std::chrono_literals;
 using namespace orvane::platform;
