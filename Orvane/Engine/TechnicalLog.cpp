@@ -118,7 +118,8 @@ std::filesystem::path& privateFolder() {
   return folder;
 }
 
-void makePrivate(platform::FileSystem& files, platform::File& file, const std::filesystem::path& path, bool made) {
+void makePrivate(platform::FileSystem& files, platform::File& file, const std::filesystem::path& path,
+                 bool made) {
   // The open file itself, at every append (no more than a look when it is private already):
   // however it came to be, and whatever its path leads to by now.
   file.setPermissions(kPrivateFile);

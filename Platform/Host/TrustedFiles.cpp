@@ -25,7 +25,9 @@ constexpr std::size_t kMaxEntries = 10000;
 // As the system's own bound on the links one path may follow.
 constexpr int kMaxLinks = 40;
 
-std::string quotedPath(const fs::path& path) { return "\"" + path.string() + "\""; }
+std::string quotedPath(const fs::path& path) {
+  return "\"" + path.string() + "\"";
+}
 
 std::string cannotBeChecked(const fs::path& path) {
   return quotedPath(path) + " cannot be checked: " + std::strerror(errno);
@@ -57,7 +59,8 @@ class Walk {
       const fs::path next = current / name;
       if (::lstat(next.c_str(), &facts) != 0) return cannotBeChecked(next);
       if (S_ISLNK(facts.st_mode)) {
-        if (++links > kMaxLinks) return quotedPath(path) + " leads through more than " + std::to_string(kMaxLinks) + " links";
+        if (++links > kMaxLinks)
+          return quotedPath(path) + " leads through more than " + std::to_string(kMaxLinks) + " links";
         // In a sticky folder, whoever owns a link may put another in its place.
         if (auto problem = untrustedOwner(next, facts)) return problem;
         std::error_code error;
@@ -86,7 +89,8 @@ class Walk {
     if (!S_ISLNK(facts.st_mode)) return below(path, facts, depth);
     fs::path real;
     std::optional<std::string> problem = resolve(path, real);
-    if (!problem) problem = ::lstat(real.c_str(), &facts) != 0 ? cannotBeChecked(real) : below(real, facts, depth);
+    if (!problem)
+      problem = ::lstat(real.c_str(), &facts) != 0 ? cannotBeChecked(real) : below(real, facts, depth);
     if (problem) *problem += " (reached through the link " + quotedPath(path) + ")";
     return problem;
   }
@@ -108,7 +112,8 @@ class Walk {
     if (auto problem = untrustedOwner(real, facts)) return problem;
     if ((facts.st_mode & (S_IWGRP | S_IWOTH)) != 0) return writable(real, facts);
     if (!S_ISDIR(facts.st_mode)) return std::nullopt;
-    if (depth >= kMaxDepth) return quotedPath(real) + " lies more than " + std::to_string(kMaxDepth) + " folders deep";
+    if (depth >= kMaxDepth)
+      return quotedPath(real) + " lies more than " + std::to_string(kMaxDepth) + " folders deep";
     std::error_code error;
     for (fs::directory_iterator it(real, error), end; !error && it != end; it.increment(error)) {
       if (++entries_ > kMaxEntries) return "they hold more than " + std::to_string(kMaxEntries) + " files";
@@ -121,7 +126,8 @@ class Walk {
   // A folder on the way to the checked path.
   std::optional<std::string> onTheWay(const fs::path& path, const struct stat& facts) const {
     if (auto problem = untrustedOwner(path, facts)) return problem;
-    if ((facts.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (facts.st_mode & S_ISVTX) == 0) return writable(path, facts);
+    if ((facts.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (facts.st_mode & S_ISVTX) == 0)
+      return writable(path, facts);
     return std::nullopt;
   }
 
@@ -133,10 +139,13 @@ class Walk {
 
 TrustedFiles::TrustedFiles(const std::optional<fs::path>& program) : owners_{::geteuid(), 0} {
   struct stat facts {};
-  if (program && program->is_absolute() && ::stat(program->c_str(), &facts) == 0) owners_.push_back(facts.st_uid);
+  if (program && program->is_absolute() && ::stat(program->c_str(), &facts) == 0)
+    owners_.push_back(facts.st_uid);
 }
 
-TrustedFiles TrustedFiles::forThisProgram() { return TrustedFiles(FileBundle::currentProgram()); }
+TrustedFiles TrustedFiles::forThisProgram() {
+  return TrustedFiles(FileBundle::currentProgram());
+}
 
 TrustedFiles::Checked TrustedFiles::check(const fs::path& path) const {
   if (!path.is_absolute()) return {{}, quotedPath(path) + " is not an absolute path"};

@@ -225,7 +225,8 @@ TEST(DesktopProgram, TheQtQuickSideIsOpenedOnlyWhereNobodyElseCanHavePutIt) {
   const bool asRoot = ::geteuid() == 0;
   // Where the plugin lies from the program's folder (<build>/Orvane and <build>/lib/orvane, as
   // <prefix>/bin and <prefix>/lib/orvane).
-  const fs::path fromProgram = fs::path(ORVANE_QUICK_PLUGIN_FILE).lexically_relative(fs::path(ORVANE_PROGRAM).parent_path());
+  const fs::path fromProgram =
+      fs::path(ORVANE_QUICK_PLUGIN_FILE).lexically_relative(fs::path(ORVANE_PROGRAM).parent_path());
   struct Case {
     const char* name;
     const char* program;    // below the case's folder
@@ -245,8 +246,8 @@ TEST(DesktopProgram, TheQtQuickSideIsOpenedOnlyWhereNobodyElseCanHavePutIt) {
   const auto sharedTmp = [](const fs::path& top) { ASSERT_EQ(::chmod((top / "tmp").c_str(), 01777), 0); };
   std::vector<Case> cases = {
       {"its place in the program's layout", "prefix/bin/orvane", "prefix/share/orvane", {}, true, ""},
-      {"the plugin writable by the group", "prefix/bin/orvane", "prefix/share/orvane", chmodded(0775, 0), false,
-       "liborvane_quick.so\" is writable by other users (mode 0775)"},
+      {"the plugin writable by the group", "prefix/bin/orvane", "prefix/share/orvane", chmodded(0775, 0),
+       false, "liborvane_quick.so\" is writable by other users (mode 0775)"},
       {"its folder writable by others", "prefix/bin/orvane", "prefix/share/orvane", chmodded(0777, 1), false,
        "orvane\" is writable by other users (mode 0777)"},
       {"beside a copy in /tmp, in a folder others may write", "tmp/X/orvane", "tmp/X/resources",
@@ -294,15 +295,16 @@ TEST(DesktopProgram, TheQtQuickSideIsOpenedOnlyWhereNobodyElseCanHavePutIt) {
 
     Started run(program, {},
                 environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
-                                 "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "DBUS_SESSION_BUS_ADDRESS",
-                                 "ORVANE_RESOURCES"},
+                                 "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                                 "DBUS_SESSION_BUS_ADDRESS", "ORVANE_RESOURCES"},
                                 {"DISPLAY=" + server.displayName(), "HOME=" + home.string(),
                                  "XDG_RUNTIME_DIR=" + runtime.string(),
                                  "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (top / "no-bus").string(),
                                  "ORVANE_PLANTED_MARK=" + mark.string()}),
                 top, top);
     // Whatever was opened, it is no Qt Quick side: the program says it cannot show screens.
-    ASSERT_TRUE(run.waitFor([&] { return run.err().find("the screens cannot be shown") != std::string::npos; }));
+    ASSERT_TRUE(
+        run.waitFor([&] { return run.err().find("the screens cannot be shown") != std::string::npos; }));
     EXPECT_TRUE(run.running()) << run.err();
     EXPECT_EQ(fs::exists(mark), c.opened) << run.err();
     EXPECT_NE(run.err().find(c.problem), std::string::npos) << run.err();
