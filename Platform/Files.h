@@ -21,6 +21,9 @@ class File {
   // Writes every byte at the current offset, or fails.
   virtual bool write(std::string_view bytes) = 0;
   virtual bool truncate(std::uint64_t length) = 0;
+  // Gives the open file these permissions (nothing to do when it has them): the file opened,
+  // whatever its path leads to by now.
+  virtual bool setPermissions(std::filesystem::perms mode) = 0;
   virtual bool close() = 0;
 };
 
@@ -38,7 +41,8 @@ class FileSystem {
   // Creates the file with the mode (less the umask) when it is missing; an existing file keeps
   // its content and its mode.
   virtual bool createEmptyFile(const std::filesystem::path& path, std::filesystem::perms mode) = 0;
-  // Sets the permissions of the file or folder at the path (a link's target).
+  // Sets the permissions of the file or folder at the path (a link's target). For a file this
+  // process has open, File::setPermissions reaches that file whatever the path leads to.
   virtual bool setPermissions(const std::filesystem::path& path, std::filesystem::perms mode) = 0;
   // Opens an existing regular file for reading and writing; nullptr on failure, and for
   // anything else at the path (a FIFO, a device), which is never waited for.

@@ -17,6 +17,7 @@ class EchoFile final : public platform::File {
     return ok;
   }
   bool truncate(std::uint64_t length) override { return inner_->truncate(length); }
+  bool setPermissions(std::filesystem::perms mode) override { return inner_->setPermissions(mode); }
   bool close() override { return inner_->close(); }
 
  private:

@@ -110,24 +110,26 @@ void trimLocked(const TechnicalLogEnvironment& env, platform::File& file, const 
   env.files->replaceAtomically(path, content, kPrivateFile);
 }
 
-// The log and its folder this process has made private (with the log lock held): a log of an
-// earlier version, readable by everyone, is tightened once, at the first append.
-struct PrivateLog {
-  const platform::FileSystem* files = nullptr;
-  std::filesystem::path path;
-};
-
-PrivateLog& privateLog() {
-  static PrivateLog log;
-  return log;
+// The log's folder as this process last made it private (with the log lock held): a folder an
+// earlier version left readable by everyone is tightened at the first append, and again whenever
+// the log is made anew. Only a tightening that worked is remembered.
+std::filesystem::path& privateFolder() {
+  static std::filesystem::path folder;
+  return folder;
 }
 
-void makePrivate(platform::FileSystem& files, const std::filesystem::path& path) {
-  PrivateLog& done = privateLog();
-  if (done.files == &files && done.path.native() == path.native()) return;
-  files.setPermissions(path.parent_path(), kPrivateFolder);
-  files.setPermissions(path, kPrivateFile);
-  done = {&files, path};
+void makePrivate(platform::FileSystem& files, platform::File& file, const std::filesystem::path& path,
+                 bool made) {
+  // The open file itself, at every append (no more than a look when it is private already):
+  // however it came to be, and whatever its path leads to by now.
+  file.setPermissions(kPrivateFile);
+  const std::filesystem::path folder = path.parent_path();
+  if (!made && privateFolder().native() == folder.native()) return;
+  if (files.setPermissions(folder, kPrivateFolder)) {
+    privateFolder() = folder;
+  } else {
+    privateFolder().clear();
+  }
 }
 
 void appendLocked(const TechnicalLogEnvironment& env, std::string_view text) {
@@ -136,15 +138,16 @@ void appendLocked(const TechnicalLogEnvironment& env, std::string_view text) {
   // Open first: the folder and the file exist on every append but the first. A file that
   // exists and still does not open ends the append, as it would with the folder made first.
   auto file = files.openReadWrite(path);
+  bool made = false;
   if (!file) {
     if (!files.createDirectories(path.parent_path())) return;
     if (files.exists(path) || !files.createEmptyFile(path, kPrivateFile)) return;
     // A folder made anew (with the umask's mode) is made private again.
-    privateLog() = {};
+    made = true;
     file = files.openReadWrite(path);
     if (!file) return;
   }
-  makePrivate(files, path);
+  makePrivate(files, *file, path, made);
   const auto end = file->seekToEnd();
   if (!end) {
     file->close();

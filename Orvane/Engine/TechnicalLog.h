@@ -83,8 +83,10 @@ void technicalLogError(const Items&... items) {
 // Appends the text as it is to the file (creating its folder and the file when missing), then
 // trims. Text that is not valid UTF-8 is written with U+FFFD in place of its bad bytes. A write
 // cut short (a full disk) is taken back, so that the file holds whole lines only. The file is
-// the user's alone (mode 0600, in a folder of mode 0700): made so, kept so by the trims, and an
-// existing one is tightened at the first append of the process.
+// the user's alone (mode 0600, in a folder of mode 0700): made so, kept so by the trims; the open
+// file is tightened at every append when it is not (by its descriptor, never by a path that may
+// lead elsewhere by then), its folder at the first append of the process and whenever the file
+// is made anew, until that works.
 void appendToTechnicalLog(std::string_view text);
 
 // When the open log file holds kTechnicalLogTrimBytes or more, replaces it with a marker line

@@ -104,6 +104,12 @@ class PosixFile final : public File {
     return fd_ >= 0 && target && ::ftruncate(fd_, *target) == 0 && ::lseek(fd_, *target, SEEK_SET) == *target;
   }
 
+  bool setPermissions(fs::perms mode) override {
+    struct stat facts {};
+    if (fd_ < 0 || ::fstat(fd_, &facts) != 0) return false;
+    return (facts.st_mode & 07777) == modeBits(mode) || ::fchmod(fd_, modeBits(mode)) == 0;
+  }
+
   bool close() override {
     if (fd_ < 0) return false;
     // Linux releases the descriptor even when close reports an error, so never retry.

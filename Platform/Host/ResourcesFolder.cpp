@@ -1,16 +1,9 @@
 #include "Platform/Host/ResourcesFolder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
-#include <vector>
 
 #include "Platform/Host/LinuxSystemInfo.h"
+#include "Platform/Host/TrustedFiles.h"
 #include "Platform/Host/XdgDirectories.h"
 
 namespace orvane::platform::host {
@@ -19,43 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Bounds of the check below: a link that loops, or a variable naming a large tree, is refused
-// instead of walked for long.
-constexpr int kMaxDepth = 16;
-constexpr std::size_t kMaxEntries = 10000;
-
 ResourcesFolder refused(std::string problem) { return {{}, std::move(problem)}; }
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-std::optional<std::string> untrusted(const fs::path& path, const struct stat& facts, const std::vector<uid_t>& owners) {
-  if (std::find(owners.begin(), owners.end(), facts.st_uid) == owners.end()) {
-    return quoted(path) + " belongs to another user (uid " + std::to_string(facts.st_uid) + ")";
-  }
-  if ((facts.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(facts.st_mode & 07777));
-    return quoted(path) + " is writable by other users (mode " + mode + ")";
-  }
-  return std::nullopt;
-}
-
-// The path (its target, for a link) and, for a folder, everything below it.
-std::optional<std::string> untrustedTree(const fs::path& path, const std::vector<uid_t>& owners, int depth,
-                                         std::size_t& entries) {
-  struct stat facts {};
-  if (::stat(path.c_str(), &facts) != 0) return quoted(path) + " cannot be checked: " + std::strerror(errno);
-  if (auto problem = untrusted(path, facts, owners)) return problem;
-  if (!S_ISDIR(facts.st_mode)) return std::nullopt;
-  if (depth >= kMaxDepth) return quoted(path) + " lies more than " + std::to_string(kMaxDepth) + " folders deep";
-  std::error_code error;
-  for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-    if (++entries > kMaxEntries) return "they hold more than " + std::to_string(kMaxEntries) + " files";
-    if (auto problem = untrustedTree(it->path(), owners, depth + 1, entries)) return problem;
-  }
-  if (error) return quoted(path) + " cannot be read: " + error.message();
-  return std::nullopt;
-}
 
 bool holdsInfo(const fs::path& folder) {
   std::error_code error;
@@ -68,9 +27,6 @@ ResourcesFolder ResourcesFolder::locate(const std::optional<fs::path>& program,
                                         const std::optional<std::string>& variable) {
   // A relative program path would make the layout relative to the working directory.
   const bool programKnown = program && program->is_absolute();
-  std::vector<uid_t> owners{::geteuid(), 0};
-  struct stat programFacts {};
-  if (programKnown && ::stat(program->c_str(), &programFacts) == 0) owners.push_back(programFacts.st_uid);
 
   fs::path folder;
   if (variable && !variable->empty()) {
@@ -99,11 +55,9 @@ ResourcesFolder ResourcesFolder::locate(const std::optional<fs::path>& program,
                      " holds Info.json (or set $ORVANE_RESOURCES to their absolute path)");
     }
   }
-  std::size_t entries = 0;
-  if (auto problem = untrustedTree(folder, owners, 0, entries)) {
-    return refused("the resources in " + quoted(folder) + " are not used: " + *problem);
-  }
-  return {folder, {}};
+  auto trusted = TrustedFiles(program).check(folder);
+  if (!trusted) return refused("the resources in " + quoted(folder) + " are not used: " + trusted.problem);
+  return {std::move(trusted.path), {}};
 }
 
 ResourcesFolder ResourcesFolder::locate() {

@@ -14,13 +14,13 @@ namespace orvane::platform::host {
 // - else resources/ in the program's folder or in the folder above it (the build tree:
 //   <build>/Orvane/orvane and <build>/bench/... beside <build>/resources);
 // - else <prefix>/share/orvane for <prefix>/bin/orvane.
-// A layout folder counts when it holds Info.json. The folder found and everything below it
-// (links followed) must belong to the user running the program, to root or to the owner of the
-// program's file (who can change the program itself), and be writable by nobody else (no group
-// or others' write bit); otherwise it is refused as a whole. The folders above it are not
-// looked at.
+// A layout folder counts when it holds Info.json. It is used only when TrustedFiles accepts it
+// (it, everything in it and every folder on the way to it belong to the user running the
+// program, root or the owner of the program's file, and nobody else may write to them; a folder
+// on the way may be shared when it has the sticky bit), and then by its real path; otherwise it
+// is refused as a whole.
 struct ResourcesFolder {
-  // Empty when refused or not found.
+  // The real path; empty when refused or not found.
   std::filesystem::path path;
   // Why there is none, as a sentence for the user.
   std::string problem;

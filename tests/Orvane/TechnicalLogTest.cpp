@@ -201,6 +201,31 @@ TEST_F(TechnicalLogTest, TheLogIsTheUsersAloneHoweverItCameToBe) {
   EXPECT_EQ(log(), std::string(kStart) + " made\n");
   EXPECT_EQ(modeOf(logPath()), "0600");
   EXPECT_EQ(modeOf(orvaneFolder), "0700");
+
+  // Put back readable by everyone while the program runs (restored from a copy, or written by an
+  // earlier version beside it): tightened at the next append.
+  fs::remove(logPath());
+  writeFile(logPath(), "restored\n");
+  fs::permissions(logPath(), static_cast<fs::perms>(0644));
+  technicalLog("after the restore");
+  EXPECT_EQ(modeOf(logPath()), "0600");
+
+  // A tightening that failed is tried again at the next append: the folder's...
+  fs::remove_all(orvaneFolder);
+  fs::create_directories(orvaneFolder);
+  fs::permissions(orvaneFolder, static_cast<fs::perms>(0755));
+  files.failNth(FileOp::SetPermissions);
+  technicalLog("folder not yet");
+  EXPECT_EQ(modeOf(orvaneFolder), "0755");
+  technicalLog("folder again");
+  EXPECT_EQ(modeOf(orvaneFolder), "0700");
+  // ... and the file's.
+  fs::permissions(logPath(), static_cast<fs::perms>(0644));
+  files.failNth(FileOp::SetFilePermissions);
+  technicalLog("file not yet");
+  EXPECT_EQ(modeOf(logPath()), "0644");
+  technicalLog("file again");
+  EXPECT_EQ(modeOf(logPath()), "0600");
 }
 
 TEST(TechnicalLogWithoutEnvironment, DropsWritesAndReadsNothing) {

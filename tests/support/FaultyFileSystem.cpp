@@ -36,6 +36,9 @@ class FaultyFile final : public platform::File {
   bool truncate(std::uint64_t length) override {
     return !owner_.shouldFail(FileOp::Truncate) && inner_->truncate(length);
   }
+  bool setPermissions(std::filesystem::perms mode) override {
+    return !owner_.shouldFail(FileOp::SetFilePermissions) && inner_->setPermissions(mode);
+  }
   bool close() override {
     // The descriptor is released even when the close is reported as failed.
     const bool fail = owner_.shouldFail(FileOp::Close);

@@ -30,6 +30,7 @@ enum class FileOp {
   ReadToEnd,
   Write,
   Truncate,
+  SetFilePermissions,  // File::setPermissions
   Close,
 };
 

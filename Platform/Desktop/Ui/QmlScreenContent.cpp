@@ -5,6 +5,7 @@
 
 #include "Platform/Desktop/Ui/QuickScreens.h"
 #include "Platform/Desktop/Linux/SystemLog.h"
+#include "Platform/Host/TrustedFiles.h"
 
 namespace orvane::platform::desktop {
 
@@ -19,8 +20,17 @@ QmlScreenContent::~QmlScreenContent() {
 
 NativeContent* QmlScreenContent::built() const {
   if (built_) return built_.get();
+  // The QML runs with the user's rights, and it is read again each time the screen is made:
+  // its folder is checked again each time too (the program may have started long ago), and
+  // the screen is read by its real path.
+  const auto folder = host::TrustedFiles::forThisProgram().check(file_.parent_path());
+  if (!folder) {
+    SystemLog::notice("the screen \"" + file_.stem().string() + "\" did not load: the screens in \"" +
+                      file_.parent_path().string() + "\" are not used: " + folder.problem);
+    return nullptr;
+  }
   std::string error;
-  built_ = quick_->makeScreen(file_, *model_, error);
+  built_ = quick_->makeScreen(folder.path / file_.filename(), *model_, error);
   if (!built_) {
     SystemLog::notice("the screen \"" + file_.stem().string() + "\" did not load: " + error);
     return nullptr;

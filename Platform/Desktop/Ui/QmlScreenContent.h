@@ -38,7 +38,8 @@ class QmlScreenContent final : public NativeContent {
   void render(QPainter& painter, const QRectF& area) override;
 
   // What the Qt Quick side made, made again now if it was let go of; null when the file no
-  // longer loads (the system log says why).
+  // longer loads, or when its folder no longer passes host::TrustedFiles (the system log says
+  // why).
   NativeContent* built() const;
   bool isBuilt() const { return built_ != nullptr; }
   ViewModel& model() const { return *model_; }

@@ -10,6 +10,7 @@
 #include "Platform/Desktop/Ui/QuickScreens.h"
 #include "Platform/Desktop/Linux/SystemLog.h"
 #include "Platform/Host/LinuxSystemInfo.h"
+#include "Platform/Host/TrustedFiles.h"
 
 namespace orvane::platform::desktop {
 
@@ -80,7 +81,14 @@ QmlScreenHost::QuickLoader QmlScreenHost::plugin(std::filesystem::path file) {
       error = "the Qt Quick side's place is unknown";
       return nullptr;
     }
-    QPluginLoader loader(QString::fromStdString(file.string()));
+    // Its code runs as the loader opens it, before any check of what it is: only a file nobody
+    // else can have put there or changed, loaded by its real path.
+    const auto trusted = host::TrustedFiles::forThisProgram().check(file);
+    if (!trusted) {
+      error = "the Qt Quick side in \"" + file.string() + "\" is not used: " + trusted.problem;
+      return nullptr;
+    }
+    QPluginLoader loader(QString::fromStdString(trusted.path.string()));
     // Qt Quick keeps process-wide state (registered types, its render loop): never unloaded.
     loader.setLoadHints(QLibrary::PreventUnloadHint);
     QObject* instance = loader.instance();

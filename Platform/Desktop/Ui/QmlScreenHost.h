@@ -53,10 +53,13 @@ class QmlScreenHost {
   // The screen a view shows; null for any other view.
   static QmlScreenContent* screenOf(const ViewRef& view);
 
-  // The Qt Quick side from the Qt plugin at `file`, loaded once and never unloaded.
+  // The Qt Quick side from the Qt plugin at `file`, loaded once and never unloaded; refused
+  // unless host::TrustedFiles accepts the file and the folders on the way to it.
   static QuickLoader plugin(std::filesystem::path file);
-  // The plugin installed with the program, found from the program's own place (empty when that
-  // is unknown: no plugin, no screens).
+  // The plugin installed with the program, found from the program's own place only:
+  // <program's folder>/../lib/orvane (<build>/Orvane/orvane and <build>/lib/orvane in the build
+  // tree; <prefix>/bin and <prefix>/lib/orvane installed). Empty when the program's place is
+  // unknown: no plugin, no screens.
   static std::filesystem::path defaultPlugin();
 
  private:

@@ -216,6 +216,101 @@ TEST(DesktopProgram, WithoutItsResourcesOnlyTheDesktopIsRefused) {
   }
 }
 
+// The Qt Quick side's code runs as the loader opens its file, before anything asks what it is:
+// it is opened only at its place in the program's own layout, and only when nobody else can have
+// put it there or changed it (the file and every folder on the way to it). Each case plants a Qt
+// plugin that leaves a mark when opened, and starts the program as a fresh account does: the
+// onboarding, its first screen, asks for the Qt Quick side.
+TEST(DesktopProgram, TheQtQuickSideIsOpenedOnlyWhereNobodyElseCanHavePutIt) {
+  const bool asRoot = ::geteuid() == 0;
+  // Where the plugin lies from the program's folder (<build>/Orvane and <build>/lib/orvane, as
+  // <prefix>/bin and <prefix>/lib/orvane).
+  const fs::path fromProgram =
+      fs::path(ORVANE_QUICK_PLUGIN_FILE).lexically_relative(fs::path(ORVANE_PROGRAM).parent_path());
+  struct Case {
+    const char* name;
+    const char* program;    // below the case's folder
+    const char* resources;  // the program's own, as the build makes them
+    std::function<void(const fs::path& top, const fs::path& plugin)> change;
+    bool opened;
+    std::string problem;  // part of standard error
+  };
+  const auto chmodded = [](mode_t mode, int levelsUp) {
+    return [mode, levelsUp](const fs::path&, const fs::path& plugin) {
+      fs::path path = plugin;
+      for (int i = 0; i < levelsUp; ++i) path = path.parent_path();
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    };
+  };
+  // /tmp as every machine has it, holding a copy of the program with its resources.
+  const auto sharedTmp = [](const fs::path& top) { ASSERT_EQ(::chmod((top / "tmp").c_str(), 01777), 0); };
+  std::vector<Case> cases = {
+      {"its place in the program's layout", "prefix/bin/orvane", "prefix/share/orvane", {}, true, ""},
+      {"the plugin writable by the group", "prefix/bin/orvane", "prefix/share/orvane", chmodded(0775, 0),
+       false, "liborvane_quick.so\" is writable by other users (mode 0775)"},
+      {"its folder writable by others", "prefix/bin/orvane", "prefix/share/orvane", chmodded(0777, 1), false,
+       "orvane\" is writable by other users (mode 0777)"},
+      {"beside a copy in /tmp, in a folder others may write", "tmp/X/orvane", "tmp/X/resources",
+       [&](const fs::path& top, const fs::path& plugin) {
+         sharedTmp(top);
+         chmodded(0777, 1)(top, plugin);
+       },
+       false, "orvane\" is writable by other users (mode 0777)"},
+  };
+  // Only root can give files away.
+  if (asRoot) {
+    cases.push_back({"beside a copy in /tmp, made by another user", "tmp/X/orvane", "tmp/X/resources",
+                     [&](const fs::path& top, const fs::path& plugin) {
+                       sharedTmp(top);
+                       for (fs::path path = plugin; path != top / "tmp"; path = path.parent_path())
+                         ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+                     },
+                     false, "belongs to another user (uid 65534)"});
+  }
+
+  orvane::testing::XvfbServer server("640x480x24", 330);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    orvane::testing::TemporaryFolder folder;
+    const fs::path top = folder.path();
+    const fs::path program = top / c.program;
+    fs::create_directories(program.parent_path());
+    std::error_code linked;
+    fs::create_hard_link(ORVANE_PROGRAM, program, linked);
+    if (linked) fs::copy_file(ORVANE_PROGRAM, program);
+    fs::create_directories(top / c.resources);
+    fs::copy(ORVANE_TEST_RESOURCES, top / c.resources, fs::copy_options::recursive);
+    const fs::path plugin = (program.parent_path() / fromProgram).lexically_normal();
+    fs::create_directories(plugin.parent_path());
+    fs::copy_file(ORVANE_PLANTED_PLUGIN, plugin);
+    for (fs::path path = plugin; path != top; path = path.parent_path()) ::chmod(path.c_str(), 0755);
+    if (c.change) c.change(top, plugin);
+    const fs::path home = top / "home";
+    const fs::path runtime = top / "run";
+    fs::create_directories(home);
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    const fs::path mark = top / "opened";
+
+    Started run(program, {},
+                environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
+                                 "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                                 "DBUS_SESSION_BUS_ADDRESS", "ORVANE_RESOURCES"},
+                                {"DISPLAY=" + server.displayName(), "HOME=" + home.string(),
+                                 "XDG_RUNTIME_DIR=" + runtime.string(),
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (top / "no-bus").string(),
+                                 "ORVANE_PLANTED_MARK=" + mark.string()}),
+                top, top);
+    // Whatever was opened, it is no Qt Quick side: the program says it cannot show screens.
+    ASSERT_TRUE(
+        run.waitFor([&] { return run.err().find("the screens cannot be shown") != std::string::npos; }));
+    EXPECT_TRUE(run.running()) << run.err();
+    EXPECT_EQ(fs::exists(mark), c.opened) << run.err();
+    EXPECT_NE(run.err().find(c.problem), std::string::npos) << run.err();
+  }
+}
+
 // The X server going first ends the program after the steps that need none, its
 // single-instance socket removed among them.
 TEST(DesktopProgram, TheXServerGoingTakesTheSingleInstanceSocketWithIt) {

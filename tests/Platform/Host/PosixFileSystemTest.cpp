@@ -94,6 +94,23 @@ TEST(PosixFileSystemTest, CreatesFoldersAndEmptyFiles) {
   EXPECT_TRUE(files.setPermissions(nested, fs::perms::owner_all));
   EXPECT_EQ(fs::status(nested).permissions(), fs::perms::owner_all);
   EXPECT_FALSE(files.setPermissions(folder.path() / "missing", fs::perms::owner_all));
+  // An open file's own: the file opened, not what its path leads to by now.
+  {
+    fs::permissions(file, fs::perms::all);
+    auto open = files.openReadWrite(file);
+    ASSERT_NE(open, nullptr);
+    fs::rename(file, nested / "moved.txt");
+    writeFile(file, "put in its place");
+    fs::permissions(file, fs::perms::all);
+    EXPECT_TRUE(open->setPermissions(ownerOnly));
+    EXPECT_EQ(fs::status(nested / "moved.txt").permissions(), ownerOnly);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::all);
+    EXPECT_TRUE(open->setPermissions(ownerOnly)) << "when it has them already";
+    open->close();
+    EXPECT_FALSE(open->setPermissions(ownerOnly)) << "once closed";
+    fs::remove(nested / "moved.txt");
+    fs::permissions(file, ownerOnly);
+  }
 
   EXPECT_TRUE(files.removeFile(file));
   EXPECT_FALSE(files.exists(file));

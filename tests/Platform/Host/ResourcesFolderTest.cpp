@@ -97,18 +97,54 @@ TEST(ResourcesFolder, OnlyTheProgramsOwnLayoutOrAnAbsoluteVariableAndOnlyWhenNob
          ::chmod((root / "shared").c_str(), 0777);
          fs::create_directory_symlink(root / "shared", root / "app" / "resources" / "qml" / "Extra");
        },
-       std::nullopt, "Extra\" is writable by other users"},
+       std::nullopt, "shared\" is writable by other users (mode 0777) (reached through the link"},
       {"a link to a private folder", "app/orvane", {"app/resources"}, {},
        [](const fs::path& root) {
          makeFile(root / "kept" / "Extra.qml");
          fs::create_directory_symlink(root / "kept", root / "app" / "resources" / "qml" / "Extra");
        },
        "app/resources"},
+      {"a link to a private folder in a folder others may write", "app/orvane", {"app/resources"}, {},
+       [](const fs::path& root) {
+         makeFile(root / "shared" / "kept" / "Extra.qml");
+         ::chmod((root / "shared").c_str(), 0777);
+         fs::create_directory_symlink(root / "shared" / "kept", root / "app" / "resources" / "qml" / "Extra");
+       },
+       std::nullopt, "shared\" is writable by other users (mode 0777) (reached through the link"},
       {"a link to nothing", "app/orvane", {"app/resources"}, {},
        [](const fs::path& root) {
          fs::create_symlink(root / "later", root / "app" / "resources" / "qml" / "Later.qml");
        },
-       std::nullopt, "Later.qml\" cannot be checked"},
+       std::nullopt, "later\" cannot be checked"},
+      // Whoever may write to a folder on the way can move the resources away and put others in
+      // their place after the check: every folder up to / counts, a shared one only with the
+      // sticky bit (as /tmp), where nobody moves what another owns.
+      {"a folder above writable by others", "app/orvane", {"app/resources"}, {}, chmodded("app", 0757),
+       std::nullopt, "app\" is writable by other users (mode 0757)"},
+      {"a folder above writable by the group", "build/Orvane/orvane", {"build/resources"}, {},
+       chmodded("build", 0775), std::nullopt, "build\" is writable by other users (mode 0775)"},
+      {"a folder above shared with the sticky bit", "app/orvane", {"app/resources"}, {},
+       chmodded("app", 01777), "app/resources"},
+      {"a link on the way: its real path", "app/orvane", {"real/mine"}, "ROOT/linked/mine",
+       [](const fs::path& root) { fs::create_directory_symlink(root / "real", root / "linked"); },
+       "real/mine"},
+      {"a link on the way to a folder under one others may write", "app/orvane", {"shared/real/mine"},
+       "ROOT/linked/mine",
+       [](const fs::path& root) {
+         ::chmod((root / "shared").c_str(), 0777);
+         fs::create_directory_symlink(root / "shared" / "real", root / "linked");
+       },
+       std::nullopt, "shared\" is writable by other users (mode 0777)"},
+      {"a link on the way in a folder others may write", "app/orvane", {"mine"}, "ROOT/shared/linked",
+       [](const fs::path& root) {
+         makeFolder(root / "shared");
+         ::chmod((root / "shared").c_str(), 0777);
+         fs::create_directory_symlink(root / "mine", root / "shared" / "linked");
+       },
+       std::nullopt, "shared\" is writable by other users (mode 0777)"},
+      {"a relative link on the way", "app/orvane", {"real/mine"}, "ROOT/app/linked",
+       [](const fs::path& root) { fs::create_directory_symlink("../real/mine", root / "app" / "linked"); },
+       "real/mine"},
   };
   std::vector<Case> all = cases;
   // Only root can give files away; elsewhere these rows would test nothing more.
@@ -117,6 +153,19 @@ TEST(ResourcesFolder, OnlyTheProgramsOwnLayoutOrAnAbsoluteVariableAndOnlyWhenNob
                    givenAway("app/resources/qml"), std::nullopt, "belongs to another user (uid 65534)"});
     all.push_back({"another user's folder", "app/orvane", {"app/resources"}, {}, givenAway("app/resources"),
                    std::nullopt, "belongs to another user (uid 65534)"});
+    all.push_back({"another user's folder above", "app/orvane", {"app/resources"}, {},
+                   [](const fs::path& root) { ASSERT_EQ(::lchown((root / "app").c_str(), 65534, 65534), 0); },
+                   std::nullopt, "app\" belongs to another user (uid 65534)"});
+    // A sticky folder keeps others from moving what is yours, but a link of theirs is theirs to
+    // replace.
+    all.push_back({"another user's link in a sticky folder", "app/orvane", {"mine"}, "ROOT/shared/linked",
+                   [](const fs::path& root) {
+                     makeFolder(root / "shared");
+                     ::chmod((root / "shared").c_str(), 01777);
+                     fs::create_directory_symlink(root / "mine", root / "shared" / "linked");
+                     ASSERT_EQ(::lchown((root / "shared" / "linked").c_str(), 65534, 65534), 0);
+                   },
+                   std::nullopt, "linked\" belongs to another user (uid 65534)"});
     // The developer's build run by root: its owner can change the program itself.
     all.push_back({"the program's owner's tree run by root", "build/Orvane/orvane", {"build/resources"}, {},
                    givenAway("build"), "build/resources"});
@@ -125,7 +174,8 @@ TEST(ResourcesFolder, OnlyTheProgramsOwnLayoutOrAnAbsoluteVariableAndOnlyWhenNob
   for (const auto& c : all) {
     SCOPED_TRACE(c.name);
     orvane::testing::TemporaryFolder folder;
-    const fs::path& top = folder.path();
+    // (The folder found is named by its real path.)
+    const fs::path top = fs::canonical(folder.path());
     makeResources(top / "work" / "resources");
     const orvane::testing::ScopedWorkingDirectory inWork(top / "work");
     std::optional<fs::path> program;

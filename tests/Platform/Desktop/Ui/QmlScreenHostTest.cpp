@@ -5,6 +5,9 @@
 #include <QVariant>
 #include <QtTest/QTest>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 
 #include "../DesktopTestSupport.h"
@@ -17,6 +20,7 @@
 #include "Platform/Desktop/Quick/QmlViewModel.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/X11/XDisplayHandle.h"
+#include "support/TemporaryFolder.h"
 
 using namespace std::chrono_literals;
 using namespace orvane::platform;
@@ -274,6 +278,46 @@ TEST_F(QmlScreenHostTest, AScreenInNoWindowLetsGoOfItsQtQuickPartsUntilItIsNeede
   ASSERT_NE(broken, nullptr);
   EXPECT_EQ(broken->fittingSize(), (Size{0, 0}));
   EXPECT_EQ(quickScreenOf(broken), nullptr);
+}
+
+// A screen's QML runs with the user's rights and is read again each time the screen is made,
+// however long ago the program started: its folder is checked again each time.
+TEST_F(QmlScreenHostTest, AScreenIsMadeOnlyWhileNobodyElseCanChangeItsQml) {
+  namespace fs = std::filesystem;
+  orvane::testing::TemporaryFolder folder;
+  const fs::path app = folder.path() / "app";
+  const fs::path qml = app / "qml";
+  fs::create_directories(qml);
+  fs::copy_file(fs::path(ORVANE_TEST_QML) / "TestScreen.qml", qml / "TestScreen.qml");
+  ASSERT_EQ(::chmod(app.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(qml.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((qml / "TestScreen.qml").c_str(), 0644), 0);
+  QmlScreenHost mine{windows, qml, orvane::testing::quickScreensInProcess()};
+  auto view = mine.makeView("TestScreen", std::make_shared<FakeScreen>(), {320, 100});
+  ASSERT_NE(view, nullptr);
+  QmlScreenContent* content = QmlScreenHost::screenOf(view);
+
+  struct Case {
+    const char* name;
+    fs::path path;
+    mode_t mode;  // made so while the screen is away, then put back
+    mode_t kept;
+  };
+  // Whoever may write there can replace the QML, or move the folder away and put theirs.
+  const Case cases[] = {
+      {"the folder above writable by others", app, 0777, 0755},
+      {"the screen writable by the group", qml / "TestScreen.qml", 0664, 0644},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
+    ASSERT_TRUE(spinUntil([&] { return !content->isBuilt(); }));
+    ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+    EXPECT_EQ(view->fittingSize(), (Size{0, 0}));
+    EXPECT_EQ(quickScreenOf(view), nullptr);
+    ASSERT_EQ(::chmod(c.path.c_str(), c.kept), 0);
+  }
+  EXPECT_EQ(view->fittingSize(), (Size{320, 80}));
 }
 
 // The program's Qt Quick side is a plugin; one that cannot be loaded shows no screen and says so.
