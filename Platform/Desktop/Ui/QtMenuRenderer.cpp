@@ -193,6 +193,26 @@ QAction* QtMenuRenderer::actionAt(std::size_t index) const {
   return index < root_->entries.size() ? root_->entries[index].action.data() : nullptr;
 }
 
+QAction* QtMenuRenderer::actionForKey(QKeyCombination key) const {
+  const QKeySequence typed(key);
+  std::function<QAction*(const Level&)> find = [&](const Level& level) -> QAction* {
+    if (level.model == nullptr) return nullptr;
+    const auto& items = level.model->items();
+    for (std::size_t i = 0; i < level.entries.size() && i < items.size(); ++i) {
+      const auto& entry = level.entries[i];
+      const MenuItem& item = items[i];
+      if (entry.submenu) {
+        if (QAction* found = find(*entry.submenu)) return found;
+      } else if (entry.action && item.keyEquivalent && item.boundShortcut.empty() && item.isEnabled() &&
+                 item.action && entry.action->shortcut() == typed) {
+        return entry.action;
+      }
+    }
+    return nullptr;
+  };
+  return find(*root_);
+}
+
 std::function<void()> QtMenuRenderer::actionFor(const QAction* chosen) const {
   if (chosen == nullptr) return {};
   std::function<std::function<void()>(const Level&)> find = [&](const Level& level) -> std::function<void()> {
