@@ -106,7 +106,8 @@ void QtMenuRenderer::render(Level& level, Menu& model, QMenu& menu) {
   }
   const auto& items = model.items();
   if (!sameShape(level, model)) {
-    menu.clear();
+    // The old actions go once the new ones are in: an open menu left without any closes.
+    const QList<QAction*> old = menu.actions();
     level.entries.clear();
     menu.setSeparatorsCollapsible(false);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -160,6 +161,10 @@ void QtMenuRenderer::render(Level& level, Menu& model, QMenu& menu) {
         entry.action = menu.addAction(menuText(item.title));
       }
       level.entries.push_back(std::move(entry));
+    }
+    for (QAction* action : old) {
+      menu.removeAction(action);
+      if (action->parent() == &menu && action->associatedObjects().isEmpty()) delete action;
     }
   }
   // The values of every entry, in place.
