@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Geometry.h"
 #include "Platform/MainLoop.h"
@@ -55,6 +56,14 @@ class Input {
   // it, this application has it registered already (one chord, one registration), or the system
   // offers no hot keys.
   virtual Observation registerHotKey(Chord chord, HotKeyHandler handler) = 0;
+  // The keys of the chord's modifiers that another program takes for itself, by their names on
+  // this system ("Super_L"): pressed as the chord is typed, such a key gives that program the
+  // keyboard first, so the chord may never arrive although it is registered. Empty when none is
+  // seen.
+  virtual std::vector<std::string> modifierKeysTakenByOthers(Chord chord) {
+    (void)chord;
+    return {};
+  }
   // The release of every hot key this application has registered, whoever registered it, in the
   // task that delivers it to its own handler: a held brightness key's repeat ends at any
   // hot-key release.

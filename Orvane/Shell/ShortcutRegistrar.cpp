@@ -185,12 +185,20 @@ platform::Observation ShortcutRegistrar::observeChanges(std::function<void(std::
 
 void ShortcutRegistrar::registerHotKey(Entry& entry) {
   const auto alive = lifetime_.token();
-  entry.registration = input_.registerHotKey(
-      platform::Chord{entry.active->carbonKeyCode, entry.active->carbonModifiers},
-      [this, alive, target = &entry](platform::KeyPhase phase) {
-        // The shortcut acts on its release; its press does nothing.
-        if (alive && phase == platform::KeyPhase::Released) released(*target);
-      });
+  const platform::Chord chord{entry.active->carbonKeyCode, entry.active->carbonModifiers};
+  entry.registration = input_.registerHotKey(chord, [this, alive, target = &entry](platform::KeyPhase phase) {
+    // The shortcut acts on its release; its press does nothing.
+    if (alive && phase == platform::KeyPhase::Released) released(*target);
+  });
+  if (!entry.registration.active()) return;
+  // Registered, but another program may get the keyboard before the chord is whole.
+  std::string taken;
+  for (const auto& key : input_.modifierKeysTakenByOthers(chord)) {
+    if (takenKeysLogged_.insert(key).second) taken += (taken.empty() ? "" : ", ") + key;
+  }
+  if (!taken.empty())
+    technicalLog("shortcut keys taken by another program:", taken,
+                 "(a shortcut that holds one may never arrive)");
 }
 
 void ShortcutRegistrar::released(Entry& entry) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,7 +109,8 @@ class ShortcutRegistrar {
   // Registers the hot keys of the shortcuts now in effect where they differ from the active
   // ones; tells the change observers unless this is the first time.
   void follow(bool notify = true);
-  // Registers the entry's shortcut in effect; its release runs the key-up handlers.
+  // Registers the entry's shortcut in effect; its release runs the key-up handlers. A modifier
+  // key of it that another program takes is logged, once for each key.
   void registerHotKey(Entry& entry);
   void released(Entry& entry);
 
@@ -118,6 +120,7 @@ class ShortcutRegistrar {
   std::map<std::uint64_t, std::function<void(std::string_view)>> changeHandlers_;
   std::uint64_t nextHandler_ = 1;
   int recordings_ = 0;
+  std::set<std::string, std::less<>> takenKeysLogged_;
   platform::Lifetime lifetime_;
 };
 

@@ -22,6 +22,10 @@ Observation DesktopInput::registerHotKey(Chord chord, HotKeyHandler handler) {
   return keys_ ? keys_->registerHotKey(chord, std::move(handler)) : Observation();
 }
 
+std::vector<std::string> DesktopInput::modifierKeysTakenByOthers(Chord chord) {
+  return keys_ ? keys_->modifierKeysTakenByOthers(chord) : std::vector<std::string>{};
+}
+
 Observation DesktopInput::observeHotKeyReleases(std::function<void()> handler) {
   // Without hot keys no release ever comes.
   return keys_ ? keys_->observeReleases(std::move(handler)) : Observation();

@@ -23,6 +23,7 @@ class DesktopInput final : public Input {
   Point mouseLocation() const override;
   Observation registerHotKey(Chord chord, HotKeyHandler handler) override;
   Observation observeHotKeyReleases(std::function<void()> handler) override;
+  std::vector<std::string> modifierKeysTakenByOthers(Chord chord) override;
   std::optional<std::string> keyCharacter(std::uint32_t keyCode) const override;
   Observation observeSystemDefinedEvents(std::function<void(const SystemDefinedEvent&)> handler) override {
     return systemDefined_.add(std::move(handler));

@@ -18,6 +18,7 @@
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Desktop/SimulatedBrightnessKeys.h"
+#include "Platform/Desktop/SimulatedFallbackVideo.h"
 #include "Platform/Desktop/X11/TaskbarPresence.h"
 #include "Platform/Desktop/X11/X11HotKeys.h"
 #include "Platform/Desktop/X11/XDisplayHandle.h"
@@ -90,6 +91,8 @@ struct DesktopPlatform::Services {
                                                options.resources, &taskbar);
     if (services.x11()) windows->keepOverlaysOnTop(services.x11());
     if (standIn && standIn->attachWindows) standIn->attachWindows(windows.get());
+    // The simulated displays answer the fallback video's stand-in, as the simulated Mac's do.
+    if (standIn) simulatedVideo = std::make_unique<SimulatedFallbackVideo>(loop, *windows, bundle);
     application = std::make_unique<DesktopApplication>(*windows, taskbar);
     screenHost = std::make_unique<QmlScreenHost>(
         *windows, options.resources / "qml",
@@ -133,6 +136,7 @@ struct DesktopPlatform::Services {
   host::XdgAutostartLoginItems loginItems;
   DesktopInput input;
   std::unique_ptr<SimulatedBrightnessKeys> simulatedBrightnessKeys;
+  std::unique_ptr<SimulatedFallbackVideo> simulatedVideo;
   DesktopStatusBar statusBar;
   DesktopShapeLayers shapeLayers;
   std::unique_ptr<DesktopApplication> application;
@@ -167,12 +171,12 @@ Platform DesktopPlatform::platform() {
       .brightness = brightness,
       .windows = *s_->windows,
       .gpu = *s_->windows,
-      .media = s_->media,
+      .media = s_->simulatedVideo ? static_cast<Media&>(*s_->simulatedVideo) : s_->media,
       .alerts = s_->alerts,
       .workspace = s_->services.workspace(),
       .windowServer = s_->windowServer,
       .system = s_->system,
-      .bundle = s_->bundle,
+      .bundle = s_->simulatedVideo ? s_->simulatedVideo->bundle() : static_cast<Bundle&>(s_->bundle),
       .files = s_->files,
       .http = s_->http,
       .loginItems = s_->loginItems,

@@ -20,7 +20,8 @@ class XDisplayHandle;
 
 // Displays that stand in for the real ones (the composition root's simulated displays): the
 // platform hands them out instead of its screens, RandR gamma and backlight, and then never
-// touches a real ramp or backlight.
+// touches a real ramp or backlight. The fallback video is then a stand-in they answer
+// (SimulatedFallbackVideo).
 struct DisplayStandIn {
   std::shared_ptr<void> owner;
   Screens& screens;

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "Platform/Desktop/X11/PanelDamageWatch.h"
+#include "Platform/Desktop/Ui/OpenMenuKeys.h"
 #include "Platform/Desktop/Ui/QtMenuRenderer.h"
 #include "Platform/Desktop/Linux/SystemLog.h"
 #include "Platform/Desktop/X11/SystemTrayWatch.h"
@@ -53,7 +54,7 @@ bool isXEmbedTrayIcon(const QObject* object) {
 class DesktopStatusItem final : public StatusItem {
  public:
   DesktopStatusItem(MainLoop& main, std::filesystem::path images, const std::shared_ptr<XEventPump>& x11)
-      : main_(main), images_(std::move(images)) {
+      : main_(main), images_(std::move(images)), x11_(x11) {
     appearance_ = TrayAppearance::decide(std::nullopt, std::nullopt, QGuiApplication::palette());
     if (x11) {
       tray_ = std::make_unique<SystemTrayWatch>(x11, [this] {
@@ -121,7 +122,12 @@ class DesktopStatusItem final : public StatusItem {
     const QPoint at = DesktopStatusBar::menuPosition(icon, screen != nullptr ? screen->geometry() : QRect(),
                                                      menu.sizeHint(), QCursor::pos());
     menuOpen_ = true;
-    QAction* chosen = menu.exec(at);
+    QAction* chosen = nullptr;
+    {
+      OpenMenuKeys keys(renderer, x11_);
+      chosen = menu.exec(at);
+      if (chosen == nullptr) chosen = keys.chosen();
+    }
     menuOpen_ = false;
     main_.setTracking(wasTracking);
     changes.reset();
@@ -220,6 +226,8 @@ class DesktopStatusItem final : public StatusItem {
   Size size_{22, 22};
   bool isTemplate_ = true;
   bool menuOpen_ = false;
+  // Orvane's own X connection, to which the open menu hands the keys it holds.
+  std::shared_ptr<XEventPump> x11_;
   // Last, so that it goes first: nothing of the above is asked once it is gone.
   EventHook hook_{[this](QObject* watched, QEvent* event) { watch(watched, event); }};
 };

@@ -106,7 +106,8 @@ void QtMenuRenderer::render(Level& level, Menu& model, QMenu& menu) {
   }
   const auto& items = model.items();
   if (!sameShape(level, model)) {
-    menu.clear();
+    // The old actions go once the new ones are in: an open menu left without any closes.
+    const QList<QAction*> old = menu.actions();
     level.entries.clear();
     menu.setSeparatorsCollapsible(false);
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -161,6 +162,10 @@ void QtMenuRenderer::render(Level& level, Menu& model, QMenu& menu) {
       }
       level.entries.push_back(std::move(entry));
     }
+    for (QAction* action : old) {
+      menu.removeAction(action);
+      if (action->parent() == &menu && action->associatedObjects().isEmpty()) delete action;
+    }
   }
   // The values of every entry, in place.
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -191,6 +196,26 @@ void QtMenuRenderer::render(Level& level, Menu& model, QMenu& menu) {
 
 QAction* QtMenuRenderer::actionAt(std::size_t index) const {
   return index < root_->entries.size() ? root_->entries[index].action.data() : nullptr;
+}
+
+QAction* QtMenuRenderer::actionForKey(QKeyCombination key) const {
+  const QKeySequence typed(key);
+  std::function<QAction*(const Level&)> find = [&](const Level& level) -> QAction* {
+    if (level.model == nullptr) return nullptr;
+    const auto& items = level.model->items();
+    for (std::size_t i = 0; i < level.entries.size() && i < items.size(); ++i) {
+      const auto& entry = level.entries[i];
+      const MenuItem& item = items[i];
+      if (entry.submenu) {
+        if (QAction* found = find(*entry.submenu)) return found;
+      } else if (entry.action && item.keyEquivalent && item.boundShortcut.empty() && item.isEnabled() &&
+                 item.action && entry.action->shortcut() == typed) {
+        return entry.action;
+      }
+    }
+    return nullptr;
+  };
+  return find(*root_);
 }
 
 std::function<void()> QtMenuRenderer::actionFor(const QAction* chosen) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QPointer>
 
 #include <functional>
@@ -31,6 +32,9 @@ class QtMenuRenderer {
   std::function<void()> actionFor(const QAction* chosen) const;
   // The QAction showing the model's item at `index` of the top level; null when there is none.
   QAction* actionAt(std::size_t index) const;
+  // The QAction of the enabled item, at any level, whose key equivalent the key is; null for
+  // none. A global shortcut's chord is no key equivalent here: it fires as the hot key it is.
+  QAction* actionForKey(QKeyCombination key) const;
 
   // The key sequence of a key equivalent: command alone is Ctrl (the desktop's menu convention);
   // with other modifiers, command is the Super key, option Alt, control Ctrl. The menu names the

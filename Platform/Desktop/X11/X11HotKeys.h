@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Desktop/X11/BrightnessKeyWatcher.h"
 #include "Platform/Desktop/X11/X11KeyGrabber.h"
@@ -33,6 +34,11 @@ class X11HotKeys {
   Observation registerHotKey(Chord chord, HotKeyHandler handler);
   // Input::observeHotKeyReleases: heard just before the hot key's own handler.
   Observation observeReleases(std::function<void()> handler);
+
+  // Input::modifierKeysTakenByOthers (X11KeyGrabber::modifierKeysTakenByOthers).
+  std::vector<std::string> modifierKeysTakenByOthers(Chord chord) {
+    return grabber_.modifierKeysTakenByOthers({chord.keyCode, chord.modifiers});
+  }
 
   // What the key at a Carbon key code types in the keyboard layout in use now (X11KeyboardLayout).
   std::optional<std::string> keyCharacter(std::uint32_t carbonKeyCode) const {

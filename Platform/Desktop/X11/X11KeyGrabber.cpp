@@ -1,5 +1,6 @@
 #include "Platform/Desktop/X11/X11KeyGrabber.h"
 
+#include <algorithm>
 #include <array>
 
 #include "Platform/Desktop/X11/CarbonKeyMap.h"
@@ -82,6 +83,44 @@ void X11KeyGrabber::ungrab(GrabId id) {
   for (const auto& [other, o] : grabs_)
     if (o.keyCode == g.keyCode && o.modifiers == g.modifiers) return;
   ungrabOnServer(g);
+}
+
+std::vector<std::string> X11KeyGrabber::modifierKeysTakenByOthers(KeyChord chord) {
+  const auto modifiers = masks_.xModifiers(chord.carbonModifiers);
+  if (!modifiers || *modifiers == 0) return {};
+  Display* display = connection_->display();
+  XModifierKeymap* map = XGetModifierMapping(display);
+  if (map == nullptr) return {};
+  std::vector<std::string> taken;
+  std::set<KeyCode> tried;
+  connection_->sync();  // a failure of an earlier request is not a trial's
+  for (int modifier = 0; modifier < 8; ++modifier) {
+    const unsigned bit = 1u << modifier;
+    if ((*modifiers & bit) == 0) continue;
+    // The key may go down with any of the chord's other modifiers held already.
+    const unsigned others = *modifiers & ~bit;
+    std::vector<unsigned> held;
+    for (unsigned subset = others;; subset = (subset - 1) & others) {
+      held.push_back(subset);
+      if (subset == 0) break;
+    }
+    for (int i = 0; i < map->max_keypermod; ++i) {
+      const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
+      if (code == 0 || !tried.insert(code).second) continue;
+      for (unsigned state : held)
+        XGrabKey(display, code, state, connection_->root(), False, GrabModeAsync, GrabModeAsync);
+      const bool free = connection_->sync();
+      // Only our own grabs go: one another program holds stays its own.
+      for (unsigned state : held) XUngrabKey(display, code, state, connection_->root());
+      connection_->sync();
+      if (free) continue;
+      const char* name = XKeysymToString(XkbKeycodeToKeysym(display, code, 0, 0));
+      const std::string key = name != nullptr ? name : "keycode " + std::to_string(code);
+      if (std::find(taken.begin(), taken.end(), key) == taken.end()) taken.push_back(key);
+    }
+  }
+  XFreeModifiermap(map);
+  return taken;
 }
 
 Observation X11KeyGrabber::observeKeys(std::function<void(const GrabbedKeyEvent&)> handler) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,14 @@ class X11KeyGrabber {
   // command, shift, option and control, or a chord grabbed by another program.
   std::optional<GrabId> grab(KeyChord chord);
   void ungrab(GrabId id);
+
+  // The keys of the chord's modifiers that another program grabs on the root window, named by
+  // their key symbols ("Super_L"). Pressed as the chord is typed, such a key activates that grab
+  // first and the keyboard is the other program's until it is let go: the chord never arrives.
+  // Found by asking for the same grab, with every combination of the chord's other modifiers
+  // held, which the server refuses while another program holds it; the trial grabs are let go
+  // at once.
+  std::vector<std::string> modifierKeysTakenByOthers(KeyChord chord);
 
   // Presses and releases of grabbed chords; auto-repeat presses are dropped.
   Observation observeKeys(std::function<void(const GrabbedKeyEvent&)> handler);

@@ -61,17 +61,34 @@ void XEventPump::dispatchPending() {
     XEvent event;
     XNextEvent(display(), &event);
     const bool cookie = event.type == GenericEvent && XGetEventData(display(), &event.xcookie);
-    std::vector<std::pair<std::uint64_t, std::weak_ptr<Listener>>> snapshot;
-    for (const auto& [id, listener] : listeners_) snapshot.emplace_back(id, listener);
-    for (const auto& [id, weak] : snapshot) {
-      if (!listeners_.contains(id)) continue;
-      if (auto listener = weak.lock()) (*listener)(event);
-    }
+    deliver(event);
     if (cookie) XFreeEventData(display(), &event.xcookie);
   }
   XFlush(display());
   settledRequest_ = NextRequest(display());
   dispatching_ = false;
+}
+
+void XEventPump::deliver(XEvent& event) {
+  std::vector<std::pair<std::uint64_t, std::weak_ptr<Listener>>> snapshot;
+  for (const auto& [id, listener] : listeners_) snapshot.emplace_back(id, listener);
+  for (const auto& [id, weak] : snapshot) {
+    if (!listeners_.contains(id)) continue;
+    if (auto listener = weak.lock()) (*listener)(event);
+  }
+}
+
+void XEventPump::deliverKey(bool pressed, unsigned keyCode, unsigned state) {
+  XEvent event{};
+  event.xkey.type = pressed ? KeyPress : KeyRelease;
+  event.xkey.display = display();
+  event.xkey.window = root_;
+  event.xkey.root = root_;
+  event.xkey.time = CurrentTime;
+  event.xkey.state = state;
+  event.xkey.keycode = keyCode;
+  event.xkey.same_screen = True;
+  deliver(event);
 }
 
 void XEventPump::dispatchQueued() {

@@ -45,7 +45,14 @@ class XEventPump {
   // readable again.
   void dispatchPending();
 
+  // A key that one of the toolkit's popups took: while a popup holds the keyboard the server
+  // hands every key to it and activates no passive grab, so the popup passes its keys on here.
+  // Every listener hears it as the key event a grab on the root window would have read (the
+  // server's key code and modifier state).
+  void deliverKey(bool pressed, unsigned keyCode, unsigned state);
+
  private:
+  void deliver(XEvent& event);
   explicit XEventPump(std::unique_ptr<XDisplayHandle> x);
   // dispatchPending() when requests went out or events are queued since the last one.
   void dispatchQueued();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Orvane/Engine/NotificationNames.h"
+#include "Orvane/Engine/TechnicalLog.h"
 #include "Orvane/Shell/BrightnessHotKeys.h"
 #include "Orvane/Shell/ShortcutRegistrar.h"
 #include "Platform/Desktop/DesktopInput.h"
@@ -113,6 +114,53 @@ TEST_F(DesktopHotKeysTest, TheShortcutRegistrarsKeyUpHandlerRunsOnARealChord) {
   chord(XK_v);
   orvane::testing::spinFor(200ms);
   EXPECT_EQ(toggles, 1);
+}
+
+// A program that takes a Super key for itself (a window manager's start-menu key) gets the
+// keyboard as that key goes down, before a ⌃⌥⌘ chord is whole. The chord still registers; the
+// technical log names the key once, whichever shortcuts hold it and however often they register.
+TEST_F(DesktopHotKeysTest, AModifierKeyAnotherProgramTakesIsLoggedOnce) {
+  struct Case {
+    const char* name;
+    std::optional<unsigned> otherProgramsGrab;  // of Super_L, with these modifiers
+  };
+  for (const Case& c :
+       {Case{"no other program", std::nullopt},
+        Case{"with any modifiers, as IceWM takes it", unsigned{AnyModifier}}, Case{"alone", 0u}}) {
+    SCOPED_TRACE(c.name);
+    const ::Window root = DefaultRootWindow(client_);
+    const KeyCode super = XKeysymToKeycode(client_, XK_Super_L);
+    if (c.otherProgramsGrab)
+      XGrabKey(client_, super, *c.otherProgramsGrab, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(client_, False);
+    sim::SimMac mac;
+    ScopedTechnicalLogEnvironment log{{&mac.files(), &mac.loop()}};
+    {
+      sim::InMemoryPreferences store;
+      ShortcutRegistrar registrar(*input_, store, ShortcutRegistrar::applicationShortcuts());
+      EXPECT_TRUE(registrar.isRegistered("toggleOrvane"));
+      EXPECT_TRUE(registrar.isRegistered("toggleEclipse"));
+      // A recording lets the shortcuts go; its end registers them again.
+      registrar.setRecording(true);
+      registrar.setRecording(false);
+      EXPECT_TRUE(registrar.isRegistered("toggleOrvane"));
+    }
+    const std::string text = readTechnicalLog();
+    std::size_t lines = 0;
+    for (auto at = text.find("shortcut keys taken"); at != std::string::npos;
+         at = text.find("shortcut keys taken", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, c.otherProgramsGrab ? 1u : 0u) << text;
+    if (c.otherProgramsGrab) {
+      EXPECT_NE(
+          text.find(
+              "shortcut keys taken by another program: Super_L (a shortcut that holds one may never arrive)"),
+          std::string::npos)
+          << text;
+      XUngrabKey(client_, super, *c.otherProgramsGrab, root);
+    }
+    XSync(client_, False);
+  }
 }
 
 TEST(DesktopHotKeysWithoutADisplayTest, EveryHotKeyIsRefused) {

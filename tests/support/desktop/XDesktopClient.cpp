@@ -165,12 +165,15 @@ int XDesktopClient::pressesIn(unsigned long window) {
   return presses;
 }
 
-void XDesktopClient::chord(unsigned long keysym) {
-  const std::vector<KeySym> keys{XK_Control_L, XK_Alt_L, XK_Super_L, keysym};
-  for (const KeySym key : keys) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, 0);
-  for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+void XDesktopClient::type(const std::vector<unsigned long>& keysyms) {
+  for (const KeySym key : keysyms) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, 0);
+  for (auto key = keysyms.rbegin(); key != keysyms.rend(); ++key)
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, 0);
   XSync(display_, False);
+}
+
+void XDesktopClient::chord(unsigned long keysym) {
+  type({XK_Control_L, XK_Alt_L, XK_Super_L, keysym});
 }
 
 unsigned long XDesktopClient::activeWindow() {

@@ -43,6 +43,8 @@ class XDesktopClient {
   void click(int x, int y);
   // The button presses the window heard since the last call.
   int pressesIn(unsigned long window);
+  // The keys pressed in this order, then let go in the reverse order.
+  void type(const std::vector<unsigned long>& keysyms);
   // Control + alt + super + the key (the global shortcuts' modifiers), pressed and let go.
   void chord(unsigned long keysym);
 

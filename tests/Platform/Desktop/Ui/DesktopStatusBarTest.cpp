@@ -8,11 +8,44 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "../DesktopTestSupport.h"
+#include "Orvane/Shell/ShortcutRegistrar.h"
+#include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/QtMainLoop.h"
+#include "Platform/Desktop/X11/X11HotKeys.h"
+#include "Platform/Desktop/X11/XEventPump.h"
+#include "Platform/Sim/InMemoryPreferences.h"
+#include "support/desktop/XDesktopClient.h"
+
+#include <X11/keysym.h>
 
 namespace orvane::platform::desktop {
 namespace {
+
+void closeMenus() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+// Opens the item's menu and, once it shows, runs `whileOpen` inside it; then closes whatever is
+// still open. Returns when the menu has closed.
+void withMenuOpen(StatusItem& item, Menu& menu, const std::function<void()>& whileOpen) {
+  QTimer ask;
+  ask.setSingleShot(true);
+  QObject::connect(&ask, &QTimer::timeout, [&] {
+    if (QApplication::activePopupWidget() == nullptr) {
+      ask.start(5);
+      return;
+    }
+    whileOpen();
+    closeMenus();
+  });
+  ask.start(5);
+  item.openMenu(menu);
+}
 
 // The menu opens beside the tray icon, never over it: a second click on the icon must reach the
 // icon (which closes the menu), not the menu's first item (which switches the boost).
@@ -84,9 +117,6 @@ TEST(DesktopStatusBarTest, OpeningWhileTheMenuIsOpenReturnsAtOnce) {
     return std::count_if(widgets.begin(), widgets.end(),
                          [](QWidget* w) { return qobject_cast<QMenu*>(w) != nullptr && w->isVisible(); });
   };
-  auto closeAll = [] {
-    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-  };
   long mostShown = 0;
   int returned = 0;
   bool asked = false;
@@ -96,7 +126,7 @@ TEST(DesktopStatusBarTest, OpeningWhileTheMenuIsOpenReturnsAtOnce) {
   QTimer guard;
   QObject::connect(&guard, &QTimer::timeout, [&] {
     mostShown = std::max(mostShown, static_cast<long>(shownMenus()));
-    if (mostShown > 1 || elapsed.elapsed() > 60000) closeAll();
+    if (mostShown > 1 || elapsed.elapsed() > 60000) closeMenus();
   });
   guard.start(5);
   // Once the menu shows: the two requests, then the menu closes.
@@ -113,7 +143,7 @@ TEST(DesktopStatusBarTest, OpeningWhileTheMenuIsOpenReturnsAtOnce) {
       ++returned;
       mostShown = std::max(mostShown, static_cast<long>(shownMenus()));
     }
-    closeAll();
+    closeMenus();
   });
   ask.start(5);
   item->openMenu(outer);
@@ -121,6 +151,82 @@ TEST(DesktopStatusBarTest, OpeningWhileTheMenuIsOpenReturnsAtOnce) {
   EXPECT_EQ(returned, 2);
   EXPECT_EQ(mostShown, 1);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// The keys the menu shows work while it is open, when the menu holds the keyboard (no passive
+// grab activates then, and Qt matches no shortcut of a popup's actions): "Ctrl+," and "Ctrl+Q"
+// choose their items and close the menu; the global shortcuts' chords run their hot keys'
+// key-up handlers, not the items, and the menu stays open, as for any request while it is.
+TEST(DesktopStatusBarTest, TheKeysTheMenuShowsWorkWhileItIsOpen) {
+  QtMainLoop loop;
+  const auto x11 = XEventPump::open();
+  ASSERT_TRUE(x11);
+  X11HotKeys hotKeys(x11, loop);
+  DesktopInput input(loop, &hotKeys);
+  sim::InMemoryPreferences store;
+  ShortcutRegistrar registrar(input, store, ShortcutRegistrar::applicationShortcuts());
+  ASSERT_TRUE(registrar.isRegistered("toggleOrvane"));
+  ASSERT_TRUE(registrar.isRegistered("toggleEclipse"));
+  std::map<std::string, int> ran;
+  registrar.onKeyUp("toggleOrvane", [&] { ++ran["toggleOrvane's key-up"]; });
+  registrar.onKeyUp("toggleEclipse", [&] { ++ran["toggleEclipse's key-up"]; });
+  constexpr std::uint32_t kChord = kModifierControl | kModifierOption | kModifierCommand;
+  auto counts = [&](const char* name) { return [&ran, name] { ++ran[name]; }; };
+  Menu menu;
+  menu.setItems({
+      MenuItem{.title = "Disable Orvane",
+               .action = counts("Disable Orvane"),
+               .keyEquivalent = KeyEquivalent{"v", kChord},
+               .boundShortcut = "toggleOrvane"},
+      MenuItem{.title = "Enable Eclipse",
+               .action = counts("Enable Eclipse"),
+               .keyEquivalent = KeyEquivalent{"d", kChord},
+               .boundShortcut = "toggleEclipse"},
+      MenuItem{
+          .title = "Preferences...", .action = counts("Preferences..."), .keyEquivalent = KeyEquivalent{","}},
+      MenuItem::makeSeparator(),
+      MenuItem{.title = "Quit Orvane", .action = counts("Quit Orvane"), .keyEquivalent = KeyEquivalent{"q"}},
+  });
+  DesktopStatusBar bar(loop, {}, x11);
+  const StatusItemRef item = bar.makeSquareStatusItem();
+  orvane::testing::XDesktopClient user;
+  ASSERT_TRUE(user.isOpen());
+
+  struct Case {
+    const char* name;
+    std::vector<unsigned long> keys;
+    const char* runs;
+    bool closesTheMenu;
+  };
+  const Case cases[] = {
+      {"Ctrl+,", {XK_Control_L, XK_comma}, "Preferences...", true},
+      {"Ctrl+Q", {XK_Control_L, XK_q}, "Quit Orvane", true},
+      {"⌃⌥⌘V", {XK_Control_L, XK_Alt_L, XK_Super_L, XK_v}, "toggleOrvane's key-up", false},
+      {"⌃⌥⌘D", {XK_Super_L, XK_Control_L, XK_Alt_L, XK_d}, "toggleEclipse's key-up", false},
+  };
+  auto menuShows = [] { return QApplication::activePopupWidget() != nullptr; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ran.clear();
+    bool openAfterTheKeys = false;
+    withMenuOpen(*item, menu, [&] {
+      user.type(c.keys);
+      if (c.closesTheMenu) {
+        EXPECT_TRUE(orvane::testing::spinUntil([&] { return !menuShows(); }));
+        return;
+      }
+      EXPECT_TRUE(orvane::testing::spinUntil([&] { return ran[c.runs] == 1; }));
+      openAfterTheKeys = menuShows();
+      user.type({XK_Escape});
+      EXPECT_TRUE(orvane::testing::spinUntil([&] { return !menuShows(); }));
+    });
+    orvane::testing::spinFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(ran[c.runs], 1);
+    int total = 0;
+    for (const auto& [name, times] : ran) total += times;
+    EXPECT_EQ(total, 1) << "only what the keys name runs, once";
+    EXPECT_EQ(openAfterTheKeys, !c.closesTheMenu);
+  }
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ TEST(QtMenuRenderer, AChangeWhileOpenUpdatesTheSameActionsOrRebuildsWhenTheShape
   QtMenuRenderer renderer(model.menu, menu);
   auto follow = model.menu.observeChanges([&] { renderer.update(); });
   const auto before = actionsOf(menu);
+  menu.popup(QPoint(100, 100));
+  ASSERT_TRUE(orvane::testing::spinUntil([&] { return menu.isVisible(); }));
 
   model.menu.setItems(model.items("Disable Orvane"));  // the engine's state moved
   const auto after = actionsOf(menu);
@@ -127,6 +129,10 @@ TEST(QtMenuRenderer, AChangeWhileOpenUpdatesTheSameActionsOrRebuildsWhenTheShape
   items.erase(items.begin() + 2);  // one separator fewer: another shape
   model.menu.setItems(std::move(items));
   EXPECT_EQ(menu.actions().size(), 7);
+  // Rebuilt, it stays open.
+  orvane::testing::spinFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(menu.isVisible());
+  menu.close();
 }
 
 TEST(QtMenuRenderer, MovingASliderReportsTheValueAndKeepsTheSliderUnderThePointer) {
