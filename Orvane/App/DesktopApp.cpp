@@ -48,7 +48,9 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch,
   platform::desktop::SingleInstance instance(launch.request);
   if (!instance.isFirst()) {
     if (!instance.told()) {
-      std::fprintf(stderr, "orvane: Orvane already runs in this session but does not answer; this start was not passed on.\n");
+      std::fprintf(stderr,
+                   "orvane: Orvane already runs in this session but does not answer; this start was not "
+                   "passed on.\n");
       return 1;
     }
     std::fprintf(stderr, "orvane: Orvane already runs in this session; it was told about this start.\n");
@@ -112,8 +114,6 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch,
 
   auto& running = desktop.application();
   if (!running.hasTerminated()) QApplication::exec();
-  // Later starts are not heard while the program ends: a request now would run in its end.
-  instance.stopListening();
   // A signal or the session's end ended the loop without asking: terminate now, so that the
   // boost stops (and the colour settings come back) before anything goes. The desktop
   // platform's end puts back any ramp Orvane still holds.

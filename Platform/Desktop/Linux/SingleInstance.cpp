@@ -61,8 +61,8 @@ Received readWithoutWaiting(int fd, std::string& received) {
     received.append(bytes, static_cast<std::size_t>(n));
     const auto reading = instance_message::read(received);
     if (reading.status == instance_message::Reading::Status::incomplete) continue;
-    if (reading.status == instance_message::Reading::Status::request) return {.more = false, .request = reading.request};
-    return {};
+    if (reading.status != instance_message::Reading::Status::request) return {};
+    return {.more = false, .request = reading.request};
   }
 }
 
@@ -274,15 +274,6 @@ void SingleInstance::listen(std::function<void(InstanceRequest)> handler) {
   QObject::connect(connections_.get(), &QSocketNotifier::activated, connections_.get(), [this] { accept(); });
 }
 
-void SingleInstance::stopListening() {
-  connections_.reset();  // and with it the waiting connections and the requests not handed on
-  waiting_ = 0;
-  if (server_ < 0) return;
-  ::close(server_);
-  server_ = -1;
-  ::unlink(socket_.c_str());
-}
-
 void SingleInstance::heard(InstanceRequest request) {
   // From the event loop, not from inside this socket's notification: the request may open a
   // menu, whose loop runs until it closes.
@@ -325,7 +316,11 @@ void SingleInstance::lendFolderToRuntimeLookups() const {
 }
 
 SingleInstance::~SingleInstance() {
-  stopListening();
+  connections_.reset();  // and with it the waiting connections
+  if (server_ >= 0) {
+    ::close(server_);
+    ::unlink(socket_.c_str());
+  }
   for (const int fd : locks_) ::close(fd);  // releases the locks
 }
 

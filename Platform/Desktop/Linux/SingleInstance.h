@@ -52,9 +52,6 @@ class SingleInstance {
   // a new connection is read once, without waiting, and closed: only a line that came with it
   // (as a later start sends it) is heard.
   void listen(std::function<void(InstanceRequest)> handler);
-  // Closes the socket and the connections, and drops requests heard but not yet handed on; the
-  // lock stays held.
-  void stopListening();
 
   // The folder this start listens in (the first whose lock it holds); empty when it holds none.
   const std::filesystem::path& folder() const { return folder_; }
