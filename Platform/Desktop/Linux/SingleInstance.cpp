@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long a later start keeps trying to reach a first start that holds the lock but does not
-// listen yet (it takes the lock before it connects to the display).
+// How long a later start keeps trying to reach the copy that holds the lock: one that does not
+// listen yet (it takes the lock before it connects to the display), or whose queue is full.
 constexpr auto kTellFor = std::chrono::seconds(3);
 constexpr auto kTellRetry = std::chrono::milliseconds(50);
 // How long the first start waits for a connection's line.
@@ -186,29 +186,54 @@ bool SingleInstance::peerRunsAs(int socket, uid_t uid) {
 SingleInstance::SingleInstance(InstanceRequest request) : SingleInstance(candidateFolders(), request) {}
 
 SingleInstance::SingleInstance(std::vector<fs::path> folders, InstanceRequest request) {
-  // Every lock in the folders' order, or none: of two starts, the one that finds a lock taken
-  // finds it before it holds any lock the other still needs, so one of them always runs.
+  const auto deadline = std::chrono::steady_clock::now() + kTellFor;
+  for (;;) {
+    const auto taken = takeLocks(folders);
+    if (!taken) {
+      // Also when no lock could be had anywhere: running twice beats not running at all.
+      first_ = true;
+      return;
+    }
+    first_ = false;
+    switch (tell(*taken / "orvane.socket", request)) {
+      case Telling::told:
+        told_ = true;
+        return;
+      case Telling::failed:
+        return;
+      case Telling::notYet:
+        // Not listening yet (it takes the lock before it connects to the display), its queue is
+        // full, or the lock was another later start's for a moment, or the copy just ended:
+        // all again, until the time is up.
+        break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(kTellRetry);
+  }
+}
+
+std::optional<fs::path> SingleInstance::takeLocks(const std::vector<fs::path>& folders) {
+  // Every start takes the locks in the same order and lets go of all of them at the first it
+  // finds taken: two starts never each hold a lock the other needs, so one of them runs.
   std::vector<std::pair<dev_t, ino_t>> held;
   for (const fs::path& folder : folders) {
     const fs::path lock = folder / "orvane.lock";
     const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) continue;  // no lock to be had there
     struct stat facts {};
-    if (fd >= 0 && (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) ||
-                    std::find(held.begin(), held.end(), std::pair(facts.st_dev, facts.st_ino)) != held.end())) {
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) ||
+        std::find(held.begin(), held.end(), std::pair(facts.st_dev, facts.st_ino)) != held.end()) {
       // Not a lock file, or one held already under another name.
       ::close(fd);
       continue;
     }
-    if (fd < 0) continue;  // no lock to be had there
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const bool taken = errno == EWOULDBLOCK;
       ::close(fd);
       if (!taken) continue;
       for (const int own : locks_) ::close(own);
       locks_.clear();
-      first_ = false;
-      told_ = tell(folder / "orvane.socket", request);
-      return;
+      return folder;
     }
     if (locks_.empty()) {
       folder_ = folder;
@@ -217,39 +242,29 @@ SingleInstance::SingleInstance(std::vector<fs::path> folders, InstanceRequest re
     locks_.push_back(fd);
     held.emplace_back(facts.st_dev, facts.st_ino);
   }
-  // Also when no lock could be had anywhere: running twice beats not running at all.
-  first_ = true;
+  return std::nullopt;
 }
 
-bool SingleInstance::tell(const fs::path& socket, InstanceRequest request) const {
+SingleInstance::Telling SingleInstance::tell(const fs::path& socket, InstanceRequest request) {
   const auto address = socketAddress(socket);
-  if (!address) return false;
-  const std::string line = instance_message::line(request);
-  const auto deadline = std::chrono::steady_clock::now() + kTellFor;
-  for (;;) {
-    // Nothing here waits: a copy that is stopped, or does not take connections, fills its queue,
-    // and then a connect would wait for as long as it does.
-    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (s < 0) return false;
-    int error = 0;
-    if (::connect(s, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
-      // One short line: far below what a socket buffers, so one send takes it all.
-      const ssize_t sent = ::send(s, line.data(), line.size(), MSG_NOSIGNAL);
-      error = errno;
-      ::close(s);
-      if (sent == static_cast<ssize_t>(line.size())) return true;
-      // Closed before the line went (the copy ends, or dropped it): again, as a new connection.
-      if (sent < 0 && error != EPIPE && error != ECONNRESET && error != EAGAIN) return false;
-    } else {
-      error = errno;
-      ::close(s);
-      // Not listening yet (it takes the lock before it connects to the display), or its queue is
-      // full: again, until the time is up.
-      if (error != ENOENT && error != ECONNREFUSED && error != EAGAIN) return false;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(kTellRetry);
+  if (!address) return Telling::failed;
+  // Nothing here waits: a copy that is stopped, or does not take connections, fills its queue,
+  // and then a connect would wait for as long as it does.
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (s < 0) return Telling::failed;
+  if (::connect(s, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
+    const int error = errno;
+    ::close(s);
+    return error == ENOENT || error == ECONNREFUSED || error == EAGAIN ? Telling::notYet : Telling::failed;
   }
+  // One short line: far below what a socket buffers, so one send takes it all.
+  const std::string line = instance_message::line(request);
+  const ssize_t sent = ::send(s, line.data(), line.size(), MSG_NOSIGNAL);
+  const int error = errno;
+  ::close(s);
+  if (sent == static_cast<ssize_t>(line.size())) return Telling::told;
+  // Closed before the line went (the copy ends, or dropped it unheard): again.
+  return sent >= 0 || error == EPIPE || error == ECONNRESET || error == EAGAIN ? Telling::notYet : Telling::failed;
 }
 
 void SingleInstance::listen(std::function<void(InstanceRequest)> handler) {

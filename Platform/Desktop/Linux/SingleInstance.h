@@ -25,8 +25,10 @@ namespace orvane::platform::desktop {
 class SingleInstance {
  public:
   // `folders`: where a lock may be, in the order every start takes them (candidateFolders()); this
-  // start holds the lock in each of them it can open, or finds one taken and is a later start.
-  // It listens in the first it holds. `request`: what this start asks of a copy that runs already.
+  // start holds the lock in each of them it can open, or finds one taken and is a later start:
+  // it tells the copy that listens beside that lock `request`, trying for a few seconds (and
+  // takes its place when that copy ends meanwhile). A first start listens in the first folder
+  // whose lock it holds.
   explicit SingleInstance(std::vector<std::filesystem::path> folders,
                           InstanceRequest request = InstanceRequest::start);
   // In candidateFolders() of this process.
@@ -85,7 +87,12 @@ class SingleInstance {
   static bool peerRunsAs(int socket, uid_t uid);
 
  private:
-  bool tell(const std::filesystem::path& socket, InstanceRequest request) const;
+  enum class Telling { told, notYet, failed };
+  // Holds the lock in each folder, in order; at the first that is taken, lets go of all of them
+  // and returns that folder.
+  std::optional<std::filesystem::path> takeLocks(const std::vector<std::filesystem::path>& folders);
+  // One try at handing the request to the copy that listens at `socket`.
+  static Telling tell(const std::filesystem::path& socket, InstanceRequest request);
   void accept();
   void heard(InstanceRequest request);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../DesktopTestSupport.h"
@@ -410,6 +412,25 @@ TEST(SingleInstance, AFolderMadeBetweenStartsDoesNotSplitThem) {
     first.reset();
     EXPECT_TRUE(SingleInstance(folders(c.laterRuntime)).isFirst());
   }
+}
+
+// A copy that holds the lock but does not listen (still starting, or ending): a later start
+// that tries to tell it takes its place once it has gone.
+TEST(SingleInstance, ALaterStartTakesThePlaceOfACopyThatEnds) {
+  TemporaryFolder folder;
+  auto holder = std::make_unique<SingleInstance>(std::vector{folder.path()});
+  ASSERT_TRUE(holder->isFirst());
+  std::atomic<bool> trying = false;
+  std::optional<bool> first;
+  std::thread later([&] {
+    trying = true;
+    first = SingleInstance({folder.path()}, InstanceRequest::toggle).isFirst();
+  });
+  while (!trying) std::this_thread::yield();
+  std::this_thread::sleep_for(200ms);  // (a later start that had not tried yet would be first as well)
+  holder.reset();
+  later.join();
+  EXPECT_EQ(first, true);
 }
 
 TEST(SingleInstance, ALinkInPlaceOfTheLockIsNotFollowed) {
