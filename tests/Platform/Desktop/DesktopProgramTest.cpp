@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -366,8 +367,8 @@ TEST(SingleCopy, AConnectionFloodNeitherGrowsTheProgramNorHoldsUpItsEnd) {
   const fs::path socket = runtime / "orvane.socket";
   ASSERT_TRUE(program.waitFor([&] { return fs::exists(socket); }));
   ASSERT_TRUE(program.running()) << program.err();
-  // Once launched (its first screen shown, its memory the same for a second, or ten seconds on):
-  // the launch's own descriptors and memory come before the flood.
+  // Once launched and settled (its memory the same for a second, or ten seconds on): the
+  // launch's own descriptors and memory come before the flood.
   ASSERT_TRUE(program.waitFor([&] { return program.err().find("Creating Menu Bar Item") != std::string::npos; }));
   long memory = residentKilobytes(program.pid());
   for (int i = 0; i < 10; ++i) {
@@ -381,8 +382,7 @@ TEST(SingleCopy, AConnectionFloodNeitherGrowsTheProgramNorHoldsUpItsEnd) {
   std::optional<Flood> flood(std::in_place, socket);
   std::size_t mostDescriptors = 0;
   long mostMemory = 0;
-  // A few seconds of it (each connection held a timer that outlived it: the program grew and
-  // slowed down with every one).
+  // Six seconds of it: a timer or an object kept for each connection would add up by then.
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(program.waitFor([&] {
     mostDescriptors = std::max(mostDescriptors, openDescriptors(program.pid()));
