@@ -233,6 +233,8 @@ std::optional<fs::path> SingleInstance::takeLocks(const std::vector<fs::path>& f
       if (!taken) continue;
       for (const int own : locks_) ::close(own);
       locks_.clear();
+      folder_.clear();
+      socket_.clear();
       return folder;
     }
     if (locks_.empty()) {
