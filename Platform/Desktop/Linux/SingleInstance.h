@@ -55,8 +55,6 @@ class SingleInstance {
   // (as a later start sends it) is heard.
   void listen(std::function<void(InstanceRequest)> handler);
 
-  // The folder this start listens in (the first whose lock it holds); empty when it holds none.
-  const std::filesystem::path& folder() const { return folder_; }
   // The socket this start listens on for later starts; empty when it does not listen.
   std::filesystem::path listeningSocket() const { return server_ >= 0 ? socket_ : std::filesystem::path(); }
 
@@ -96,6 +94,7 @@ class SingleInstance {
   void accept();
   void heard(InstanceRequest request);
 
+  // The first folder whose lock this start holds, where it listens; empty when it holds none.
   std::filesystem::path folder_;
   std::filesystem::path socket_;
   // The lock files held, one per folder.
