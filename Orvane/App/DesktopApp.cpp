@@ -45,11 +45,19 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch,
     return 1;
   }
   // One copy per session: a later start hands its request over before it touches the display.
-  platform::desktop::SingleInstance instance({}, launch.request);
+  platform::desktop::SingleInstance instance(launch.request);
   if (!instance.isFirst()) {
+    if (!instance.told()) {
+      std::fprintf(stderr,
+                   "orvane: Orvane already runs in this session but does not answer; this start was not "
+                   "passed on.\n");
+      return 1;
+    }
     std::fprintf(stderr, "orvane: Orvane already runs in this session; it was told about this start.\n");
     return 0;
   }
+  // Before Qt looks for a runtime folder (and makes a missing one).
+  instance.lendFolderToRuntimeLookups();
   ApplicationSettings settings = readSettings ? readSettings() : ApplicationSettings{};
 
   // Under Wayland, Orvane runs through XWayland: gamma, overlays and the tray are X11 ones.

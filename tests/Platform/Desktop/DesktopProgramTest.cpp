@@ -5,14 +5,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +111,7 @@ class Started {
     return status_ && WIFEXITED(*status_) ? WEXITSTATUS(*status_) : -1;
   }
   std::string out() const { return contentOf(out_); }
+  pid_t pid() const { return pid_; }
   std::string err() const { return contentOf(err_); }
 
  private:
@@ -123,28 +131,56 @@ std::vector<std::string> ownEnvironment(const fs::path& folder, const std::strin
   return environmentWith({"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME", "DISPLAY"}, extra);
 }
 
+// The build's program as a desktop session starts it, on `display`, with its home, temporary
+// directory and settings in `folder` (made here) and `runtime` as $XDG_RUNTIME_DIR (none: unset).
+std::vector<std::string> desktopEnvironment(const fs::path& folder, const std::string& display,
+                                            const std::optional<fs::path>& runtime) {
+  for (const char* own : {"home", "tmp"}) fs::create_directories(folder / own);
+  std::vector<std::string> extra{"DISPLAY=" + display, "HOME=" + (folder / "home").string(),
+                                 "TMPDIR=" + (folder / "tmp").string(),
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder / "no-bus").string()};
+  if (runtime) extra.push_back("XDG_RUNTIME_DIR=" + runtime->string());
+  return environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
+                          "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "DBUS_SESSION_BUS_ADDRESS"},
+                         extra);
+}
+
+constexpr std::string_view kTold = "orvane: Orvane already runs in this session; it was told about this start.\n";
+constexpr std::string_view kNoAnswer =
+    "orvane: Orvane already runs in this session but does not answer; this start was not passed on.\n";
+
+// A later start says only whether the running copy heard it: one that holds the lock but takes
+// no requests (before it listens, or hung) has a few seconds.
 TEST(CommandLine, AStartWhileOrvaneRunsSaysOnlyThat) {
   using orvane::platform::desktop::InstanceRequest;
   using orvane::platform::desktop::SingleInstance;
-  orvane::testing::TemporaryFolder folder;
-  fs::create_directory(folder.path() / "run");
-  ::chmod((folder.path() / "run").c_str(), 0700);
-  // The running copy, as far as a later start can tell.
-  SingleInstance first(folder.path() / "run");
-  ASSERT_TRUE(first.isFirst());
-  std::vector<InstanceRequest> heard;
-  first.listen([&](InstanceRequest request) { heard.push_back(request); });
+  for (const bool listening : {true, false}) {
+    SCOPED_TRACE(listening ? "listening" : "not listening");
+    orvane::testing::TemporaryFolder folder;
+    fs::create_directory(folder.path() / "run");
+    ::chmod((folder.path() / "run").c_str(), 0700);
+    // The running copy, as far as a later start can tell.
+    SingleInstance first({folder.path() / "run"});
+    ASSERT_TRUE(first.isFirst());
+    std::vector<InstanceRequest> heard;
+    if (listening) first.listen([&](InstanceRequest request) { heard.push_back(request); });
 
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, std::vector<std::string>{"--toggle"}, std::vector<std::string>{"--open-menu"}}) {
-    SCOPED_TRACE(arguments.empty() ? "(no arguments)" : arguments[0]);
-    // (A later start never reaches the display: this one names none that exists.)
-    Started run(ORVANE_PROGRAM, arguments, ownEnvironment(folder.path(), ":999"), folder.path(), folder.path());
-    EXPECT_EQ(run.exitStatus(), 0);
-    EXPECT_EQ(run.err(), "orvane: Orvane already runs in this session; it was told about this start.\n");
-    EXPECT_EQ(run.out(), "");
+    // (One start where each takes the whole time.)
+    const std::vector<std::vector<std::string>> starts =
+        listening ? std::vector<std::vector<std::string>>{{}, {"--toggle"}, {"--open-menu"}}
+                  : std::vector<std::vector<std::string>>{{"--toggle"}};
+    for (const std::vector<std::string>& arguments : starts) {
+      SCOPED_TRACE(arguments.empty() ? "(no arguments)" : arguments[0]);
+      // (A later start never reaches the display: this one names none that exists.)
+      Started run(ORVANE_PROGRAM, arguments, ownEnvironment(folder.path(), ":999"), folder.path(), folder.path());
+      EXPECT_EQ(run.exitStatus(), listening ? 0 : 1);
+      EXPECT_EQ(run.err(), listening ? kTold : kNoAnswer);
+      EXPECT_EQ(run.out(), "");
+    }
+    if (listening) {
+      EXPECT_TRUE(orvane::testing::spinUntil([&] { return heard.size() == 3; }));
+    }
   }
-  EXPECT_TRUE(orvane::testing::spinUntil([&] { return heard.size() == 3; }));
 }
 
 TEST(CommandLine, MoreThanOneActionInOneStartIsRefused) {
@@ -315,21 +351,14 @@ TEST(DesktopProgram, TheQtQuickSideIsOpenedOnlyWhereNobodyElseCanHavePutIt) {
 // single-instance socket removed among them.
 TEST(DesktopProgram, TheXServerGoingTakesTheSingleInstanceSocketWithIt) {
   orvane::testing::TemporaryFolder folder;
-  const fs::path home = folder.path() / "home";
   const fs::path runtime = folder.path() / "run";
-  fs::create_directories(home);
   fs::create_directories(runtime);
   ::chmod(runtime.c_str(), 0700);
   std::optional<orvane::testing::XvfbServer> server;
   server.emplace("640x480x24", 320);
 
   const fs::path socket = runtime / "orvane.socket";
-  Started program(ORVANE_PROGRAM, {},
-                  environmentWith({"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME",
-                                   "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "DBUS_SESSION_BUS_ADDRESS"},
-                                  {"DISPLAY=" + server->displayName(), "HOME=" + home.string(),
-                                   "XDG_RUNTIME_DIR=" + runtime.string(),
-                                   "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.path() / "no-bus").string()}),
+  Started program(ORVANE_PROGRAM, {}, desktopEnvironment(folder.path(), server->displayName(), runtime),
                   folder.path(), folder.path());
   ASSERT_TRUE(program.waitFor([&] { return fs::exists(socket); }));
   ASSERT_TRUE(program.running()) << program.err();
@@ -337,6 +366,226 @@ TEST(DesktopProgram, TheXServerGoingTakesTheSingleInstanceSocketWithIt) {
   server.reset();  // the X server goes first
   EXPECT_EQ(program.exitStatus(), 1) << program.err();
   EXPECT_FALSE(fs::exists(socket));
+}
+
+// What a process has open, and its resident memory (kB), as anyone may read them.
+std::size_t openDescriptors(pid_t pid) {
+  std::error_code error;
+  std::size_t count = 0;
+  for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; !error && it != end;
+       it.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+long residentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// A connection to the socket, made as soon as its queue has room (but waiting no more than a
+// moment); -1 when none was made.
+int connectTo(const fs::path& socket) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof(address.sun_path) - 1);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const timeval moment{.tv_sec = 0, .tv_usec = 100'000};
+  if (s >= 0 && ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &moment, sizeof(moment)) == 0 &&
+      ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+    return s;
+  }
+  if (s >= 0) ::close(s);
+  return -1;
+}
+
+// Another program of the user's flooding the single-instance socket until it goes: four loops
+// that connect and close, and one that holds its connections idle (a few hundred at a time).
+class Flood {
+ public:
+  explicit Flood(const fs::path& socket) {
+    for (int i = 0; i < 4; ++i) {
+      threads_.emplace_back([this, socket] {
+        while (!stop_) {
+          if (const int s = connectTo(socket); s >= 0) {
+            ++made_;
+            ::close(s);
+          }
+        }
+      });
+    }
+    threads_.emplace_back([this, socket] {
+      std::deque<int> held;
+      while (!stop_) {
+        if (const int s = connectTo(socket); s >= 0) {
+          ++made_;
+          held.push_back(s);
+        }
+        if (held.size() > 300) {
+          ::close(held.front());
+          held.pop_front();
+        }
+      }
+      for (const int s : held) ::close(s);
+    });
+  }
+  ~Flood() {
+    stop_ = true;
+    for (auto& thread : threads_) thread.join();
+  }
+  Flood(const Flood&) = delete;
+  Flood& operator=(const Flood&) = delete;
+
+  long made() const { return made_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<long> made_{0};
+  std::vector<std::thread> threads_;
+};
+
+// Connections without end hold no more of the running copy than the ones waiting for their line
+// (descriptors and memory, read from outside), and a SIGTERM amid them ends it within a bound
+// that only catches a hang.
+TEST(SingleCopy, AConnectionFloodNeitherGrowsTheProgramNorHoldsUpItsEnd) {
+  using orvane::platform::desktop::SingleInstance;
+  orvane::testing::TemporaryFolder folder;
+  const fs::path runtime = folder.path() / "run";
+  fs::create_directories(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  orvane::testing::XvfbServer server("640x480x24", 320);
+  Started program(ORVANE_PROGRAM, {}, desktopEnvironment(folder.path(), server.displayName(), runtime), folder.path(),
+                  folder.path());
+  const fs::path socket = runtime / "orvane.socket";
+  ASSERT_TRUE(program.waitFor([&] { return fs::exists(socket); }));
+  ASSERT_TRUE(program.running()) << program.err();
+  // Once launched and settled (its memory the same for a second, or ten seconds on): the
+  // launch's own descriptors and memory come before the flood.
+  ASSERT_TRUE(program.waitFor([&] { return program.err().find("Creating Menu Bar Item") != std::string::npos; }));
+  long memory = residentKilobytes(program.pid());
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(1s);
+    const long now = residentKilobytes(program.pid());
+    if (now == memory) break;
+    memory = now;
+  }
+  const std::size_t descriptors = openDescriptors(program.pid());
+
+  std::optional<Flood> flood(std::in_place, socket);
+  std::size_t mostDescriptors = 0;
+  long mostMemory = 0;
+  // Six seconds of it: a timer or an object kept for each connection would add up by then.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(program.waitFor([&] {
+    mostDescriptors = std::max(mostDescriptors, openDescriptors(program.pid()));
+    mostMemory = std::max(mostMemory, residentKilobytes(program.pid()));
+    return std::chrono::steady_clock::now() - started >= 6s;
+  }));
+  EXPECT_GT(flood->made(), 0);
+  ASSERT_TRUE(program.running()) << program.err();
+  // (The waiting connections, one being read, a few of the program's own coming and going.)
+  EXPECT_LE(mostDescriptors, descriptors + SingleInstance::kMaxWaitingConnections + 16);
+  EXPECT_LE(mostMemory, memory + 64 * 1024) << "kB";
+
+  const auto signalled = std::chrono::steady_clock::now();
+  ::kill(program.pid(), SIGTERM);
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() - signalled < 20s) {
+    ended = !program.running();
+    std::this_thread::sleep_for(10ms);
+  }
+  // The flood goes on until the program has ended.
+  flood.reset();
+  EXPECT_TRUE(ended) << "SIGTERM amid the flood ended the program within 20 s";
+  if (ended) {
+    EXPECT_EQ(program.exitStatus(), 0) << program.err();
+  }
+}
+
+// A running copy that is stopped takes no connection: the later starts that find its queue full
+// say so within a few seconds, with status 1, and the rest were queued for it. Once it goes on,
+// it answers again.
+TEST(SingleCopy, LaterStartsDoNotHangOnAStoppedCopy) {
+  orvane::testing::TemporaryFolder folder;
+  const fs::path runtime = folder.path() / "run";
+  fs::create_directories(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  orvane::testing::XvfbServer server("640x480x24", 320);
+  Started program(ORVANE_PROGRAM, {}, desktopEnvironment(folder.path(), server.displayName(), runtime), folder.path(),
+                  folder.path());
+  ASSERT_TRUE(program.waitFor([&] { return fs::exists(runtime / "orvane.socket"); }));
+  ASSERT_TRUE(program.running()) << program.err();
+  ASSERT_EQ(::kill(program.pid(), SIGSTOP), 0);
+
+  std::vector<std::unique_ptr<Started>> later;
+  for (int i = 0; i < 12; ++i) {
+    const fs::path own = folder.path() / ("later-" + std::to_string(i));
+    fs::create_directories(own);
+    later.push_back(std::make_unique<Started>(ORVANE_PROGRAM, std::vector<std::string>{"--toggle"},
+                                              desktopEnvironment(folder.path(), ":999", runtime), folder.path(), own));
+  }
+  int unanswered = 0;
+  for (auto& start : later) {
+    const int status = start->exitStatus();  // -1 when it hung
+    EXPECT_EQ(start->err(), status == 0 ? kTold : kNoAnswer) << "status " << status;
+    EXPECT_TRUE(status == 0 || status == 1) << status;
+    if (status == 1) ++unanswered;
+  }
+  EXPECT_GE(unanswered, 1) << "its queue holds fewer than 12";
+
+  ASSERT_EQ(::kill(program.pid(), SIGCONT), 0);
+  fs::create_directories(folder.path() / "again");
+  Started again(ORVANE_PROGRAM, {"--toggle"}, desktopEnvironment(folder.path(), ":999", runtime), folder.path(),
+                folder.path() / "again");
+  EXPECT_EQ(again.exitStatus(), 0);
+  EXPECT_EQ(again.err(), kTold);
+  ::kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.exitStatus(), 0) << program.err();
+}
+
+// A session folder that $XDG_RUNTIME_DIR names but that is missing (or no such variable): the
+// first start keeps its lock in the temporary directory, makes no runtime folder of its own (Qt
+// would make one), and a later start finds it there after the session's folder appeared.
+TEST(SingleCopy, ASessionFolderMadeAfterTheFirstStartDoesNotSplitTheCopies) {
+  struct Case {
+    const char* name;
+    bool firstHasTheVariable;
+  };
+  for (const Case& c : {Case{"a missing session folder", true}, Case{"no session folder", false}}) {
+    SCOPED_TRACE(c.name);
+    orvane::testing::TemporaryFolder folder;
+    const fs::path runtime = folder.path() / "run";
+    orvane::testing::XvfbServer server("640x480x24", 320);
+    Started program(ORVANE_PROGRAM, {},
+                    desktopEnvironment(folder.path(), server.displayName(),
+                                       c.firstHasTheVariable ? std::optional(runtime) : std::nullopt),
+                    folder.path(), folder.path());
+    const fs::path shared = folder.path() / "tmp" / ("orvane-" + std::to_string(::geteuid()));
+    ASSERT_TRUE(program.waitFor([&] { return fs::exists(shared / "orvane.socket"); }));
+    ASSERT_TRUE(program.waitFor([&] { return program.err().find("Creating Menu Bar Item") != std::string::npos; }));
+    ASSERT_TRUE(program.running()) << program.err();
+    EXPECT_FALSE(fs::exists(runtime)) << "made by the running copy";
+    std::vector<std::string> temporary;
+    for (const auto& entry : fs::directory_iterator(folder.path() / "tmp")) {
+      temporary.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(temporary, std::vector<std::string>{shared.filename().string()});
+
+    // The session's folder appears (the user logs in again, another program makes it).
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    // (No display: a second copy would end at once rather than run.)
+    fs::create_directories(folder.path() / "later");
+    Started later(ORVANE_PROGRAM, {"--toggle"}, desktopEnvironment(folder.path(), ":999", runtime), folder.path(),
+                  folder.path() / "later");
+    EXPECT_EQ(later.exitStatus(), 0);
+    EXPECT_EQ(later.err(), kTold);
+    ::kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitStatus(), 0) << program.err();
+  }
 }
 
 }  // namespace

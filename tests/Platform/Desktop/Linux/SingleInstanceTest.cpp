@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../DesktopTestSupport.h"
@@ -54,7 +56,7 @@ void sendRaw(const fs::path& socketPath, const std::string& bytes) {
 
 TEST(SingleInstance, ASecondStartTellsTheFirstItsRequestAndStandsBackUntilTheFirstEnds) {
   TemporaryFolder folder;
-  auto first = std::make_unique<SingleInstance>(folder.path());
+  auto first = std::make_unique<SingleInstance>(std::vector{folder.path()});
   ASSERT_TRUE(first->isFirst());
   std::vector<InstanceRequest> heard;
   first->listen([&](InstanceRequest request) { heard.push_back(request); });
@@ -64,8 +66,9 @@ TEST(SingleInstance, ASecondStartTellsTheFirstItsRequestAndStandsBackUntilTheFir
   EXPECT_EQ(socketFacts.st_mode & 0777, 0600u) << "whatever the umask";
 
   for (const InstanceRequest request : {InstanceRequest::start, InstanceRequest::toggle, InstanceRequest::openMenu}) {
-    SingleInstance later(folder.path(), request);
+    SingleInstance later({folder.path()}, request);
     EXPECT_FALSE(later.isFirst());
+    EXPECT_TRUE(later.told());
   }
   ASSERT_TRUE(spinUntil([&] { return heard.size() == 3; }));
   // Three connections: heard in whichever order the loop takes them.
@@ -74,7 +77,7 @@ TEST(SingleInstance, ASecondStartTellsTheFirstItsRequestAndStandsBackUntilTheFir
                                                   InstanceRequest::openMenu}));
 
   first.reset();
-  SingleInstance third(folder.path());
+  SingleInstance third({folder.path()});
   EXPECT_TRUE(third.isFirst());
 }
 
@@ -125,7 +128,7 @@ TEST(SingleInstanceMessage, OneBoundedLineOfAKnownWord) {
 // What reaches the socket from outside is heard only as one line of a known word.
 TEST(SingleInstance, OnlyAKnownLineIsHeard) {
   TemporaryFolder folder;
-  SingleInstance first(folder.path());
+  SingleInstance first({folder.path()});
   ASSERT_TRUE(first.isFirst());
   std::vector<InstanceRequest> heard;
   first.listen([&](InstanceRequest request) { heard.push_back(request); });
@@ -140,11 +143,17 @@ TEST(SingleInstance, OnlyAKnownLineIsHeard) {
   EXPECT_EQ(heard, std::vector<InstanceRequest>{InstanceRequest::openMenu});
 }
 
+// The descriptors this process has open.
+std::size_t openDescriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 // Connections that send nothing hold a descriptor each until their line is late: beyond a few
-// dozen waiting, the rest are closed at once, and a later start's request is still heard.
+// dozen waiting, the rest are closed at once (counted as the process's open descriptors, beside
+// the idle connections' own ends), and a later start's request is still heard.
 TEST(SingleInstance, IdleConnectionsBeyondTheCapAreClosedAtOnce) {
   TemporaryFolder folder;
-  SingleInstance first(folder.path());
+  SingleInstance first({folder.path()});
   ASSERT_TRUE(first.isFirst());
   std::vector<InstanceRequest> heard;
   first.listen([&](InstanceRequest request) { heard.push_back(request); });
@@ -156,11 +165,18 @@ TEST(SingleInstance, IdleConnectionsBeyondTheCapAreClosedAtOnce) {
   constexpr std::size_t kCap = SingleInstance::kMaxWaitingConnections;
   constexpr std::size_t kIdle = kCap + 40;
   std::vector<int> idle;
-  std::size_t mostWaiting = 0;
+  const std::size_t before = openDescriptors();
+  std::size_t mostHeld = 0;
+  // The connections the first start holds: what this process has open beyond what it had and
+  // the idle connections' own ends.
+  const auto noteHeld = [&] {
+    const std::size_t open = openDescriptors();
+    mostHeld = std::max(mostHeld, open > before + idle.size() ? open - before - idle.size() : 0);
+  };
   // One more connection each time the loop has turned (the first start's queue of connections
   // not yet accepted is short).
   ASSERT_TRUE(spinUntil([&] {
-    mostWaiting = std::max(mostWaiting, first.waitingConnections());
+    noteHeld();
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (s >= 0 && ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
       idle.push_back(s);
@@ -177,10 +193,11 @@ TEST(SingleInstance, IdleConnectionsBeyondTheCapAreClosedAtOnce) {
     });
   };
   ASSERT_TRUE(spinUntil([&] {
-    mostWaiting = std::max(mostWaiting, first.waitingConnections());
+    noteHeld();
     return closedByFirst() >= static_cast<std::ptrdiff_t>(kIdle - kCap);
   }));
-  EXPECT_LE(mostWaiting, kCap);
+  // (A descriptor or two of the test framework's own may come and go.)
+  EXPECT_LE(mostHeld, kCap + 2);
 
   sendRaw(socketPath, "toggle\n");
   EXPECT_TRUE(spinUntil([&] { return !heard.empty(); }));
@@ -200,13 +217,15 @@ TEST(SingleInstance, ThePeersUserIsChecked) {
 
 // The session's folder only when it is the user's own private folder (after su without "-" it
 // is another user's); else the temporary directory's orvane-<uid> when it is one, else a fixed
-// folder under the state home.
-TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
+// folder under the state home. After the first, the others of them that are such folders
+// already, in the same order; none is made then.
+TEST(SingleInstance, TheLockFoldersAreTheUsersOwn) {
+  using Names = std::vector<std::string>;
   struct Case {
     const char* name;
     std::function<void(const fs::path& shared, const fs::path& state)> prepare;
     std::optional<std::string> runtime;  // $XDG_RUNTIME_DIR
-    const char* expected;                 // "shared", "state", "runtime" or "none"
+    Names expected;                      // of "runtime", "shared" and "state", in order
     // The session's folder, made private unless this makes it otherwise.
     std::function<void(const fs::path& runtime)> prepareRuntime = {};
   };
@@ -219,20 +238,27 @@ TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
       ::chmod(shared.c_str(), mode);
     };
   };
+  const auto bothPrivate = [](const fs::path& shared, const fs::path& state) {
+    for (const fs::path& folder : {shared, state / "orvane"}) {
+      fs::create_directories(folder);
+      ::chmod(folder.c_str(), 0700);
+    }
+  };
+  const auto nothing = [](const fs::path&, const fs::path&) {};
   const std::vector<Case> cases = {
-      {"missing: made", [](const fs::path&, const fs::path&) {}, std::nullopt, "shared"},
-      {"ours and private", folderWithMode(0700), std::nullopt, "shared"},
-      {"ours but open to others", folderWithMode(0755), std::nullopt, "state"},
-      {"ours but writable by all", folderWithMode(0777), std::nullopt, "state"},
+      {"missing: made", nothing, std::nullopt, {"shared"}},
+      {"ours and private", folderWithMode(0700), std::nullopt, {"shared"}},
+      {"ours but open to others", folderWithMode(0755), std::nullopt, {"state"}},
+      {"ours but writable by all", folderWithMode(0777), std::nullopt, {"state"}},
       {"a link to a private folder of ours",
        [](const fs::path& shared, const fs::path&) {
          fs::create_directory(shared.parent_path() / "elsewhere");
          ::chmod((shared.parent_path() / "elsewhere").c_str(), 0700);
          fs::create_directory_symlink(shared.parent_path() / "elsewhere", shared);
        },
-       std::nullopt, "state"},
+       std::nullopt, {"state"}},
       {"a file", [](const fs::path& shared, const fs::path&) { std::ofstream(shared) << "x"; }, std::nullopt,
-       "state"},
+       {"state"}},
       {"someone else's",
        [](const fs::path& shared, const fs::path&) {
          fs::create_directory(shared);
@@ -242,31 +268,31 @@ TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
            EXPECT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
          }
        },
-       std::nullopt, ::geteuid() == 0 ? "state" : "shared"},
+       std::nullopt, ::geteuid() == 0 ? Names{"state"} : Names{"shared"}},
       {"neither will do",
        [](const fs::path& shared, const fs::path& state) {
          std::ofstream(shared) << "x";
          fs::create_directories(state);
          fs::create_directory_symlink("/tmp", state / "orvane");
        },
-       std::nullopt, "none"},
-      {"the session's folder", folderWithMode(0777), std::string("RUNTIME"), "runtime"},
-      {"a relative session folder is none", [](const fs::path&, const fs::path&) {}, std::string("run/user"),
-       "shared"},
-      {"a session folder open to others", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
-       "shared", runtimeWithMode(0755)},
-      {"a session folder writable by all", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
-       "shared", runtimeWithMode(0777)},
-      {"a link to a private session folder", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
-       "shared",
+       std::nullopt, {}},
+      {"both private: the temporary one first", bothPrivate, std::nullopt, {"shared", "state"}},
+      {"the session's folder", folderWithMode(0777), std::string("RUNTIME"), {"runtime"}},
+      {"the session's folder: nothing else made", nothing, std::string("RUNTIME"), {"runtime"}},
+      {"the session's folder, then an earlier start's folders", bothPrivate, std::string("RUNTIME"),
+       {"runtime", "shared", "state"}},
+      {"a relative session folder is none", nothing, std::string("run/user"), {"shared"}},
+      {"a session folder open to others", nothing, std::string("RUNTIME"), {"shared"}, runtimeWithMode(0755)},
+      {"a session folder writable by all", nothing, std::string("RUNTIME"), {"shared"}, runtimeWithMode(0777)},
+      {"a link to a private session folder", nothing, std::string("RUNTIME"), {"shared"},
        [](const fs::path& runtime) {
          fs::rename(runtime, runtime.parent_path() / "elsewhere-run");
          fs::create_directory_symlink(runtime.parent_path() / "elsewhere-run", runtime);
        }},
-      {"a missing session folder is not made", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
-       "shared", [](const fs::path& runtime) { fs::remove(runtime); }},
-      {"another user's session folder", [](const fs::path&, const fs::path&) {}, std::string("RUNTIME"),
-       ::geteuid() == 0 ? "shared" : "runtime",
+      {"a missing session folder is not made", nothing, std::string("RUNTIME"), {"shared"},
+       [](const fs::path& runtime) { fs::remove(runtime); }},
+      {"another user's session folder", nothing, std::string("RUNTIME"),
+       ::geteuid() == 0 ? Names{"shared"} : Names{"runtime"},
        [](const fs::path& runtime) {
          // Only root can give a folder away; elsewhere the row tests what the others do.
          if (::geteuid() == 0) {
@@ -284,24 +310,31 @@ TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
     fs::create_directories(runtime);
     ::chmod(runtime.c_str(), 0700);
     if (c.prepareRuntime) c.prepareRuntime(runtime);
-    const bool runtimeExisted = fs::exists(runtime);
     const fs::path shared = temporary / ("orvane-" + std::to_string(::geteuid()));
     c.prepare(shared, state);
+    const std::map<std::string, fs::path> named{{"shared", shared}, {"state", state / "orvane"}, {"runtime", runtime}};
+    std::map<std::string, bool> existed;
+    for (const auto& [name, path] : named) existed[name] = fs::exists(fs::symlink_status(path));
     std::map<std::string, std::string> env{{"HOME", (root.path() / "home").string()}};
     if (c.runtime) env["XDG_RUNTIME_DIR"] = *c.runtime == "RUNTIME" ? runtime.string() : *c.runtime;
-    const auto found = SingleInstance::defaultFolder(
+    const auto found = SingleInstance::candidateFolders(
         [&env](std::string_view name) -> std::optional<std::string> {
           if (auto it = env.find(std::string(name)); it != env.end()) return it->second;
           return std::nullopt;
         },
         temporary);
-    const std::map<std::string, std::optional<fs::path>> expected{
-        {"shared", shared}, {"state", state / "orvane"}, {"runtime", runtime}, {"none", std::nullopt}};
-    EXPECT_EQ(found, expected.at(c.expected));
-    EXPECT_EQ(fs::exists(runtime), runtimeExisted) << "the session's folder is never made";
-    if (found && std::string(c.expected) != "runtime") {
+    std::vector<fs::path> expected;
+    for (const std::string& name : c.expected) expected.push_back(named.at(name));
+    EXPECT_EQ(found, expected);
+    for (const auto& [name, path] : named) {
+      // Only the first folder is ever made, and never the session's.
+      if (!expected.empty() && path == expected.front() && name != "runtime") continue;
+      EXPECT_EQ(fs::exists(fs::symlink_status(path)), existed[name]) << name << " is not made";
+    }
+    for (const fs::path& folder : found) {
+      if (folder == runtime) continue;
       struct stat facts {};
-      ASSERT_EQ(::lstat(found->c_str(), &facts), 0);
+      ASSERT_EQ(::lstat(folder.c_str(), &facts), 0);
       EXPECT_TRUE(S_ISDIR(facts.st_mode));
       EXPECT_EQ(facts.st_mode & 0777, 0700u);
       EXPECT_EQ(facts.st_uid, ::geteuid());
@@ -309,11 +342,102 @@ TEST(SingleInstance, TheLockFolderIsTheUsersOwn) {
   }
 }
 
+// However the folders change between two starts (a session's folder made or mended since the
+// first, by this program or anyone), the later start finds the first's lock and tells it; the
+// later start lets go of every lock it took on the way.
+TEST(SingleInstance, AFolderMadeBetweenStartsDoesNotSplitThem) {
+  struct Case {
+    const char* name;
+    // $XDG_RUNTIME_DIR for each start ("RUNTIME" names the test's), and what happens to the
+    // session's folder (made private to begin with) before the first start and between them.
+    std::optional<std::string> firstRuntime;
+    std::optional<std::string> laterRuntime;
+    std::function<void(const fs::path& runtime)> before;
+    std::function<void(const fs::path& runtime)> between;
+  };
+  const auto removed = [](const fs::path& runtime) { fs::remove(runtime); };
+  const auto madePrivate = [](const fs::path& runtime) {
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+  };
+  const auto nothing = [](const fs::path&) {};
+  const std::vector<Case> cases = {
+      {"the session's folder throughout", "RUNTIME", "RUNTIME", nothing, nothing},
+      {"a missing session folder made", "RUNTIME", "RUNTIME", removed, madePrivate},
+      {"a session folder open to others made private", "RUNTIME", "RUNTIME",
+       [](const fs::path& runtime) { ::chmod(runtime.c_str(), 0755); }, madePrivate},
+      {"a session folder only for the later start", std::nullopt, "RUNTIME", nothing, nothing},
+      {"the state folder first, then a session folder", "RUNTIME", "RUNTIME",
+       [](const fs::path& runtime) {
+         fs::remove(runtime);
+         // Someone else's folder in the temporary directory's place.
+         fs::create_directories(runtime.parent_path() / "tmp" / ("orvane-" + std::to_string(::geteuid())));
+         ::chmod((runtime.parent_path() / "tmp" / ("orvane-" + std::to_string(::geteuid()))).c_str(), 0777);
+       },
+       madePrivate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder root;
+    const fs::path temporary = root.path() / "tmp";
+    const fs::path runtime = root.path() / "run";
+    fs::create_directories(temporary);
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    c.before(runtime);
+    const auto folders = [&](const std::optional<std::string>& runtimeVariable) {
+      std::map<std::string, std::string> env{{"HOME", (root.path() / "home").string()}};
+      if (runtimeVariable) env["XDG_RUNTIME_DIR"] = runtime.string();
+      return SingleInstance::candidateFolders(
+          [&env](std::string_view name) -> std::optional<std::string> {
+            if (auto it = env.find(std::string(name)); it != env.end()) return it->second;
+            return std::nullopt;
+          },
+          temporary);
+    };
+
+    auto first = std::make_unique<SingleInstance>(folders(c.firstRuntime));
+    ASSERT_TRUE(first->isFirst());
+    std::vector<InstanceRequest> heard;
+    first->listen([&](InstanceRequest request) { heard.push_back(request); });
+    c.between(runtime);
+    {
+      SingleInstance later(folders(c.laterRuntime), InstanceRequest::toggle);
+      EXPECT_FALSE(later.isFirst());
+      EXPECT_TRUE(later.told());
+    }
+    EXPECT_TRUE(spinUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<InstanceRequest>{InstanceRequest::toggle});
+    // Both let go: the next start runs.
+    first.reset();
+    EXPECT_TRUE(SingleInstance(folders(c.laterRuntime)).isFirst());
+  }
+}
+
+// A copy that holds the lock but does not listen (still starting, or ending): a later start
+// that tries to tell it takes its place once it has gone.
+TEST(SingleInstance, ALaterStartTakesThePlaceOfACopyThatEnds) {
+  TemporaryFolder folder;
+  auto holder = std::make_unique<SingleInstance>(std::vector{folder.path()});
+  ASSERT_TRUE(holder->isFirst());
+  std::atomic<bool> trying = false;
+  std::optional<bool> first;
+  std::thread later([&] {
+    trying = true;
+    first = SingleInstance({folder.path()}, InstanceRequest::toggle).isFirst();
+  });
+  while (!trying) std::this_thread::yield();
+  std::this_thread::sleep_for(200ms);  // (a later start that had not tried yet would be first as well)
+  holder.reset();
+  later.join();
+  EXPECT_EQ(first, true);
+}
+
 TEST(SingleInstance, ALinkInPlaceOfTheLockIsNotFollowed) {
   TemporaryFolder folder;
   const fs::path target = folder.path() / "target";
   fs::create_symlink(target, folder.path() / "orvane.lock");
-  SingleInstance instance(folder.path());
+  SingleInstance instance({folder.path()});
   EXPECT_TRUE(instance.isFirst());  // no lock to be had: it runs rather than not at all
   EXPECT_FALSE(fs::exists(target));
 }
@@ -331,7 +455,7 @@ TEST(SingleInstance, TheEntrysActionsReachTheRunningCopysDockMenuActions) {
   orvane::OrvaneApplication application(mac.platform(), {}, {});
   application.launch();
   mac.advance(2s);
-  SingleInstance first(runtime);
+  SingleInstance first({runtime});
   ASSERT_TRUE(first.isFirst());
   first.listen([&](InstanceRequest request) { orvane::answerLaterStart(application.delegate(), request); });
 
