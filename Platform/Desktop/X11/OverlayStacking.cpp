@@ -99,14 +99,16 @@ void OverlayStacking::restackSoon() {
   restackPending_ = true;
   const auto wait = std::max(lastLook_ + kLookInterval - std::chrono::steady_clock::now(),
                              std::chrono::steady_clock::duration::zero());
-  QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), Qt::PreciseTimer, context_.get(), [this] {
+  const auto look = [this] {
     restackPending_ = false;
     if (std::chrono::steady_clock::now() < lastLook_ + kLookInterval) {
       restackSoon();  // a timer that fired early
       return;
     }
     restack();
-  });
+  };
+  QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), Qt::PreciseTimer, context_.get(),
+                     look);
 }
 
 bool OverlayStacking::restack() {
@@ -118,9 +120,12 @@ bool OverlayStacking::restack() {
       batch.reply(xcb_query_tree(x, static_cast<xcb_window_t>(connection_->root())), xcb_query_tree_reply);
   if (!tree) return false;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
-  const std::vector<xcb_window_t> stack(children, children + xcb_query_tree_children_length(tree.get()));  // bottom to top
+  const std::vector<xcb_window_t> stack(
+      children, children + xcb_query_tree_children_length(tree.get()));  // bottom to top
 
-  const auto isOverlay = [&](xcb_window_t w) { return std::binary_search(overlays_.begin(), overlays_.end(), w); };
+  const auto isOverlay = [&](xcb_window_t w) {
+    return std::binary_search(overlays_.begin(), overlays_.end(), w);
+  };
   const auto lowest = std::find_if(stack.begin(), stack.end(), isOverlay);
   if (lowest == stack.end()) return false;
   const auto bottom = static_cast<std::size_t>(lowest - stack.begin());

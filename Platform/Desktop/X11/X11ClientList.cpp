@@ -89,10 +89,12 @@ X11ClientList::~X11ClientList() {
 std::vector<X11Application> X11ClientList::applications() const {
   XcbBatch batch(connection_->display());
   xcb_connection_t* x = batch.connection();
-  const auto read = [&](xcb_get_property_cookie_t cookie) { return batch.reply(cookie, xcb_get_property_reply); };
+  const auto read = [&](xcb_get_property_cookie_t cookie) {
+    return batch.reply(cookie, xcb_get_property_reply);
+  };
   const auto root = static_cast<std::uint32_t>(connection_->root());
-  const auto listed =
-      xcb_get_property(x, 0, root, static_cast<std::uint32_t>(clientListAtom_), XCB_ATOM_WINDOW, 0, kMaxWindows);
+  const auto listed = xcb_get_property(x, 0, root, static_cast<std::uint32_t>(clientListAtom_),
+                                       XCB_ATOM_WINDOW, 0, kMaxWindows);
   const auto active =
       xcb_get_property(x, 0, root, static_cast<std::uint32_t>(activeWindowAtom_), XCB_ATOM_WINDOW, 0, 1);
   const PropertyReply listReply = read(listed);
@@ -116,7 +118,8 @@ std::vector<X11Application> X11ClientList::applications() const {
     asked.push_back(
         {xcb_get_property(x, 0, window, static_cast<std::uint32_t>(pidAtom_), XCB_ATOM_CARDINAL, 0, 1),
          xcb_get_property(x, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, kClassLongs),
-         xcb_get_property(x, 0, window, static_cast<std::uint32_t>(stateAtom_), XCB_ATOM_ATOM, 0, kStateLongs)});
+         xcb_get_property(x, 0, window, static_cast<std::uint32_t>(stateAtom_), XCB_ATOM_ATOM, 0,
+                          kStateLongs)});
   }
 
   std::vector<X11Application> apps;

@@ -52,9 +52,8 @@ TEST_F(RoundTripRelayTest, CountsEachWaitForTheServerOnceAndLetsEventsThrough) {
   XSync(display, False);
   const Atom marker = XInternAtom(client_, "ORVANE_TEST_MARKER", False);
   bool seen = false;
-  const auto listener = relayed->addListener([&](XEvent& e) {
-    seen = seen || (e.type == PropertyNotify && e.xproperty.atom == marker);
-  });
+  const auto listener = relayed->addListener(
+      [&](XEvent& e) { seen = seen || (e.type == PropertyNotify && e.xproperty.atom == marker); });
   const long value = 1;
   XChangeProperty(client_, DefaultRootWindow(client_), marker, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&value), 1);

@@ -98,7 +98,8 @@ RoundTripRelay::RoundTripRelay(const std::string& serverDisplay)
   // its lock; the abstract socket's bind is the claim.
   for (int number = 900; number < 1900 && listener_ < 0; ++number) {
     const std::string n = std::to_string(number);
-    if (::access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 || ::access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0)
+    if (::access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 ||
+        ::access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0)
       continue;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
@@ -144,7 +145,8 @@ RoundTripRelay::ThreadState RoundTripRelay::watchedThread() {
   if (call.empty() || call.starts_with("running")) return ThreadState::Running;
   long number = -1;
   unsigned long fdsAddress = 0, count = 0;
-  if (std::sscanf(call.c_str(), "%ld 0x%lx 0x%lx", &number, &fdsAddress, &count) != 3) return ThreadState::Other;
+  if (std::sscanf(call.c_str(), "%ld 0x%lx 0x%lx", &number, &fdsAddress, &count) != 3)
+    return ThreadState::Other;
   bool polls = number == SYS_ppoll;
 #ifdef SYS_poll
   polls = polls || number == SYS_poll;

@@ -14,7 +14,8 @@ class SelfRaisingWindow {
  public:
   // A window at the rectangle on the display (":<n>"), mapped; `watched`: the window whose
   // restacks are counted.
-  SelfRaisingWindow(const std::string& displayName, int x, int y, int width, int height, unsigned long watched);
+  SelfRaisingWindow(const std::string& displayName, int x, int y, int width, int height,
+                    unsigned long watched);
   ~SelfRaisingWindow();
   SelfRaisingWindow(const SelfRaisingWindow&) = delete;
   SelfRaisingWindow& operator=(const SelfRaisingWindow&) = delete;

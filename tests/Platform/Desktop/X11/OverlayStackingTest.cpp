@@ -25,8 +25,9 @@ class OverlayStackingTest : public test::XvfbTest {
   unsigned long overlay(Display* display) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    const ::Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, CopyFromParent,
-                                        InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    const ::Window window =
+        XCreateWindow(display, DefaultRootWindow(display), 0, 0, 400, 300, 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect, &attributes);
     XMapWindow(display, window);
     XSync(display, False);
     return window;
@@ -75,7 +76,8 @@ TEST_F(OverlayStackingTest, ALookAtAnyStackIsTwoRoundTripsAndExaminesTheHighestW
       return window;
     };
     const ::Window lower = managedOnTop ? None : managedWindow();
-    for (int i = 0; i < kMany; ++i) XCreateSimpleWindow(other, DefaultRootWindow(other), i % 400, i / 400, 1, 1, 0, 0, 0);
+    for (int i = 0; i < kMany; ++i)
+      XCreateSimpleWindow(other, DefaultRootWindow(other), i % 400, i / 400, 1, 1, 0, 0, 0);
     const ::Window upper = managedOnTop ? managedWindow() : None;
     XSync(other, False);
 
@@ -126,7 +128,8 @@ TEST_F(OverlayStackingTest, AWindowThatRaisesItselfWhenCoveredIsFoughtAtMostFour
   const auto elapsed = std::chrono::steady_clock::now() - start;
   // Every restack seen came from a look in that time; looks lie 250 ms apart at least.
   const auto most = static_cast<int>(elapsed / 250ms) + 1;
-  EXPECT_LE(fighter.restacksOfWatched(), most) << "in " << std::chrono::duration<double>(elapsed).count() << " s";
+  EXPECT_LE(fighter.restacksOfWatched(), most)
+      << "in " << std::chrono::duration<double>(elapsed).count() << " s";
   EXPECT_GE(fighter.raises(), 1);
   stacking.setOverlays({});
   XDestroyWindow(client_, shade);
