@@ -88,7 +88,7 @@ void readClientList(benchmark::State& state, bool real) {
   state.counters["applications"] = static_cast<double>(applications);
 
   orvane::testing::RoundTripRelay relay(desktop.server.displayName());
-  const auto relayed = XEventPump::open(relay.displayName());
+  const auto relayed = relay.displayName().empty() ? nullptr : XEventPump::open(relay.displayName());
   if (!relayed) {
     state.SkipWithError("the round-trip relay did not start");
     return;

@@ -94,6 +94,8 @@ std::string readSyscall(const std::string& path) {
 
 RoundTripRelay::RoundTripRelay(const std::string& serverDisplay)
     : serverDisplay_(serverDisplay), watched_(static_cast<pid_t>(::syscall(SYS_gettid))) {
+  // Without the threads' system calls to read (a kernel without them), no wait could be seen.
+  if (readSyscall("/proc/self/task/" + std::to_string(watched_) + "/syscall").empty()) return;
   // A number far from the test servers' (160 on), taken only where no X server runs or left
   // its lock; the abstract socket's bind is the claim.
   for (int number = 900; number < 1900 && listener_ < 0; ++number) {

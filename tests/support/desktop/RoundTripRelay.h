@@ -28,7 +28,8 @@ class RoundTripRelay {
   RoundTripRelay(const RoundTripRelay&) = delete;
   RoundTripRelay& operator=(const RoundTripRelay&) = delete;
 
-  // ":<n>" of the relay (a display number no X server uses); empty when it could not start.
+  // ":<n>" of the relay (a display number no X server uses); empty when it could not start (no
+  // free number, or no system calls to read under /proc).
   const std::string& displayName() const { return name_; }
   // Round trips so far. Read on the watched thread between X calls: every one of its waits is
   // counted before the wait can end.

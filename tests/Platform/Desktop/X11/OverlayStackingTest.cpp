@@ -61,6 +61,7 @@ TEST_F(OverlayStackingTest, ALookAtAnyStackIsTwoRoundTripsAndExaminesTheHighestW
   for (const bool managedOnTop : {true, false}) {
     SCOPED_TRACE(managedOnTop ? "a managed window on top" : "a managed window under the others");
     orvane::testing::RoundTripRelay relay(displayName());
+    ASSERT_FALSE(relay.displayName().empty());
     const auto services = XEventPump::open(relay.displayName());
     ASSERT_TRUE(services);
     OverlayStacking stacking(services);

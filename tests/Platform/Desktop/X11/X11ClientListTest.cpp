@@ -24,6 +24,7 @@ class X11ClientListTest : public test::XvfbTest {
     test::XvfbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     relay_ = std::make_unique<orvane::testing::RoundTripRelay>(displayName());
+    ASSERT_FALSE(relay_->displayName().empty());
     services_ = XEventPump::open(relay_->displayName());
     ASSERT_TRUE(services_);
   }
