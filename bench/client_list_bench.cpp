@@ -1,7 +1,8 @@
 // One read of the window manager's client list (X11ClientList::applications) on a private Xvfb
 // whose root window lists 100, 10 000 or 65 536 top-level windows (eight per process, with their
 // class, process id and minimised state), or 65 536 ids of windows that do not exist. A read
-// happens at every change of the list or of the active window.
+// happens at every change of the list or of the active window. The round trips of a read are
+// counted by a relay in front of the server (one read more, outside the timed ones).
 //
 //   client_list_bench [--benchmark_filter=...]
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include "Platform/Desktop/X11/X11ClientList.h"
 #include "Platform/Desktop/X11/XEventPump.h"
 #include "support/XvfbServer.h"
+#include "support/desktop/RoundTripRelay.h"
 
 // Xlib after Qt: its macros clash with Qt's headers.
 #include <X11/Xatom.h>
@@ -82,11 +84,19 @@ void readClientList(benchmark::State& state, bool real) {
   const auto connection = XEventPump::open(desktop.server.displayName());
   X11ClientList list(connection, loop);
   std::size_t applications = 0;
-  const auto roundTrips = list.roundTrips();
   for (auto _ : state) applications = list.applications().size();
   state.counters["applications"] = static_cast<double>(applications);
-  state.counters["round_trips"] =
-      static_cast<double>(list.roundTrips() - roundTrips) / static_cast<double>(state.iterations());
+
+  orvane::testing::RoundTripRelay relay(desktop.server.displayName());
+  const auto relayed = relay.displayName().empty() ? nullptr : XEventPump::open(relay.displayName());
+  if (!relayed) {
+    state.SkipWithError("the round-trip relay did not start");
+    return;
+  }
+  X11ClientList counted(relayed, loop);
+  const auto before = relay.roundTrips();
+  counted.applications();
+  state.counters["round_trips"] = static_cast<double>(relay.roundTrips() - before);
 }
 
 void BM_ClientListRead(benchmark::State& state) {

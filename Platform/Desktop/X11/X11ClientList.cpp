@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,9 +10,9 @@
 #include <vector>
 
 #include "Platform/Desktop/Linux/ServicesLog.h"
+#include "Platform/Desktop/X11/XcbBatch.h"
 
 // Xlib after Qt: its macros (None, Bool, Status) would clash with Qt's headers.
-#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
@@ -27,45 +26,7 @@ namespace {
 constexpr std::uint32_t kClassLongs = 256;
 constexpr std::uint32_t kStateLongs = 64;
 
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, FreeReply>;
-
-// Property reads sent ahead of their replies, through Xlib's own connection: the replies to all
-// the requests sent before a wait come back in the one round trip that wait takes. Every reply is
-// taken (an error comes back with it, never to Xlib's error handler).
-class PropertyReads {
- public:
-  PropertyReads(xcb_connection_t* connection, std::uint64_t& roundTrips)
-      : connection_(connection), roundTrips_(roundTrips) {}
-
-  xcb_get_property_cookie_t request(std::uint32_t window, std::uint32_t property, std::uint32_t type,
-                                    std::uint32_t longs) {
-    sentSinceWait_ = true;
-    return xcb_get_property(connection_, 0, window, property, type, 0, longs);
-  }
-
-  // Null when the request failed (a window gone or never there) or the connection broke.
-  PropertyReply reply(xcb_get_property_cookie_t cookie) {
-    if (sentSinceWait_) {
-      ++roundTrips_;
-      sentSinceWait_ = false;
-    }
-    xcb_generic_error_t* error = nullptr;
-    PropertyReply reply(xcb_get_property_reply(connection_, cookie, &error));
-    if (error != nullptr) {
-      std::free(error);
-      return nullptr;
-    }
-    return reply;
-  }
-
- private:
-  xcb_connection_t* connection_;
-  std::uint64_t& roundTrips_;
-  bool sentSinceWait_ = false;
-};
+using PropertyReply = XcbReply<xcb_get_property_reply_t>;
 
 // The property's 32-bit items, when it has the type asked for.
 std::vector<std::uint32_t> items32(const PropertyReply& reply, std::uint32_t type) {
@@ -126,15 +87,19 @@ X11ClientList::~X11ClientList() {
 }
 
 std::vector<X11Application> X11ClientList::applications() const {
-  Display* display = connection_->display();
-  PropertyReads reads(XGetXCBConnection(display), roundTrips_);
+  XcbBatch batch(connection_->display());
+  xcb_connection_t* x = batch.connection();
+  const auto read = [&](xcb_get_property_cookie_t cookie) {
+    return batch.reply(cookie, xcb_get_property_reply);
+  };
   const auto root = static_cast<std::uint32_t>(connection_->root());
-  const auto listed =
-      reads.request(root, static_cast<std::uint32_t>(clientListAtom_), XCB_ATOM_WINDOW, kMaxWindows);
-  const auto active = reads.request(root, static_cast<std::uint32_t>(activeWindowAtom_), XCB_ATOM_WINDOW, 1);
-  const PropertyReply listReply = reads.reply(listed);
+  const auto listed = xcb_get_property(x, 0, root, static_cast<std::uint32_t>(clientListAtom_),
+                                       XCB_ATOM_WINDOW, 0, kMaxWindows);
+  const auto active =
+      xcb_get_property(x, 0, root, static_cast<std::uint32_t>(activeWindowAtom_), XCB_ATOM_WINDOW, 0, 1);
+  const PropertyReply listReply = read(listed);
   const std::vector<std::uint32_t> windows = items32(listReply, XCB_ATOM_WINDOW);
-  const std::vector<std::uint32_t> activeWindows = items32(reads.reply(active), XCB_ATOM_WINDOW);
+  const std::vector<std::uint32_t> activeWindows = items32(read(active), XCB_ATOM_WINDOW);
   const std::uint32_t activeWindow = activeWindows.empty() ? 0 : activeWindows.front();
   if (listReply && listReply->bytes_after > 0 && !saidCapped_) {
     saidCapped_ = true;
@@ -151,9 +116,10 @@ std::vector<X11Application> X11ClientList::applications() const {
   asked.reserve(windows.size());
   for (const std::uint32_t window : windows) {
     asked.push_back(
-        {reads.request(window, static_cast<std::uint32_t>(pidAtom_), XCB_ATOM_CARDINAL, 1),
-         reads.request(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kClassLongs),
-         reads.request(window, static_cast<std::uint32_t>(stateAtom_), XCB_ATOM_ATOM, kStateLongs)});
+        {xcb_get_property(x, 0, window, static_cast<std::uint32_t>(pidAtom_), XCB_ATOM_CARDINAL, 0, 1),
+         xcb_get_property(x, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, kClassLongs),
+         xcb_get_property(x, 0, window, static_cast<std::uint32_t>(stateAtom_), XCB_ATOM_ATOM, 0,
+                          kStateLongs)});
   }
 
   std::vector<X11Application> apps;
@@ -161,9 +127,9 @@ std::vector<X11Application> X11ClientList::applications() const {
   std::map<long, std::size_t> byProcess;
   std::map<std::string, std::size_t> byClass;  // clients that give no process id
   for (std::size_t i = 0; i < windows.size(); ++i) {
-    const PropertyReply pid = reads.reply(asked[i].pid);
-    const PropertyReply wmClass = reads.reply(asked[i].wmClass);
-    const PropertyReply state = reads.reply(asked[i].state);
+    const PropertyReply pid = read(asked[i].pid);
+    const PropertyReply wmClass = read(asked[i].wmClass);
+    const PropertyReply state = read(asked[i].state);
     // No such window: an id of nothing, or a window closed while the list was read.
     if (!pid || !wmClass || !state) continue;
     X11Application app;
@@ -187,9 +153,6 @@ std::vector<X11Application> X11ClientList::applications() const {
     }
   }
   for (std::size_t i = 0; i < apps.size(); ++i) apps[i].isHidden = allHidden[i];
-  // Events that came in while the replies were awaited wait in xcb's queue, where the socket's
-  // notifier does not see them: into Xlib's, where the connection's pump looks.
-  XEventsQueued(display, QueuedAfterReading);
   return apps;
 }
 

@@ -53,10 +53,6 @@ class X11ClientList {
   // After an application got its first window or closed its last one, or the active one changed.
   Observation observeChanges(std::function<void(const X11ClientListChange&)> handler);
 
-  // The round trips to the X server that the reads took so far: each time a read waited for a
-  // reply to a request sent since its previous wait. For the tests and the benchmark.
-  std::uint64_t roundTrips() const { return roundTrips_; }
-
  private:
   void handleEvent(XEvent& event);
   // A read after the changes seen since the last one.
@@ -69,7 +65,6 @@ class X11ClientList {
   unsigned long clientListAtom_ = 0, activeWindowAtom_ = 0, pidAtom_ = 0, stateAtom_ = 0, hiddenAtom_ = 0;
   std::vector<X11Application> last_;
   bool readPending_ = false;
-  mutable std::uint64_t roundTrips_ = 0;
   mutable bool saidCapped_ = false;
   Lifetime lifetime_;
 };

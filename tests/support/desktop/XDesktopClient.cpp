@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orvane::testing {
 
@@ -207,6 +208,43 @@ unsigned long XDesktopClient::topLevelOf(unsigned long window) {
     if (parent == root) return window;
     window = parent;
   }
+}
+
+void XDesktopClient::openProbe() {
+  probeX_ = 200;
+  probe_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), probeX_, 0, 20, 20, 0, 0, 0x305030);
+  XStoreName(display_, probe_, "probe");
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = probeX_;
+  hints.width = hints.height = 20;
+  XSetWMNormalHints(display_, probe_, &hints);
+  XWMHints wmHints{};
+  wmHints.flags = InputHint;
+  wmHints.input = False;
+  XSetWMHints(display_, probe_, &wmHints);
+  XSelectInput(display_, probe_, StructureNotifyMask);
+  XMapWindow(display_, probe_);
+  XSync(display_, False);
+}
+
+void XDesktopClient::moveProbe() {
+  // Far from where it was: the window manager's frame offsets it by a few pixels only.
+  probeX_ = probeX_ == 200 ? 400 : 200;
+  XMoveWindow(display_, probe_, probeX_, 0);
+  XSync(display_, False);
+}
+
+bool XDesktopClient::probeMoved() {
+  XSync(display_, False);
+  bool moved = false;
+  XEvent event;
+  while (XCheckTypedWindowEvent(display_, probe_, ConfigureNotify, &event)) {
+    // The window manager's own notice, in root coordinates; the server's, after the window manager
+    // reparented the probe, are relative to its frame.
+    if (event.xconfigure.send_event && std::abs(event.xconfigure.x - probeX_) < 50) moved = true;
+  }
+  return moved;
 }
 
 bool XDesktopClient::isAbove(unsigned long upper, unsigned long lower) {

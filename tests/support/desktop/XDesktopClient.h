@@ -57,10 +57,22 @@ class XDesktopClient {
   // frames, for windows a window manager keeps) compared.
   bool isAbove(unsigned long upper, unsigned long lower);
 
+  // A round trip through the window manager that leaves the focus alone, so that a test knows it
+  // has handled what reached it before (a request to activate a window that has just mapped): a
+  // small window of this client's that takes no keyboard is asked to move, and the window manager
+  // says it has moved it (ICCCM's synthetic ConfigureNotify). The probe is opened first, before
+  // the windows a test activates: a window manager may activate what it maps.
+  void openProbe();
+  void moveProbe();
+  // Whether the window manager has said that the probe moved where it was last asked to.
+  bool probeMoved();
+
  private:
   unsigned long topLevelOf(unsigned long window);
 
   _XDisplay* display_;
+  unsigned long probe_ = 0;
+  int probeX_ = 0;
 };
 
 }  // namespace orvane::testing

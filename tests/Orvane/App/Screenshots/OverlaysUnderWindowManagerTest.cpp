@@ -67,6 +67,7 @@ class OverlaysUnderWindowManager : public ::testing::Test {
     ASSERT_TRUE(windowManager_->started()) << "openbox is missing (scripts/setup installs it)";
     ASSERT_TRUE(compositor_->waitForStarted()) << "xcompmgr is missing (scripts/setup installs it)";
     ASSERT_TRUE(user.isOpen());
+    user.openProbe();
     // Another program's window, active (a window manager that has just started may not
     // activate what it maps).
     editor = user.openWindow("editor", 200, 200, 600, 400);
@@ -86,6 +87,13 @@ class OverlaysUnderWindowManager : public ::testing::Test {
       }
       return false;
     });
+  }
+
+  // The window manager has handled what reached it so far (the focus left alone): a focus theft
+  // that follows an overlay's mapping would be over.
+  bool windowManagerRoundTrip() {
+    user.moveProbe();
+    return spinUntil([&] { return user.probeMoved(); });
   }
 
   static RealWindowManager* windowManager_;
@@ -110,6 +118,8 @@ TEST_F(OverlaysUnderWindowManager, EclipseLetsClicksThroughTakesNoFocusAndStaysA
   };
   ASSERT_TRUE(eclipseOn());
   ASSERT_TRUE(user.isAbove(shadeWindow, editor));
+  ASSERT_TRUE(windowManagerRoundTrip());
+  EXPECT_EQ(user.activeWindow(), editor);
 
   // A click where the shade lies reaches the window beneath it.
   user.pressesIn(editor);
@@ -142,6 +152,7 @@ TEST_F(OverlaysUnderWindowManager, EclipseLetsClicksThroughTakesNoFocusAndStaysA
   app.delegate().statusItem().toggleEclipse();
   ASSERT_TRUE(spinUntil([&] { return shownWindow(app, isShade) == 0; }));
   ASSERT_TRUE(eclipseOn());
+  ASSERT_TRUE(windowManagerRoundTrip());
   EXPECT_EQ(user.activeWindow(), editor) << "settings " << settingsWindow << ", shade " << shadeWindow;
   app.desktop->application().activate(true);
   EXPECT_TRUE(spinUntil([&] { return user.activeWindow() == settingsWindow; }));
@@ -158,6 +169,7 @@ TEST_F(OverlaysUnderWindowManager, TheIndicatorTakesNoFocusAtAnEnable) {
       return indicatorWindow != 0 && user.isViewable(indicatorWindow);
     })) << "enable "
         << enable;
+    ASSERT_TRUE(windowManagerRoundTrip());
     EXPECT_EQ(user.activeWindow(), editor);
     EXPECT_FALSE(contains(user.clientList(), indicatorWindow));
     EXPECT_TRUE(user.isAbove(indicatorWindow, editor));

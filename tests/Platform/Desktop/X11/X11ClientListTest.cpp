@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../XvfbTest.h"
+#include "support/desktop/RoundTripRelay.h"
 
 #include <X11/Xlib.h>
 
@@ -15,10 +17,42 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using X11ClientListTest = test::XvfbTest;
+// The list reads through a relay that counts its round trips to the X server.
+class X11ClientListTest : public test::XvfbTest {
+ protected:
+  void SetUp() override {
+    test::XvfbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    relay_ = std::make_unique<orvane::testing::RoundTripRelay>(displayName());
+    ASSERT_FALSE(relay_->displayName().empty());
+    services_ = XEventPump::open(relay_->displayName());
+    ASSERT_TRUE(services_);
+  }
+  void TearDown() override {
+    services_.reset();  // before its relay
+    relay_.reset();
+    test::XvfbTest::TearDown();
+  }
+
+  // Until everything the list heard of the test's changes so far is read and told: the server
+  // has done the test client's requests and sent their events, the services' connection has
+  // them, and the reads they started (one main-loop task) and their notifications (the next)
+  // have run.
+  void settle() {
+    XSync(client_, False);
+    XSync(services_->display(), False);
+    services_->dispatchPending();
+    bool done = false;
+    loop_.post([&] { loop_.post([&] { done = true; }); });
+    ASSERT_TRUE(orvane::testing::spinUntil([&] { return done; }));
+  }
+
+  std::unique_ptr<orvane::testing::RoundTripRelay> relay_;
+  std::shared_ptr<XEventPump> services_;
+};
 
 TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
-  X11ClientList list(connection_, loop_);
+  X11ClientList list(services_, loop_);
   EXPECT_TRUE(list.applications().empty());  // no window manager yet
   int changes = 0;
   std::vector<bool> cameOrWent;
@@ -34,22 +68,22 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   const unsigned long legacy = topLevel("xlegacy", "XLegacy", std::nullopt);
   setRootWindows("_NET_CLIENT_LIST", {editor1, viewer, editor2, legacy});
   setRootWindows("_NET_ACTIVE_WINDOW", {editor2});
-
+  settle();
   const std::vector<X11Application> expected{
       {self, "Editor", "editor", true, false},  // one of its two windows is not minimised
       {4242, "Lunar", "viewer", false, true},
       {std::nullopt, "XLegacy", "xlegacy", false, false},
   };
-  // The two properties may come as two changes: until both are read.
-  EXPECT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1 && list.applications() == expected; }));
   EXPECT_EQ(list.applications(), expected);
-
+  // The two properties may be read as one change or two.
+  ASSERT_GE(changes, 1);
   EXPECT_TRUE(cameOrWent.front());
 
   // Another window becomes active: a change, but no application came or went.
   int before = changes;
   setRootWindows("_NET_ACTIVE_WINDOW", {viewer});
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes > before; }));
+  settle();
+  ASSERT_EQ(changes, before + 1);
   EXPECT_FALSE(cameOrWent.back());
   EXPECT_TRUE(list.applications()[1].isActive);
 
@@ -57,7 +91,7 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   before = changes;
   const unsigned long viewer2 = topLevel("viewer", "Lunar", 4242, true);
   setRootWindows("_NET_CLIENT_LIST", {editor1, viewer, editor2, legacy, viewer2});
-  orvane::testing::spinFor(150ms);
+  settle();
   EXPECT_EQ(changes, before);
 
   // The last window of an application closes: a change. A destroyed window still in the list
@@ -65,7 +99,8 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
   XDestroyWindow(client_, viewer);
   XDestroyWindow(client_, viewer2);
   setRootWindows("_NET_CLIENT_LIST", {editor1, editor2, legacy, viewer2});
-  ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes > before; }));
+  settle();
+  ASSERT_EQ(changes, before + 1);
   EXPECT_TRUE(cameOrWent.back());
   const auto apps = list.applications();
   ASSERT_EQ(apps.size(), 2u);
@@ -77,10 +112,10 @@ TEST_F(X11ClientListTest, ListsOneEntryPerProcessInClientListOrder) {
 // trips (the list, then every window's properties at once); the windows past the cap are not
 // read, the ids of nothing are skipped, and none of their errors reaches Xlib's error handler.
 TEST_F(X11ClientListTest, AHugeListIsReadInTwoRoundTripsUpToTheCap) {
-  X11ClientList list(connection_, loop_);
+  X11ClientList list(services_, loop_);
   int changes = 0;
   auto observation = list.observeChanges([&](const X11ClientListChange&) { ++changes; });
-  connection_->dispatchPending();  // as after any turn of the loop: nothing waits unseen
+  services_->dispatchPending();  // as after any turn of the loop: nothing waits unseen
   const unsigned long editor = topLevel("editor", "Editor", 4001);
   const unsigned long viewer = topLevel("viewer", "Lunar", 4002, true);
   const unsigned long late = topLevel("late", "Late", 4003);
@@ -96,17 +131,17 @@ TEST_F(X11ClientListTest, AHugeListIsReadInTwoRoundTripsUpToTheCap) {
 
   const std::vector<X11Application> expected{{4001, "Editor", "editor", true, false},
                                              {4002, "Lunar", "viewer", false, true}};
-  const auto before = list.roundTrips();
+  const auto before = relay_->roundTrips();
   EXPECT_EQ(list.applications(), expected);
-  EXPECT_EQ(list.roundTrips() - before, 2u);
+  EXPECT_EQ(relay_->roundTrips() - before, 2u);
   // The list's changes, which came in while the read awaited its replies, are not left unseen.
   EXPECT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
-  EXPECT_TRUE(connection_->sync());
+  EXPECT_TRUE(services_->sync());
 }
 
 // A burst of changes (a window manager mapping a session's windows) is read once.
 TEST_F(X11ClientListTest, ABurstOfChangesIsReadOnce) {
-  X11ClientList list(connection_, loop_);
+  X11ClientList list(services_, loop_);
   int changes = 0;
   auto observation = list.observeChanges([&](const X11ClientListChange&) { ++changes; });
   std::vector<unsigned long> windows;
@@ -116,12 +151,12 @@ TEST_F(X11ClientListTest, ABurstOfChangesIsReadOnce) {
     setRootWindows("_NET_ACTIVE_WINDOW", {windows.back()});
   }
   XSync(client_, False);
-  syncServices();  // every change's event waits in the services' queue
+  XSync(services_->display(), False);  // every change's event waits in the services' queue
 
-  const auto before = list.roundTrips();
-  connection_->dispatchPending();
+  const auto before = relay_->roundTrips();
+  services_->dispatchPending();
   ASSERT_TRUE(orvane::testing::spinUntil([&] { return changes >= 1; }));
-  EXPECT_EQ(list.roundTrips() - before, 2u);
+  EXPECT_EQ(relay_->roundTrips() - before, 2u);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(list.applications().size(), 20u);
 }
