@@ -65,7 +65,7 @@ std::vector<Window> childrenOf(Display* display, Window window, Window* parent =
 
 }  // namespace
 
-XDesktopClient::XDesktopClient() : display_(XOpenDisplay(nullptr)) {}
+XDesktopClient::XDesktopClient(const char* displayName) : display_(XOpenDisplay(displayName)) {}
 
 XDesktopClient::~XDesktopClient() {
   if (display_ != nullptr) XCloseDisplay(display_);
@@ -170,6 +170,13 @@ void XDesktopClient::chord(unsigned long keysym) {
   for (const KeySym key : keys) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, 0);
   for (auto key = keys.rbegin(); key != keys.rend(); ++key)
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *key), False, 0);
+  XSync(display_, False);
+}
+
+void XDesktopClient::key(unsigned long keysym) {
+  const KeyCode code = XKeysymToKeycode(display_, keysym);
+  XTestFakeKeyEvent(display_, code, True, 0);
+  XTestFakeKeyEvent(display_, code, False, 0);
   XSync(display_, False);
 }
 
