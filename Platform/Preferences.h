@@ -48,7 +48,8 @@ class Preferences {
   // `change` does not run. A pending one is decided on the version stored when it is written,
   // and reads leave it out once the suite has changed. Without a stamp of its own, a store
   // compares its changeStamp() first, which is not atomic.
-  virtual WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key, const Change& change);
+  virtual WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key,
+                                             const Change& change);
   // Removes the key only while it still holds `expected` (compared by type and value), in one
   // update(), so that a value another writer stored meanwhile stays; with `stamp`, only while
   // the suite is still that version (updateIfUnchangedSince), so that a write made since, even

@@ -23,9 +23,9 @@
 #include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/DesktopPlatform.h"
 #include "Platform/Desktop/Linux/ExitSignals.h"
-#include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/Linux/SingleInstance.h"
 #include "Platform/Desktop/Linux/SystemLog.h"
+#include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/X11/XServerLoss.h"
 #include "Platform/Host/ExitDeadline.h"
 
@@ -97,10 +97,11 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch,
   }
 
   const std::filesystem::path& resources = launch.resources;
-  platform::desktop::DesktopPlatform desktop({.standInDisplays = launch.simulatedDisplays ? SimulatedDisplays::factory() : nullptr,
-                                              .resources = resources,
-                                              .launchedAtLogin = launch.launchedAtLogin,
-                                              .preferencesReport = reportPreferences});
+  platform::desktop::DesktopPlatform desktop(
+      {.standInDisplays = launch.simulatedDisplays ? SimulatedDisplays::factory() : nullptr,
+       .resources = resources,
+       .launchedAtLogin = launch.launchedAtLogin,
+       .preferencesReport = reportPreferences});
   const platform::Platform platform = desktop.platform();
   ScopedTechnicalLogEnvironment logEnvironment(TechnicalLogEnvironment{&platform.files, &platform.clock});
   preferenceWrites = &desktop;
@@ -121,7 +122,8 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch,
     DesktopScreenViews screenViews(desktop.windows(), desktop.screenHost());
     OrvaneApplication application(platform, std::move(settings), {.screenHost = &screenViews});
     AppDelegate& delegate = application.delegate();
-    instance.listen([&delegate](platform::desktop::InstanceRequest request) { answerLaterStart(delegate, request); });
+    instance.listen(
+        [&delegate](platform::desktop::InstanceRequest request) { answerLaterStart(delegate, request); });
     application.launch();
     // Once the event loop runs: the tray icon exists then, and the menu's own loop does not hold
     // up the launch.

@@ -14,7 +14,6 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <thread>
 
 #include "Platform/BoundedJson.h"
 #include "Platform/Host/LeftoverTemporaries.h"
@@ -427,8 +426,8 @@ std::optional<PrefValue> JsonFilePreferences::object(std::string_view key) const
 }
 
 std::string JsonFilePreferences::stampText(const Stamp& stamp) {
-  return std::to_string(stamp.device) + ":" + std::to_string(stamp.inode) + ":" + std::to_string(stamp.size) + ":" +
-         std::to_string(stamp.mtimeNanos) + ":" + std::to_string(stamp.ctimeNanos);
+  return std::to_string(stamp.device) + ":" + std::to_string(stamp.inode) + ":" + std::to_string(stamp.size) +
+         ":" + std::to_string(stamp.mtimeNanos) + ":" + std::to_string(stamp.ctimeNanos);
 }
 
 std::string JsonFilePreferences::cachedStampLocked() const {
@@ -491,7 +490,8 @@ platform::Preferences::WriteResult JsonFilePreferences::updateIfUnchangedSince(s
 void JsonFilePreferences::makeRoomLocked(std::string_view key, bool plain) {
   if (pending_.empty()) return;
   // A write bound to a version of the file that is gone would change nothing.
-  if (std::any_of(pending_.begin(), pending_.end(), [](const PendingWrite& w) { return w.onlyAt.has_value(); })) {
+  if (std::any_of(pending_.begin(), pending_.end(),
+                  [](const PendingWrite& w) { return w.onlyAt.has_value(); })) {
     refreshLocked();
     if (cacheValid_) {
       const std::string file = cachedStampLocked();
@@ -502,7 +502,8 @@ void JsonFilePreferences::makeRoomLocked(std::string_view key, bool plain) {
   if (plain) std::erase_if(pending_, [&](const PendingWrite& w) { return w.key == key; });
 }
 
-platform::Preferences::WriteResult JsonFilePreferences::modify(std::string_view key, Change change, const char* verb,
+platform::Preferences::WriteResult JsonFilePreferences::modify(std::string_view key, Change change,
+                                                               const char* verb,
                                                                std::optional<std::string> onlyAt) {
   std::vector<Report> reports;
   WriteResult result = WriteResult::failed;
@@ -519,8 +520,8 @@ platform::Preferences::WriteResult JsonFilePreferences::modify(std::string_view 
     // queue growing (every read replays it).
     if (pending_.size() >= kMaxPendingWrites && flushLocked(wait, reports) == WriteResult::pending) {
       const std::string why = std::to_string(pending_.size()) + " writes already wait for its lock";
-      reports.push_back({"preferences: not written to " + file_.filename().string() + " (" + why + "): " +
-                             std::string(verb) + " " + std::string(key),
+      reports.push_back({"preferences: not written to " + file_.filename().string() + " (" + why +
+                             "): " + std::string(verb) + " " + std::string(key),
                          true});
       fail("not written to " + file_.string() + ": " + why);
     } else {
@@ -709,8 +710,8 @@ std::vector<std::string> JsonFilePreferences::finishPendingWrites(ExitDeadline::
     }
     sendReports(reports);
     if (done) return dropped;
-    end.sleepFor(std::clamp<ExitDeadline::Clock::duration>(until - end.now(), ExitDeadline::Clock::duration::zero(),
-                                                           std::chrono::milliseconds(10)));
+    end.sleepFor(std::clamp<ExitDeadline::Clock::duration>(
+        until - end.now(), ExitDeadline::Clock::duration::zero(), std::chrono::milliseconds(10)));
   }
 }
 
@@ -735,7 +736,8 @@ std::vector<std::string> JsonFilePreferencesSuites::finishPendingWrites() {
   return finishPendingWrites(endOf(writing_).deadline());
 }
 
-std::vector<std::string> JsonFilePreferencesSuites::finishPendingWrites(ExitDeadline::Clock::time_point until) {
+std::vector<std::string> JsonFilePreferencesSuites::finishPendingWrites(
+    ExitDeadline::Clock::time_point until) {
   std::vector<JsonFilePreferences*> all{standard_.get()};
   {
     std::lock_guard lock(mutex_);

@@ -49,9 +49,9 @@ struct PreferenceWriting {
 // by hand) read as absent and are kept untouched by writes.
 //
 // Writes lock "<file>.lock" (flock, exclusive), re-read the file, apply their change (after
-// any still pending, in order) and replace the file atomically (temporary file in the same folder, fsync, rename), so that
-// concurrent writers in several processes never lose an update. Reads take no lock: they
-// stat the file and reload it when it changed since the last load.
+// any still pending, in order) and replace the file atomically (temporary file in the same
+// folder, fsync, rename), so that concurrent writers in several processes never lose an update.
+// Reads take no lock: they stat the file and reload it when it changed since the last load.
 //
 // A file that is not a JSON object (or nests deeper than 64 levels) reads as empty. It stays
 // as it is until the next write, which keeps a copy in "<file>.corrupt" before replacing it.
@@ -100,7 +100,8 @@ class JsonFilePreferences final : public platform::Preferences {
   // Runs `change` under the file lock on the value currently in the file.
   WriteResult update(std::string_view key, const Change& change) override;
   // The same, while the file under the lock is still the version `stamp` names.
-  WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key, const Change& change) override;
+  WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key,
+                                     const Change& change) override;
   // The file's device, inode, size and change times as last read (a writer that follows the
   // protocol replaces the file, so every write makes a new one); nothing while it is missing.
   std::optional<std::string> changeStamp() const override;

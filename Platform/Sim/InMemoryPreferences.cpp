@@ -56,7 +56,8 @@ platform::Preferences::WriteResult InMemoryPreferences::updateIfUnchangedSince(s
   return updateLocked(key, change);
 }
 
-platform::Preferences::WriteResult InMemoryPreferences::updateLocked(std::string_view key, const Change& change) {
+platform::Preferences::WriteResult InMemoryPreferences::updateLocked(std::string_view key,
+                                                                     const Change& change) {
   auto it = values_.find(key);
   auto next = change(it != values_.end() ? std::optional<PrefValue>(it->second) : std::nullopt);
   if (!next) {

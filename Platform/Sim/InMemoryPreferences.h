@@ -25,7 +25,8 @@ class InMemoryPreferences final : public platform::Preferences {
   std::map<std::string, platform::PrefValue> snapshot() const override;
   // Atomic with respect to every other call on this suite.
   WriteResult update(std::string_view key, const Change& change) override;
-  WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key, const Change& change) override;
+  WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key,
+                                     const Change& change) override;
   // A count of the writes.
   std::optional<std::string> changeStamp() const override;
 

@@ -29,9 +29,9 @@ using orvane::platform::Bytes;
 using orvane::platform::PrefValue;
 using WriteResult = orvane::platform::Preferences::WriteResult;
 using orvane::platform::host::ExitDeadline;
+using orvane::platform::host::HostMainLoop;
 using orvane::platform::host::JsonFilePreferences;
 using orvane::platform::host::JsonFilePreferencesSuites;
-using orvane::platform::host::HostMainLoop;
 using orvane::testing::SuiteLockHolder;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -569,7 +569,8 @@ TEST_F(LockedSuiteTest, AtTheEndPendingWritesWaitUpToTheirLimitThenAreDroppedAnd
     mailbox().remove("kept");
     suites_->standard().set("free", true);  // its lock is free: written at once
     EXPECT_EQ(suites_->finishPendingWrites(std::chrono::steady_clock::now() + 10ms),
-              (std::vector<std::string>{"com.orvane.shortcuts.json: set a", "com.orvane.shortcuts.json: remove kept"}));
+              (std::vector<std::string>{"com.orvane.shortcuts.json: set a",
+                                        "com.orvane.shortcuts.json: remove kept"}));
     EXPECT_EQ(mailbox().pendingWrites(), 0u);
     EXPECT_EQ(mailbox().integer("kept"), 1);  // reads show the file again
     EXPECT_EQ(reports_, (std::vector<Report>{kLockHeld,
@@ -609,11 +610,13 @@ TEST_F(LockedSuiteTest, TheEndWaitsWithinOneBoundForEverySuiteTeardownIncluded) 
   VirtualEnd end;
   std::vector<Report> reports;
   auto suites = std::make_unique<JsonFilePreferencesSuites>(
-      folder_, orvane::platform::host::PreferenceWriting{
-                   .main = &loop_,
-                   .report = [&](std::string_view line, bool isError) { reports.emplace_back(line, isError); },
-                   .exit = &end});
-  const std::vector<std::string> names{std::string(JsonFilePreferencesSuites::kApplicationIdentifier), "one", "two"};
+      folder_,
+      orvane::platform::host::PreferenceWriting{
+          .main = &loop_,
+          .report = [&](std::string_view line, bool isError) { reports.emplace_back(line, isError); },
+          .exit = &end});
+  const std::vector<std::string> names{std::string(JsonFilePreferencesSuites::kApplicationIdentifier), "one",
+                                       "two"};
   std::vector<std::unique_ptr<SuiteLockHolder>> holders;
   for (const auto& name : names) {
     holders.push_back(std::make_unique<SuiteLockHolder>(folder_ / (name + ".json")));
@@ -634,7 +637,8 @@ TEST_F(LockedSuiteTest, TheEndWaitsWithinOneBoundForEverySuiteTeardownIncluded) 
   for (const char* write : {"set before", "set teardown"}) {
     for (const auto& name : names) {
       expected.emplace_back(
-          "preferences: not written to " + name + ".json (another program still holds its lock): " + write, true);
+          "preferences: not written to " + name + ".json (another program still holds its lock): " + write,
+          true);
     }
   }
   EXPECT_EQ(dropped, expected);
@@ -661,9 +665,10 @@ TEST_F(LockedSuiteTest, PlainWritesOfAKeyReplaceEachOtherAndTheQueueIsBounded) {
   EXPECT_EQ(mailbox().pendingWrites(), kMax);
   EXPECT_FALSE(mailbox().trySet("one too many", 1));
   EXPECT_NE(mailbox().lastError(), "");
-  EXPECT_EQ(reports_.back(), Report("preferences: not written to com.orvane.shortcuts.json (" + std::to_string(kMax) +
-                                        " writes already wait for its lock): set one too many",
-                                    true));
+  EXPECT_EQ(reports_.back(),
+            Report("preferences: not written to com.orvane.shortcuts.json (" + std::to_string(kMax) +
+                       " writes already wait for its lock): set one too many",
+                   true));
   EXPECT_TRUE(mailbox().trySet("key 10", "again"));  // one that waits already is replaced
   EXPECT_TRUE(holder.release());
   ASSERT_TRUE(writesLand());

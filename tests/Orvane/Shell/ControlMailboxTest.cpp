@@ -34,7 +34,8 @@ class HookedSuite final : public platform::Preferences {
     if (!beforeTheWrite()) return WriteResult::failed;
     return inner_.update(key, change);
   }
-  WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key, const Change& change) override {
+  WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key,
+                                     const Change& change) override {
     if (!beforeTheWrite()) return WriteResult::failed;
     return inner_.updateIfUnchangedSince(stamp, key, change);
   }
@@ -315,7 +316,10 @@ TEST_F(ControlMailboxFileTest, EveryCommandWrittenWhileAnotherProgramHoldsTheLoc
       SCOPED_TRACE(word);
       const bool enable = word == "enable";
       // The user has done the opposite since: only the command itself brings the state back.
-      if (enable) engine->stopOrvane(); else engine->requestEnable(false);
+      if (enable)
+        engine->stopOrvane();
+      else
+        engine->requestEnable(false);
       ASSERT_TRUE(holder.write(nlohmann::json({{ControlMailbox::kStateKey, word}}).dump()));
       mac->advance(std::chrono::milliseconds(2500));
       EXPECT_EQ(engine->wantsOrvaneEnabled(), enable);

@@ -97,7 +97,8 @@ class Started {
   }
   // Waits until the program ends or `done` holds, with a limit that only bounds a hang unless
   // another is given.
-  bool waitFor(const std::function<bool()>& done = [] { return false; }, std::chrono::milliseconds limit = 60s) {
+  bool waitFor(
+      const std::function<bool()>& done = [] { return false; }, std::chrono::milliseconds limit = 60s) {
     for (auto waited = 0ms; waited < limit; waited += 10ms) {
       if (!running() || done()) return true;
       std::this_thread::sleep_for(10ms);
@@ -282,12 +283,13 @@ TEST(DesktopProgram, EveryWayOutNamesThePreferenceWritesItDrops) {
     }
     ::chmod(runtime.c_str(), 0700);
     // No onboarding window: the keys typed below go to the menu alone.
-    std::ofstream(preferences / "com.quillmoss.orvane.json") << R"({"seenOnboarding": true, "seenV2Onboarding": true})";
+    std::ofstream(preferences / "com.quillmoss.orvane.json")
+        << R"({"seenOnboarding": true, "seenV2Onboarding": true})";
     std::optional<orvane::testing::XvfbServer> server;
     server.emplace("640x480x24", 330);
     const auto env = environmentWith(
-        {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-         "XDG_CACHE_HOME", "DBUS_SESSION_BUS_ADDRESS"},
+        {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+         "XDG_STATE_HOME", "XDG_CACHE_HOME", "DBUS_SESSION_BUS_ADDRESS"},
         {"DISPLAY=" + server->displayName(), "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
          "XDG_CONFIG_HOME=" + (folder.path() / "config").string(),
          "XDG_DATA_HOME=" + (folder.path() / "data").string(),
@@ -295,8 +297,8 @@ TEST(DesktopProgram, EveryWayOutNamesThePreferenceWritesItDrops) {
     // The menu needs a tray to hang from.
     std::optional<Started> tray;
     if (c.way == Way::quit) {
-      tray.emplace("/usr/bin/trayer", std::vector<std::string>{"--edge", "top", "--height", "24"}, env, folder.path(),
-                   folder.path() / "tray");
+      tray.emplace("/usr/bin/trayer", std::vector<std::string>{"--edge", "top", "--height", "24"}, env,
+                   folder.path(), folder.path() / "tray");
     }
     Started program(ORVANE_PROGRAM, {}, env, folder.path(), folder.path());
     ASSERT_TRUE(program.waitFor([&] { return fs::exists(runtime / "orvane.socket"); }));
@@ -336,9 +338,11 @@ TEST(DesktopProgram, EveryWayOutNamesThePreferenceWritesItDrops) {
     EXPECT_EQ(program.exitStatus(), c.status) << program.err();
     // In the log, or on standard error where the log is gone.
     const std::string said = contentOf(log) + program.err();
-    EXPECT_NE(said.find("ERROR preferences: not written to com.orvane.shortcuts.json (another program still holds its "
-                        "lock): change orvane_state"),
-              std::string::npos)
+    EXPECT_NE(
+        said.find(
+            "ERROR preferences: not written to com.orvane.shortcuts.json (another program still holds its "
+            "lock): change orvane_state"),
+        std::string::npos)
         << said;
     EXPECT_TRUE(standardHeld.release());
     EXPECT_TRUE(mailboxHeld.release());
