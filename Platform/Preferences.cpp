@@ -154,15 +154,22 @@ Preferences::WriteResult Preferences::update(std::string_view key, const Change&
   return WriteResult::stored;
 }
 
-bool Preferences::removeIfUnchanged(std::string_view key, const PrefValue& expected) {
+Preferences::WriteResult Preferences::updateIfUnchangedSince(std::string_view stamp, std::string_view key,
+                                                             const Change& change) {
+  if (changeStamp() != stamp) return WriteResult::stored;
+  return update(key, change);
+}
+
+bool Preferences::removeIfUnchanged(std::string_view key, const PrefValue& expected,
+                                    const std::optional<std::string>& stamp) {
   // A pending change outlives this call and runs again: it owns what it uses. Once stored, its
   // last run is the one that was written.
   auto removed = std::make_shared<bool>(false);
-  const WriteResult result =
-      update(key, [removed, expected](std::optional<PrefValue> current) -> std::optional<PrefValue> {
-        *removed = current && *current == expected;
-        return *removed ? std::nullopt : current;
-      });
+  const Change change = [removed, expected](std::optional<PrefValue> current) -> std::optional<PrefValue> {
+    *removed = current && *current == expected;
+    return *removed ? std::nullopt : current;
+  };
+  const WriteResult result = stamp ? updateIfUnchangedSince(*stamp, key, change) : update(key, change);
   return result == WriteResult::stored && *removed;
 }
 

@@ -36,15 +36,27 @@ class Preferences {
   // Read-modify-write of one key: `change` receives the stored value (or nullopt) and returns
   // the value to store (nullopt removes the key). Backends that can make this atomic do (the
   // file store does it under its inter-process lock); `change` must not use this suite. A
-  // pending change is decided again on the value stored when it is written, and reads run it on
-  // the value they see: it may run several times, so it keeps no reference to the caller's
-  // locals and does nothing but compute.
+  // pending change runs on the value stored when it is written, and reads run it on the value
+  // they see: it may run several times, so it keeps no reference to the caller's locals and
+  // does nothing but compute. A value alone cannot tell a new write of the same value from the
+  // one read: a write that must act only on what its caller read is bound to the suite's
+  // version instead (updateIfUnchangedSince).
   using Change = std::function<std::optional<PrefValue>(std::optional<PrefValue>)>;
   virtual WriteResult update(std::string_view key, const Change& change);
+  // update(), but only while the suite is still the version `stamp` names (a changeStamp()):
+  // once anything was written since, the same value again included, nothing is written and
+  // `change` does not run. A pending one is decided on the version stored when it is written,
+  // and reads leave it out once the suite has changed. Without a stamp of its own, a store
+  // compares its changeStamp() first, which is not atomic.
+  virtual WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key,
+                                             const Change& change);
   // Removes the key only while it still holds `expected` (compared by type and value), in one
-  // update(), so that a value another writer stored meanwhile stays. True when it was removed;
-  // false when it was kept, could not be written, or waits (pending) to be decided when written.
-  bool removeIfUnchanged(std::string_view key, const PrefValue& expected);
+  // update(), so that a value another writer stored meanwhile stays; with `stamp`, only while
+  // the suite is still that version (updateIfUnchangedSince), so that a write made since, even
+  // of the same value, stays too. True when it was removed; false when it was kept, could not
+  // be written, or waits (pending) to be decided when written.
+  bool removeIfUnchanged(std::string_view key, const PrefValue& expected,
+                         const std::optional<std::string>& stamp = std::nullopt);
 
   // What tells one stored version of the suite from another: it changes with every write that
   // changes the suite, this process's or another's (a pending write once it is stored).

@@ -20,13 +20,14 @@ void ControlMailbox::start() {
 
 void ControlMailbox::pollShortcutSuite() {
   platform::Preferences& suite = suites_.suite(kSuiteName);
-  // The stamp before the value: a write in between makes the next poll read it again rather
-  // than skip it.
+  // The value with the version of the suite it was read from: a write between the two stamps
+  // leaves the value to the next poll.
   const auto stamp = suite.changeStamp();
   const auto stored = suite.object(kStateKey);
   if (!stored) return;
   const auto* value = std::get_if<std::string>(&*stored);
   if (value == nullptr) return;  // not a text: left in place
+  if (suite.changeStamp() != stamp) return;
   if (unremoved_ && stamp && unremoved_->stamp == stamp && unremoved_->value == *value) return;
   unremoved_.reset();
 
@@ -37,9 +38,10 @@ void ControlMailbox::pollShortcutSuite() {
   } else if (*value == "disable") {
     engine_.stopOrvane();
   }
-  // Under the suite's lock, and only while it still holds what was read (when a removal waits
-  // for the lock: what it holds then).
-  if (!suite.removeIfUnchanged(kStateKey, *stored) && stamp) unremoved_ = Unremoved{*value, stamp};
+  // Under the suite's lock, and only while the suite is still the version that was read (when
+  // a removal waits for the lock: when it is written), so that a command written since, even
+  // the same word again, stays for the next poll.
+  if (!suite.removeIfUnchanged(kStateKey, *stored, stamp) && stamp) unremoved_ = Unremoved{*value, stamp};
 }
 
 std::string ControlMailbox::loggedValue(std::string_view value) {

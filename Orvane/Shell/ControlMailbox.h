@@ -36,12 +36,12 @@ class ControlMailbox {
 
   // One poll: a text value is logged as "shortcut <value>", acted on ("enable": the boost is
   // requested and the engine's observers registered; "disable": the engine stops; anything else:
-  // nothing) and removed, but only while the suite still holds that very value: a command
-  // written after the read waits for the next poll. A value that is not a text stays untouched.
-  // A command whose removal failed (a full disk) is not acted on again while the suite stays
-  // as it was; a new write, even of the same word, is a new command. A removal that waits for
-  // another program's lock hides the command from the polls meanwhile, and removes it only if
-  // the suite still holds it when written.
+  // nothing) and removed, but only while the suite is still the version it was read from: a
+  // command written after the read, even the same word again, waits for the next poll. A value
+  // that is not a text stays untouched. A command whose removal failed (a full disk) is not
+  // acted on again while the suite stays as it was; a new write, even of the same word, is a new
+  // command. A removal that waits for another program's lock hides the command from the polls
+  // while the suite stays that version, and is written only if it still is then.
   void pollShortcutSuite();
 
   // How a value written by another process appears in the log: control characters (and the

@@ -196,7 +196,8 @@ Platform DesktopPlatform::platform() {
 }
 
 void DesktopPlatform::finishPreferenceWrites() {
-  s_->preferences.finishPendingWrites(host::JsonFilePreferences::kExitWriteLimit);
+  host::ExitDeadline::process().begin();
+  s_->preferences.finishPendingWrites();
 }
 
 QtMainLoop& DesktopPlatform::loop() {

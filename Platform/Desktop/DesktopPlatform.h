@@ -60,8 +60,9 @@ class DesktopPlatform {
 
   Platform platform();
 
-  // At the program's end: preference writes still waiting for another program's lock wait a
-  // few seconds more, then are dropped and reported.
+  // At the program's end (it begins the process's exit deadline, if nothing did): preference
+  // writes still waiting for another program's lock wait until that deadline, then are dropped
+  // and reported. From any thread; again for what was written since.
   void finishPreferenceWrites();
 
   QtMainLoop& loop();

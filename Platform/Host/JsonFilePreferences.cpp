@@ -14,7 +14,6 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <thread>
 
 #include "Platform/BoundedJson.h"
 #include "Platform/Host/LeftoverTemporaries.h"
@@ -39,6 +38,11 @@ std::string systemError(std::string_view what, const fs::path& path, int err) {
 
 std::int64_t nanos(const struct timespec& ts) {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(ts.tv_nsec);
+}
+
+// The end whose deadline the pending writes wait for.
+const ExitDeadline& endOf(const PreferenceWriting& writing) {
+  return writing.exit != nullptr ? *writing.exit : ExitDeadline::process();
 }
 
 std::int64_t wallClockNanos() {
@@ -367,7 +371,7 @@ JsonFilePreferences::JsonFilePreferences(fs::path file, std::string refusal)
       refusal_(!refusal.empty() || !file_.empty() ? std::move(refusal) : "no preferences file") {}
 
 JsonFilePreferences::~JsonFilePreferences() {
-  finishPendingWrites(kExitWriteLimit);
+  finishPendingWrites();
 }
 
 std::unique_ptr<JsonFilePreferences> JsonFilePreferences::refused(std::string reason) {
@@ -414,25 +418,36 @@ std::optional<PrefValue> JsonFilePreferences::object(std::string_view key) const
   std::optional<PrefValue> value;
   if (auto it = cache_.find(key); it != cache_.end()) value = it->second;
   // What the suite will hold once the pending writes are in the file.
+  const std::string file = pending_.empty() ? std::string() : cachedStampLocked();
   for (const PendingWrite& write : pending_) {
-    if (write.key == key) value = write.change(std::move(value));
+    if (write.key == key && write.appliesTo(file)) value = write.change(std::move(value));
   }
   return value;
+}
+
+std::string JsonFilePreferences::stampText(const Stamp& stamp) {
+  return std::to_string(stamp.device) + ":" + std::to_string(stamp.inode) + ":" + std::to_string(stamp.size) +
+         ":" + std::to_string(stamp.mtimeNanos) + ":" + std::to_string(stamp.ctimeNanos);
+}
+
+std::string JsonFilePreferences::cachedStampLocked() const {
+  return cacheValid_ && stamp_.exists ? stampText(stamp_) : std::string();
 }
 
 std::optional<std::string> JsonFilePreferences::changeStamp() const {
   std::lock_guard lock(mutex_);
   refreshLocked();
   if (!cacheValid_ || !stamp_.exists) return std::nullopt;
-  return std::to_string(stamp_.device) + ":" + std::to_string(stamp_.inode) + ":" + std::to_string(stamp_.size) +
-         ":" + std::to_string(stamp_.mtimeNanos) + ":" + std::to_string(stamp_.ctimeNanos);
+  return stampText(stamp_);
 }
 
 std::map<std::string, PrefValue> JsonFilePreferences::snapshot() const {
   std::lock_guard lock(mutex_);
   refreshLocked();
   std::map<std::string, PrefValue> values(cache_.begin(), cache_.end());
+  const std::string file = pending_.empty() ? std::string() : cachedStampLocked();
   for (const PendingWrite& write : pending_) {
+    if (!write.appliesTo(file)) continue;
     const auto it = values.find(write.key);
     auto next = write.change(it != values.end() ? std::optional<PrefValue>(it->second) : std::nullopt);
     if (next) {
@@ -466,7 +481,30 @@ platform::Preferences::WriteResult JsonFilePreferences::update(std::string_view 
   return modify(key, change, "change");
 }
 
-platform::Preferences::WriteResult JsonFilePreferences::modify(std::string_view key, Change change, const char* verb) {
+platform::Preferences::WriteResult JsonFilePreferences::updateIfUnchangedSince(std::string_view stamp,
+                                                                               std::string_view key,
+                                                                               const Change& change) {
+  return modify(key, change, "change", std::string(stamp));
+}
+
+void JsonFilePreferences::makeRoomLocked(std::string_view key, bool plain) {
+  if (pending_.empty()) return;
+  // A write bound to a version of the file that is gone would change nothing.
+  if (std::any_of(pending_.begin(), pending_.end(),
+                  [](const PendingWrite& w) { return w.onlyAt.has_value(); })) {
+    refreshLocked();
+    if (cacheValid_) {
+      const std::string file = cachedStampLocked();
+      std::erase_if(pending_, [&](const PendingWrite& w) { return !w.appliesTo(file); });
+    }
+  }
+  // A plain write decides the key whatever the writes of it before did.
+  if (plain) std::erase_if(pending_, [&](const PendingWrite& w) { return w.key == key; });
+}
+
+platform::Preferences::WriteResult JsonFilePreferences::modify(std::string_view key, Change change,
+                                                               const char* verb,
+                                                               std::optional<std::string> onlyAt) {
   std::vector<Report> reports;
   WriteResult result = WriteResult::failed;
   bool schedule = false;
@@ -476,21 +514,33 @@ platform::Preferences::WriteResult JsonFilePreferences::modify(std::string_view 
       fail(refusal_);
       return WriteResult::failed;
     }
-    // Behind the writes already waiting, whatever the lock does now: the order is the callers'.
-    pending_.push_back(PendingWrite{std::string(key), std::move(change), verb, false});
-    result = flushLocked(writing_.main != nullptr ? LockWait::noWait : LockWait::wait, reports);
-    if (result == WriteResult::pending) {
-      pending_.back().deferred = true;
-      if (!saidLockHeld_) {
-        saidLockHeld_ = true;
-        const std::string name = file_.filename().string();
-        reports.push_back({"preferences: another program holds " + name + ".lock; writes to " + name +
-                               " wait until it lets go",
-                           false});
-      }
-      if (!retryScheduled_) {
-        retryScheduled_ = schedule = true;
-        retryDelay_ = writing_.retryInterval;
+    const LockWait wait = writing_.main != nullptr ? LockWait::noWait : LockWait::wait;
+    makeRoomLocked(key, !onlyAt && std::string_view(verb) != "change");
+    // A full queue first tries to land; still held, the new write is refused rather than the
+    // queue growing (every read replays it).
+    if (pending_.size() >= kMaxPendingWrites && flushLocked(wait, reports) == WriteResult::pending) {
+      const std::string why = std::to_string(pending_.size()) + " writes already wait for its lock";
+      reports.push_back({"preferences: not written to " + file_.filename().string() + " (" + why +
+                             "): " + std::string(verb) + " " + std::string(key),
+                         true});
+      fail("not written to " + file_.string() + ": " + why);
+    } else {
+      // Behind the writes already waiting, whatever the lock does now: the order is the callers'.
+      pending_.push_back(PendingWrite{std::string(key), std::move(change), verb, false, std::move(onlyAt)});
+      result = flushLocked(wait, reports);
+      if (result == WriteResult::pending) {
+        pending_.back().deferred = true;
+        if (!saidLockHeld_) {
+          saidLockHeld_ = true;
+          const std::string name = file_.filename().string();
+          reports.push_back({"preferences: another program holds " + name + ".lock; writes to " + name +
+                                 " wait until it lets go",
+                             false});
+        }
+        if (!retryScheduled_) {
+          retryScheduled_ = schedule = true;
+          retryDelay_ = writing_.retryInterval;
+        }
       }
     }
   }
@@ -531,9 +581,12 @@ platform::Preferences::WriteResult JsonFilePreferences::flushLocked(LockWait wai
     current.status = Status::kMissing;
   }
 
-  // Each write in turn, each deciding on what the ones before it left.
+  // Each write in turn, each deciding on what the ones before it left; one bound to a version
+  // of the file only when the file is still that version.
+  const std::string fileStamp = current.status == Status::kMissing ? std::string() : stampText(current.stamp);
   bool changed = current.status == Status::kDamaged;
   for (const PendingWrite& write : pending_) {
+    if (!write.appliesTo(fileStamp)) continue;
     auto it = entries.find(write.key);
     auto next = write.change(it != entries.end() ? decodeValue(*it) : std::nullopt);
     if (next) {
@@ -622,8 +675,12 @@ std::size_t JsonFilePreferences::pendingWrites() const {
   return pending_.size();
 }
 
-std::vector<std::string> JsonFilePreferences::finishPendingWrites(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+std::vector<std::string> JsonFilePreferences::finishPendingWrites() {
+  return finishPendingWrites(endOf(writing_).deadline());
+}
+
+std::vector<std::string> JsonFilePreferences::finishPendingWrites(ExitDeadline::Clock::time_point until) {
+  const ExitDeadline& end = endOf(writing_);
   for (;;) {
     std::vector<Report> reports;
     std::vector<std::string> dropped;
@@ -644,7 +701,7 @@ std::vector<std::string> JsonFilePreferences::finishPendingWrites(std::chrono::m
           done = true;
           break;
         case WriteResult::pending:
-          if (std::chrono::steady_clock::now() >= deadline) {
+          if (end.now() >= until) {
             dropped = dropPendingLocked("another program still holds its lock", false, reports);
             done = true;
           }
@@ -653,9 +710,8 @@ std::vector<std::string> JsonFilePreferences::finishPendingWrites(std::chrono::m
     }
     sendReports(reports);
     if (done) return dropped;
-    const auto left = deadline - std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::clamp<std::chrono::steady_clock::duration>(
-        left, std::chrono::steady_clock::duration::zero(), std::chrono::milliseconds(10)));
+    end.sleepFor(std::clamp<ExitDeadline::Clock::duration>(
+        until - end.now(), ExitDeadline::Clock::duration::zero(), std::chrono::milliseconds(10)));
   }
 }
 
@@ -672,10 +728,16 @@ JsonFilePreferencesSuites::JsonFilePreferencesSuites(fs::path folder, Preference
       standard_(std::make_unique<JsonFilePreferences>(folder_ / (std::string(kApplicationIdentifier) + ".json"),
                                                       writing_)) {}
 
-JsonFilePreferencesSuites::~JsonFilePreferencesSuites() = default;
+JsonFilePreferencesSuites::~JsonFilePreferencesSuites() {
+  finishPendingWrites();
+}
 
-std::vector<std::string> JsonFilePreferencesSuites::finishPendingWrites(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+std::vector<std::string> JsonFilePreferencesSuites::finishPendingWrites() {
+  return finishPendingWrites(endOf(writing_).deadline());
+}
+
+std::vector<std::string> JsonFilePreferencesSuites::finishPendingWrites(
+    ExitDeadline::Clock::time_point until) {
   std::vector<JsonFilePreferences*> all{standard_.get()};
   {
     std::lock_guard lock(mutex_);
@@ -684,10 +746,7 @@ std::vector<std::string> JsonFilePreferencesSuites::finishPendingWrites(std::chr
   std::vector<std::string> dropped;
   for (JsonFilePreferences* suite : all) {
     // Every suite gets one try at least, however long the ones before it waited.
-    const auto left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   deadline - std::chrono::steady_clock::now()),
-                               std::chrono::milliseconds(0));
-    for (auto& write : suite->finishPendingWrites(left)) {
+    for (auto& write : suite->finishPendingWrites(until)) {
       dropped.push_back(suite->path().filename().string() + ": " + write);
     }
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Host/ExitDeadline.h"
 #include "Platform/Lifetime.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Preferences.h"
@@ -32,8 +33,10 @@ struct PreferenceWriting {
   static constexpr Ticks kMaxRetryInterval = std::chrono::seconds(1);
   // Lines for the program's log: that another program holds a suite's lock (once per suite),
   // and the pending writes that were dropped, named by key (as errors). Called from the thread
-  // that wrote or retried, with no lock of the suite held; must outlive the suites.
+  // that wrote, retried or finished, with no lock of the suite held; must outlive the suites.
   std::function<void(std::string_view line, bool isError)> report;
+  // The program's end, whose deadline bounds how long the writes still pending then wait.
+  ExitDeadline* exit = &ExitDeadline::process();
 };
 
 // One preferences suite kept in one JSON file, shared with other processes.
@@ -46,9 +49,9 @@ struct PreferenceWriting {
 // by hand) read as absent and are kept untouched by writes.
 //
 // Writes lock "<file>.lock" (flock, exclusive), re-read the file, apply their change (after
-// any still pending, in order) and replace the file atomically (temporary file in the same folder, fsync, rename), so that
-// concurrent writers in several processes never lose an update. Reads take no lock: they
-// stat the file and reload it when it changed since the last load.
+// any still pending, in order) and replace the file atomically (temporary file in the same
+// folder, fsync, rename), so that concurrent writers in several processes never lose an update.
+// Reads take no lock: they stat the file and reload it when it changed since the last load.
 //
 // A file that is not a JSON object (or nests deeper than 64 levels) reads as empty. It stays
 // as it is until the next write, which keeps a copy in "<file>.corrupt" before replacing it.
@@ -61,7 +64,10 @@ struct PreferenceWriting {
 // Writes take the lock without waiting when the suite has a main loop (PreferenceWriting):
 // one that finds it taken is kept, in order, with the writes after it, and they are written
 // together once the lock is free; reads and snapshots show them already (a pending update() is
-// run on the value read), while changeStamp() names the file as stored.
+// run on the value read), while changeStamp() names the file as stored. A plain set or removal
+// of a key replaces every write of that key still waiting (what it leaves is what stays), a
+// pending updateIfUnchangedSince() goes once the file has changed, and at most
+// kMaxPendingWrites wait: a write past them fails, and is reported.
 //
 // Thread-safe; attached to a main loop, destroyed on its thread. set() and remove() report
 // failure through lastError(); trySet(), tryRemove() and update() also return it.
@@ -74,11 +80,12 @@ class JsonFilePreferences final : public platform::Preferences {
   // The largest suite file read: preferences are a few hundred bytes, a whole store far less.
   static constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 
-  // How long the writes still pending when the program ends wait for the lock.
-  static constexpr std::chrono::milliseconds kExitWriteLimit{3000};
+  // The most writes that wait for the lock in one suite. Plain writes of one key replace each
+  // other, so that is far more keys than the program has.
+  static constexpr std::size_t kMaxPendingWrites = 1024;
 
   explicit JsonFilePreferences(std::filesystem::path file, PreferenceWriting writing = {});
-  // Pending writes get finishPendingWrites(kExitWriteLimit).
+  // Pending writes wait until the end's deadline (finishPendingWrites()).
   ~JsonFilePreferences() override;
   JsonFilePreferences(const JsonFilePreferences&) = delete;
   JsonFilePreferences& operator=(const JsonFilePreferences&) = delete;
@@ -92,6 +99,9 @@ class JsonFilePreferences final : public platform::Preferences {
   std::map<std::string, PrefValue> snapshot() const override;
   // Runs `change` under the file lock on the value currently in the file.
   WriteResult update(std::string_view key, const Change& change) override;
+  // The same, while the file under the lock is still the version `stamp` names.
+  WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key,
+                                     const Change& change) override;
   // The file's device, inode, size and change times as last read (a writer that follows the
   // protocol replaces the file, so every write makes a new one); nothing while it is missing.
   std::optional<std::string> changeStamp() const override;
@@ -104,10 +114,12 @@ class JsonFilePreferences final : public platform::Preferences {
 
   // The writes waiting for the lock.
   std::size_t pendingWrites() const;
-  // Waits, up to `limit`, for the lock the pending writes need and writes them; what is still
-  // pending then is dropped and reported. Returns the dropped writes ("set k", "remove k",
-  // "change k"), failed ones included.
-  std::vector<std::string> finishPendingWrites(std::chrono::milliseconds limit);
+  // Waits, until `until` on the end's clock (PreferenceWriting::exit), for the lock the pending
+  // writes need and writes them; what is still pending then is dropped and reported. Returns
+  // the dropped writes ("set k", "remove k", "change k"), failed ones included.
+  std::vector<std::string> finishPendingWrites(ExitDeadline::Clock::time_point until);
+  // Until the end's deadline.
+  std::vector<std::string> finishPendingWrites();
 
   // Why the most recent failed operation failed; empty when nothing failed since the last
   // successful write.
@@ -133,8 +145,12 @@ class JsonFilePreferences final : public platform::Preferences {
     Change change;
     const char* verb;  // "set", "remove", "change": how a dropped write is named
     bool deferred;     // its caller was told it is pending
+    // Written only onto this version of the file (a changeStamp(); updateIfUnchangedSince).
+    std::optional<std::string> onlyAt;
     // How a dropped write is named: "set k".
     std::string name() const { return std::string(verb) + " " + key; }
+    // Whether it changes the file whose stamp is `file` (the text changeStamp() gives).
+    bool appliesTo(std::string_view file) const { return !onlyAt || *onlyAt == file; }
   };
   struct Report {
     std::string line;
@@ -145,7 +161,13 @@ class JsonFilePreferences final : public platform::Preferences {
   JsonFilePreferences(std::filesystem::path file, std::string refusal);
 
   void refreshLocked() const;
-  WriteResult modify(std::string_view key, Change change, const char* verb);
+  WriteResult modify(std::string_view key, Change change, const char* verb,
+                     std::optional<std::string> onlyAt = std::nullopt);
+  static std::string stampText(const Stamp& stamp);
+  // The cache's stamp as changeStamp() gives it; empty when there is no file or it is unread.
+  std::string cachedStampLocked() const;
+  // Makes room for a write of `key` in the queue: the writes it makes pointless go.
+  void makeRoomLocked(std::string_view key, bool plain);
   // Writes every pending write in one replacement of the file, under the lock; `pending` when
   // the lock is taken and noWait was asked. A failure drops them all.
   WriteResult flushLocked(LockWait wait, std::vector<Report>& reports);
@@ -183,11 +205,14 @@ class JsonFilePreferencesSuites final : public platform::PreferencesSuites {
 
   // The folder is created (0700) on the first write to any suite.
   explicit JsonFilePreferencesSuites(std::filesystem::path folder, PreferenceWriting writing = {});
+  // The pending writes of every suite wait until one deadline, the end's.
   ~JsonFilePreferencesSuites() override;
 
-  // finishPendingWrites on every suite, within one limit for all (kExitWriteLimit when the
-  // program ends); the dropped writes, each as "<suite file>: <write>".
-  std::vector<std::string> finishPendingWrites(std::chrono::milliseconds limit);
+  // finishPendingWrites on every suite, until one deadline for all (the end's, when the
+  // suites go); the dropped writes, each as "<suite file>: <write>".
+  std::vector<std::string> finishPendingWrites(ExitDeadline::Clock::time_point until);
+  // Until the end's deadline (PreferenceWriting::exit).
+  std::vector<std::string> finishPendingWrites();
 
   // $XDG_CONFIG_HOME/orvane when that is an absolute path, else $HOME/.config/orvane (the
   // account's home folder when HOME is unset); nullopt when neither is known.

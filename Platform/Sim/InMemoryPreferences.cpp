@@ -45,6 +45,19 @@ std::map<std::string, PrefValue> InMemoryPreferences::snapshot() const {
 
 platform::Preferences::WriteResult InMemoryPreferences::update(std::string_view key, const Change& change) {
   std::lock_guard lock(mutex_);
+  return updateLocked(key, change);
+}
+
+platform::Preferences::WriteResult InMemoryPreferences::updateIfUnchangedSince(std::string_view stamp,
+                                                                               std::string_view key,
+                                                                               const Change& change) {
+  std::lock_guard lock(mutex_);
+  if (stamp != std::to_string(writes_)) return WriteResult::stored;
+  return updateLocked(key, change);
+}
+
+platform::Preferences::WriteResult InMemoryPreferences::updateLocked(std::string_view key,
+                                                                     const Change& change) {
   auto it = values_.find(key);
   auto next = change(it != values_.end() ? std::optional<PrefValue>(it->second) : std::nullopt);
   if (!next) {

@@ -25,6 +25,8 @@ class InMemoryPreferences final : public platform::Preferences {
   std::map<std::string, platform::PrefValue> snapshot() const override;
   // Atomic with respect to every other call on this suite.
   WriteResult update(std::string_view key, const Change& change) override;
+  WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key,
+                                     const Change& change) override;
   // A count of the writes.
   std::optional<std::string> changeStamp() const override;
 
@@ -33,6 +35,8 @@ class InMemoryPreferences final : public platform::Preferences {
   void clear();
 
  private:
+  WriteResult updateLocked(std::string_view key, const Change& change);
+
   mutable std::mutex mutex_;
   std::map<std::string, platform::PrefValue, std::less<>> values_;
   std::uint64_t writes_ = 0;

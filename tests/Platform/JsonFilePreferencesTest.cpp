@@ -28,9 +28,10 @@
 using orvane::platform::Bytes;
 using orvane::platform::PrefValue;
 using WriteResult = orvane::platform::Preferences::WriteResult;
+using orvane::platform::host::ExitDeadline;
+using orvane::platform::host::HostMainLoop;
 using orvane::platform::host::JsonFilePreferences;
 using orvane::platform::host::JsonFilePreferencesSuites;
-using orvane::platform::host::HostMainLoop;
 using orvane::testing::SuiteLockHolder;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -515,7 +516,7 @@ TEST_F(LockedSuiteTest, WritesThatFindTheLockTakenReturnAtOnceAreReadAndLandInOr
   EXPECT_EQ(reports_, std::vector<Report>{kLockHeld});
 }
 
-TEST_F(LockedSuiteTest, APendingRemovalDecidesOnWhatTheFileHoldsWhenItRuns) {
+TEST_F(LockedSuiteTest, APendingRemovalBoundToAVersionDecidesOnTheFileItFindsWhenItRuns) {
   struct Case {
     const char* name;
     std::optional<std::string> holderWrites;  // the lock's holder writes the suite before letting go
@@ -524,18 +525,40 @@ TEST_F(LockedSuiteTest, APendingRemovalDecidesOnWhatTheFileHoldsWhenItRuns) {
   const Case cases[] = {
       {"unchanged", std::nullopt, std::nullopt},
       {"another command written meanwhile", R"({"orvane_state": "disable"})", "disable"},
+      {"the same command written again", R"({"orvane_state": "enable"})", "enable"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(mailbox().trySet("orvane_state", "enable"));
+    const auto stamp = mailbox().changeStamp();
+    ASSERT_TRUE(stamp);
     SuiteLockHolder holder(mailboxFile(), c.holderWrites);
-    EXPECT_FALSE(mailbox().removeIfUnchanged("orvane_state", PrefValue{std::string("enable")}));
+    EXPECT_FALSE(mailbox().removeIfUnchanged("orvane_state", PrefValue{std::string("enable")}, stamp));
     EXPECT_EQ(mailbox().object("orvane_state"), std::nullopt);  // reads see it removed already
     EXPECT_TRUE(holder.release());
     ASSERT_TRUE(writesLand());
     EXPECT_EQ(mailbox().exactString("orvane_state"), c.left);
     EXPECT_EQ(JsonFilePreferencesSuites(folder_).suite(kMailbox).exactString("orvane_state"), c.left);
   }
+}
+
+// While the lock stays taken, a removal bound to a version no longer hides what is written
+// after it, the same value included; nor does it stay in the queue.
+TEST_F(LockedSuiteTest, AValueWrittenAfterAPendingRemovalIsSeenWhileTheLockIsHeld) {
+  ASSERT_TRUE(mailbox().trySet("orvane_state", "enable"));
+  SuiteLockHolder holder(mailboxFile());
+  for (const char* value : {"enable", "disable", "enable"}) {
+    SCOPED_TRACE(value);
+    ASSERT_TRUE(holder.write(nlohmann::json({{"orvane_state", value}}).dump()));
+    const auto stamp = mailbox().changeStamp();
+    EXPECT_EQ(mailbox().exactString("orvane_state"), value);
+    EXPECT_FALSE(mailbox().removeIfUnchanged("orvane_state", PrefValue{std::string(value)}, stamp));
+    EXPECT_EQ(mailbox().object("orvane_state"), std::nullopt);
+    EXPECT_EQ(mailbox().pendingWrites(), 1u);
+  }
+  EXPECT_TRUE(holder.release());
+  ASSERT_TRUE(writesLand());
+  EXPECT_EQ(storedMailbox(), nlohmann::json::object());
 }
 
 TEST_F(LockedSuiteTest, AtTheEndPendingWritesWaitUpToTheirLimitThenAreDroppedAndNamed) {
@@ -545,8 +568,9 @@ TEST_F(LockedSuiteTest, AtTheEndPendingWritesWaitUpToTheirLimitThenAreDroppedAnd
     mailbox().set("a", 1);
     mailbox().remove("kept");
     suites_->standard().set("free", true);  // its lock is free: written at once
-    EXPECT_EQ(suites_->finishPendingWrites(10ms),
-              (std::vector<std::string>{"com.orvane.shortcuts.json: set a", "com.orvane.shortcuts.json: remove kept"}));
+    EXPECT_EQ(suites_->finishPendingWrites(std::chrono::steady_clock::now() + 10ms),
+              (std::vector<std::string>{"com.orvane.shortcuts.json: set a",
+                                        "com.orvane.shortcuts.json: remove kept"}));
     EXPECT_EQ(mailbox().pendingWrites(), 0u);
     EXPECT_EQ(mailbox().integer("kept"), 1);  // reads show the file again
     EXPECT_EQ(reports_, (std::vector<Report>{kLockHeld,
@@ -563,10 +587,96 @@ TEST_F(LockedSuiteTest, AtTheEndPendingWritesWaitUpToTheirLimitThenAreDroppedAnd
   mailbox().set("a", 2);
   bool released = false;
   std::thread letGo([&] { released = holder.release(); });
-  EXPECT_EQ(suites_->finishPendingWrites(30s), std::vector<std::string>{});  // the limit only bounds a hang
+  // The limit only bounds a hang.
+  EXPECT_EQ(suites_->finishPendingWrites(std::chrono::steady_clock::now() + 30s), std::vector<std::string>{});
   letGo.join();
   EXPECT_TRUE(released);
   EXPECT_EQ(storedMailbox(), nlohmann::json({{"kept", 1}, {"a", 2}}));
+}
+
+// The program's end on virtual time: waiting for a lock lets the time pass at once.
+class VirtualEnd final : public ExitDeadline {
+ public:
+  Clock::time_point now() const override { return now_; }
+  void sleepFor(Clock::duration duration) const override { now_ += duration; }
+
+ private:
+  mutable Clock::time_point now_{};
+};
+
+// Three suites held by other programs: the writes pending at the end and those the teardown
+// makes share one bound, and every one dropped is named.
+TEST_F(LockedSuiteTest, TheEndWaitsWithinOneBoundForEverySuiteTeardownIncluded) {
+  VirtualEnd end;
+  std::vector<Report> reports;
+  auto suites = std::make_unique<JsonFilePreferencesSuites>(
+      folder_,
+      orvane::platform::host::PreferenceWriting{
+          .main = &loop_,
+          .report = [&](std::string_view line, bool isError) { reports.emplace_back(line, isError); },
+          .exit = &end});
+  const std::vector<std::string> names{std::string(JsonFilePreferencesSuites::kApplicationIdentifier), "one",
+                                       "two"};
+  std::vector<std::unique_ptr<SuiteLockHolder>> holders;
+  for (const auto& name : names) {
+    holders.push_back(std::make_unique<SuiteLockHolder>(folder_ / (name + ".json")));
+    suites->suite(name).set("before", 1);
+  }
+  end.begin();
+  const auto begun = end.now();
+  EXPECT_EQ(suites->finishPendingWrites().size(), 3u);
+  for (const auto& name : names) suites->suite(name).set("teardown", 2);
+  suites.reset();
+  EXPECT_LE(end.now() - begun, ExitDeadline::kLimit);
+
+  std::vector<Report> dropped;
+  for (const auto& [line, isError] : reports) {
+    if (isError) dropped.emplace_back(line, isError);
+  }
+  std::vector<Report> expected;
+  for (const char* write : {"set before", "set teardown"}) {
+    for (const auto& name : names) {
+      expected.emplace_back(
+          "preferences: not written to " + name + ".json (another program still holds its lock): " + write,
+          true);
+    }
+  }
+  EXPECT_EQ(dropped, expected);
+  for (auto& holder : holders) EXPECT_TRUE(holder->release());
+}
+
+// A writer that keeps the lock cannot make the queue, or every read that replays it, grow
+// without end.
+TEST_F(LockedSuiteTest, PlainWritesOfAKeyReplaceEachOtherAndTheQueueIsBounded) {
+  SuiteLockHolder holder(mailboxFile());
+  for (int i = 0; i < 5000; ++i) mailbox().set("same", i);
+  EXPECT_EQ(mailbox().pendingWrites(), 1u);
+  EXPECT_EQ(mailbox().integer("same"), 4999);
+  mailbox().set("counted", 1);
+  EXPECT_EQ(mailbox().update("counted", increment), WriteResult::pending);
+  EXPECT_EQ(mailbox().update("counted", increment), WriteResult::pending);
+  EXPECT_EQ(mailbox().integer("counted"), 3);
+  mailbox().remove("same");
+  EXPECT_EQ(mailbox().pendingWrites(), 4u);
+  EXPECT_EQ(mailbox().object("same"), std::nullopt);
+
+  constexpr std::size_t kMax = JsonFilePreferences::kMaxPendingWrites;
+  for (std::size_t i = mailbox().pendingWrites(); i < kMax; ++i) mailbox().set("key " + std::to_string(i), 1);
+  EXPECT_EQ(mailbox().pendingWrites(), kMax);
+  EXPECT_FALSE(mailbox().trySet("one too many", 1));
+  EXPECT_NE(mailbox().lastError(), "");
+  EXPECT_EQ(reports_.back(),
+            Report("preferences: not written to com.orvane.shortcuts.json (" + std::to_string(kMax) +
+                       " writes already wait for its lock): set one too many",
+                   true));
+  EXPECT_TRUE(mailbox().trySet("key 10", "again"));  // one that waits already is replaced
+  EXPECT_TRUE(holder.release());
+  ASSERT_TRUE(writesLand());
+  const auto stored = storedMailbox();
+  EXPECT_EQ(stored.size(), kMax - 3);  // the keys and "counted" ("same" removed)
+  EXPECT_EQ(stored.value("counted", 0), 3);
+  EXPECT_EQ(stored.value("key 10", ""), "again");
+  EXPECT_FALSE(stored.contains("one too many"));
 }
 
 TEST_F(LockedSuiteTest, APendingWriteThatFailsWhenItRunsIsReported) {

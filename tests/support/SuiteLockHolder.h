@@ -24,6 +24,10 @@ class SuiteLockHolder {
   SuiteLockHolder(const SuiteLockHolder&) = delete;
   SuiteLockHolder& operator=(const SuiteLockHolder&) = delete;
 
+  // The child writes `text` as the suite file (as `replacement` is written) and keeps the lock:
+  // a program that holds the lock across several writes of its own. True once it is written.
+  bool write(const std::string& text);
+
   // Tells the child to let go and waits for it: true when it still held the lock, waiting to be
   // told, and let go (after its write) as told.
   bool release();
@@ -31,6 +35,7 @@ class SuiteLockHolder {
  private:
   pid_t pid_ = -1;
   int tell_ = -1;
+  int heard_ = -1;
 };
 
 }  // namespace orvane::testing

@@ -10,6 +10,8 @@
 #include <array>
 #include <cerrno>
 
+#include "Platform/Host/ExitDeadline.h"
+
 namespace orvane::platform::desktop {
 
 namespace {
@@ -20,6 +22,8 @@ struct sigaction g_previous[3];
 
 void onSignal(int signal) {
   const int saved = errno;
+  // The end's bound runs from now, however long the event loop takes to hear of it.
+  host::ExitDeadline::process().begin();
   const auto byte = static_cast<unsigned char>(signal);
   if (g_writeFd >= 0) (void)!::write(g_writeFd, &byte, 1);
   errno = saved;

@@ -7,10 +7,11 @@ class QSocketNotifier;
 
 namespace orvane::platform::desktop {
 
-// SIGTERM, SIGINT and SIGHUP become a call on the Qt thread: the handler only writes the
-// signal's number into a pipe that the event loop watches (the self-pipe), so the program
-// ends through its ordinary path and puts the gamma ramps back. One at a time per process;
-// the previous dispositions come back when it ends.
+// SIGTERM, SIGINT and SIGHUP become a call on the Qt thread: the handler only begins the
+// process's exit deadline (host::ExitDeadline) and writes the signal's number into a pipe that
+// the event loop watches (the self-pipe), so the program ends through its ordinary path and
+// puts the gamma ramps back. One at a time per process; the previous dispositions come back
+// when it ends.
 class ExitSignals {
  public:
   // Without a handler a signal ends the event loop at once (see endEventLoop()).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "../EngineFixture.h"
 #include "Orvane/Engine/NotificationNames.h"
@@ -30,9 +31,13 @@ class HookedSuite final : public platform::Preferences {
   void remove(std::string_view key) override { inner_.remove(key); }
   std::map<std::string, PrefValue> snapshot() const override { return inner_.snapshot(); }
   WriteResult update(std::string_view key, const Change& change) override {
-    if (auto hook = std::exchange(beforeUpdate, nullptr)) hook();
-    if (failUpdates) return WriteResult::failed;  // a full disk: nothing changes
+    if (!beforeTheWrite()) return WriteResult::failed;
     return inner_.update(key, change);
+  }
+  WriteResult updateIfUnchangedSince(std::string_view stamp, std::string_view key,
+                                     const Change& change) override {
+    if (!beforeTheWrite()) return WriteResult::failed;
+    return inner_.updateIfUnchangedSince(stamp, key, change);
   }
   std::optional<std::string> changeStamp() const override { return inner_.changeStamp(); }
   using platform::Preferences::set;
@@ -40,6 +45,12 @@ class HookedSuite final : public platform::Preferences {
   bool failUpdates = false;
 
  private:
+  // False for a full disk: nothing changes.
+  bool beforeTheWrite() {
+    if (auto hook = std::exchange(beforeUpdate, nullptr)) hook();
+    return !failUpdates;
+  }
+
   platform::Preferences& inner_;
 };
 
@@ -277,6 +288,49 @@ TEST_F(ControlMailboxFileTest, ACommandWhoseRemovalWaitsForAnotherProgramsLockRu
     mac->advance(std::chrono::seconds(3));
     EXPECT_EQ(newLines(), c.lines);
     EXPECT_FALSE(engine->wantsOrvaneEnabled());
+    EXPECT_EQ(suite.pendingWrites(), 0u);
+    EXPECT_FALSE(platform::host::JsonFilePreferences(file).object(ControlMailbox::kStateKey).has_value());
+  }
+}
+
+// One program holds the lock and writes command after command: each is a new command, even the
+// same word again, while the removal of the one before still waits.
+TEST_F(ControlMailboxFileTest, EveryCommandWrittenWhileAnotherProgramHoldsTheLockRunsOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"the same word twice", {"enable", "enable"}},
+      {"enable, disable, enable", {"enable", "disable", "enable"}},
+  };
+  const auto file = folder.path() / "com.orvane.shortcuts.json";
+  auto& suite = files.suite(ControlMailbox::kSuiteName);
+  mailbox.start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t linesBefore = linesStartingWith("shortcut").size();
+    std::vector<std::string> expected;
+    SuiteLockHolder holder(file);
+    for (const std::string& word : c.words) {
+      SCOPED_TRACE(word);
+      const bool enable = word == "enable";
+      // The user has done the opposite since: only the command itself brings the state back.
+      if (enable)
+        engine->stopOrvane();
+      else
+        engine->requestEnable(false);
+      ASSERT_TRUE(holder.write(nlohmann::json({{ControlMailbox::kStateKey, word}}).dump()));
+      mac->advance(std::chrono::milliseconds(2500));
+      EXPECT_EQ(engine->wantsOrvaneEnabled(), enable);
+      expected.push_back("shortcut " + word);
+    }
+    const auto lines = linesStartingWith("shortcut");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end()),
+              expected);
+    EXPECT_TRUE(holder.release()) << "the poll waited for the lock";
+    mac->advance(std::chrono::seconds(3));
+    EXPECT_EQ(linesStartingWith("shortcut").size(), linesBefore + expected.size());
     EXPECT_EQ(suite.pendingWrites(), 0u);
     EXPECT_FALSE(platform::host::JsonFilePreferences(file).object(ControlMailbox::kStateKey).has_value());
   }

@@ -26,11 +26,16 @@
 #include <thread>
 #include <vector>
 
+#include <X11/keysym.h>
+
 #include "DesktopTestSupport.h"
 #include "Platform/Desktop/Linux/SingleInstance.h"
+#include "Platform/Desktop/X11/XServerLoss.h"
 #include "Platform/Host/LinuxSystemInfo.h"
+#include "support/SuiteLockHolder.h"
 #include "support/TemporaryFolder.h"
 #include "support/XvfbServer.h"
+#include "support/desktop/XDesktopClient.h"
 
 extern char** environ;
 
@@ -97,13 +102,18 @@ class Started {
     if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
     return !status_;
   }
-  // Waits until the program ends or `done` holds, with a limit that only bounds a hang.
-  bool waitFor(const std::function<bool()>& done = [] { return false; }) {
-    for (int i = 0; i < 6000; ++i) {
+  // Waits until the program ends or `done` holds, with a limit that only bounds a hang unless
+  // another is given.
+  bool waitFor(
+      const std::function<bool()>& done = [] { return false; }, std::chrono::milliseconds limit = 60s) {
+    for (auto waited = 0ms; waited < limit; waited += 10ms) {
       if (!running() || done()) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
+  }
+  void signal(int number) {
+    if (running()) ::kill(pid_, number);
   }
   // The exit status once it ended by itself; -1 otherwise.
   int exitStatus() {
@@ -585,6 +595,101 @@ TEST(SingleCopy, ASessionFolderMadeAfterTheFirstStartDoesNotSplitTheCopies) {
     EXPECT_EQ(later.err(), kTold);
     ::kill(program.pid(), SIGTERM);
     EXPECT_EQ(program.exitStatus(), 0) << program.err();
+  }
+}
+
+// Every way the program ends while other programs hold both of its preference suites' locks:
+// the writes still waiting are dropped within the end's one bound, and each is named.
+TEST(DesktopProgram, EveryWayOutNamesThePreferenceWritesItDrops) {
+  enum class Way { quit, signal, xServerGone };
+  struct Case {
+    const char* name;
+    Way way;
+    int signal;
+    int status;
+  };
+  const Case cases[] = {
+      {"the menu's Quit", Way::quit, 0, 0},
+      {"SIGTERM", Way::signal, SIGTERM, 0},
+      {"SIGINT", Way::signal, SIGINT, 0},
+      {"SIGHUP", Way::signal, SIGHUP, 0},
+      {"the X server's end", Way::xServerGone, 0, orvane::platform::desktop::XServerLoss::kExitStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orvane::testing::TemporaryFolder folder;
+    const fs::path home = folder.path() / "home";
+    const fs::path runtime = folder.path() / "run";
+    const fs::path preferences = folder.path() / "config" / "orvane";
+    const fs::path log = folder.path() / "data" / "Orvane" / "orvane-technical.log";
+    for (const auto& made : {home, runtime, preferences, folder.path() / "opener", folder.path() / "tray"}) {
+      fs::create_directories(made);
+    }
+    ::chmod(runtime.c_str(), 0700);
+    // No onboarding window: the keys typed below go to the menu alone.
+    std::ofstream(preferences / "com.quillmoss.orvane.json")
+        << R"({"seenOnboarding": true, "seenV2Onboarding": true})";
+    std::optional<orvane::testing::XvfbServer> server;
+    server.emplace("640x480x24", 330);
+    const auto env = environmentWith(
+        {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+         "XDG_STATE_HOME", "XDG_CACHE_HOME", "DBUS_SESSION_BUS_ADDRESS"},
+        {"DISPLAY=" + server->displayName(), "HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
+         "XDG_CONFIG_HOME=" + (folder.path() / "config").string(),
+         "XDG_DATA_HOME=" + (folder.path() / "data").string(),
+         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder.path() / "no-bus").string()});
+    // The menu needs a tray to hang from.
+    std::optional<Started> tray;
+    if (c.way == Way::quit) {
+      tray.emplace("/usr/bin/trayer", std::vector<std::string>{"--edge", "top", "--height", "24"}, env,
+                   folder.path(), folder.path() / "tray");
+    }
+    Started program(ORVANE_PROGRAM, {}, env, folder.path(), folder.path());
+    ASSERT_TRUE(program.waitFor([&] { return fs::exists(runtime / "orvane.socket"); }));
+    ASSERT_TRUE(program.running()) << program.err();
+
+    orvane::testing::SuiteLockHolder standardHeld(preferences / "com.quillmoss.orvane.json");
+    orvane::testing::SuiteLockHolder mailboxHeld(preferences / "com.orvane.shortcuts.json");
+    // A command whose removal then waits for the lock.
+    ASSERT_TRUE(mailboxHeld.write(R"({"orvane_state": "enable"})"));
+    const auto logged = [&](std::string_view text) { return contentOf(log).find(text) != std::string::npos; };
+    ASSERT_TRUE(program.waitFor([&] { return logged("writes to com.orvane.shortcuts.json wait"); }));
+    ASSERT_TRUE(program.running()) << program.err();
+
+    switch (c.way) {
+      case Way::quit: {
+        // "Quit Orvane" is the menu's last item: Up from nothing chosen, then Return. The menu is
+        // opened by a later start, again until the program hears the keys.
+        orvane::testing::XDesktopClient user(server->displayName().c_str());
+        ASSERT_TRUE(user.isOpen());
+        for (int attempt = 0; attempt < 60 && program.running() && !logged("app terminating"); ++attempt) {
+          Started opener(ORVANE_PROGRAM, {"--open-menu"}, env, folder.path(), folder.path() / "opener");
+          EXPECT_EQ(opener.exitStatus(), 0) << opener.err();
+          std::this_thread::sleep_for(200ms);
+          user.key(XK_Up);
+          user.key(XK_Return);
+          program.waitFor([&] { return logged("app terminating"); }, 1s);
+        }
+        break;
+      }
+      case Way::signal:
+        program.signal(c.signal);
+        break;
+      case Way::xServerGone:
+        server.reset();
+        break;
+    }
+    EXPECT_EQ(program.exitStatus(), c.status) << program.err();
+    // In the log, or on standard error where the log is gone.
+    const std::string said = contentOf(log) + program.err();
+    EXPECT_NE(
+        said.find(
+            "ERROR preferences: not written to com.orvane.shortcuts.json (another program still holds its "
+            "lock): change orvane_state"),
+        std::string::npos)
+        << said;
+    EXPECT_TRUE(standardHeld.release());
+    EXPECT_TRUE(mailboxHeld.release());
   }
 }
 

@@ -66,7 +66,7 @@ std::vector<Window> childrenOf(Display* display, Window window, Window* parent =
 
 }  // namespace
 
-XDesktopClient::XDesktopClient() : display_(XOpenDisplay(nullptr)) {}
+XDesktopClient::XDesktopClient(const char* displayName) : display_(XOpenDisplay(displayName)) {}
 
 XDesktopClient::~XDesktopClient() {
   if (display_ != nullptr) XCloseDisplay(display_);
@@ -175,6 +175,10 @@ void XDesktopClient::type(const std::vector<unsigned long>& keysyms) {
 
 void XDesktopClient::chord(unsigned long keysym) {
   type({XK_Control_L, XK_Alt_L, XK_Super_L, keysym});
+}
+
+void XDesktopClient::key(unsigned long keysym) {
+  type({keysym});
 }
 
 unsigned long XDesktopClient::activeWindow() {

@@ -14,7 +14,8 @@ class XDesktopClient {
   // XGetInputFocus's answer when the focus follows the pointer.
   static constexpr unsigned long kPointerRoot = 1;
 
-  XDesktopClient();
+  // On $DISPLAY, or on the named display.
+  explicit XDesktopClient(const char* displayName = nullptr);
   ~XDesktopClient();
   XDesktopClient(const XDesktopClient&) = delete;
   XDesktopClient& operator=(const XDesktopClient&) = delete;
@@ -47,6 +48,8 @@ class XDesktopClient {
   void type(const std::vector<unsigned long>& keysyms);
   // Control + alt + super + the key (the global shortcuts' modifiers), pressed and let go.
   void chord(unsigned long keysym);
+  // The key alone, pressed and let go.
+  void key(unsigned long keysym);
 
   // The window manager's _NET_ACTIVE_WINDOW (0 when unset) and _NET_CLIENT_LIST.
   unsigned long activeWindow();
