@@ -52,8 +52,10 @@ TEST(TrayAppearance, TheTraysColoursComeFirstThenThePanelThenThePalette) {
     Source source;
   };
   const Case cases[] = {
-      {"a light foreground: a dark bar, whatever the theme", QColor("#eeeeec"), QColor("#fafafa"), lightTheme, true,
+      {"a light foreground: a dark bar, whatever the theme", QColor("#eeeeec"), QColor(53, 53, 53), lightTheme, true,
        QColor("#eeeeec"), Source::trayColors},
+      {"a light foreground on a light panel is out of date: the panel decides", QColor("#eeeeec"),
+       QColor(246, 245, 244), darkTheme, false, QColor(Qt::black), Source::panelBackground},
       {"a dark foreground: a light bar", QColor("#2e3436"), std::nullopt, darkTheme, false, QColor("#2e3436"),
        Source::trayColors},
       {"no colours, a dark panel under a light theme", std::nullopt, QColor(31, 31, 31), lightTheme, true,
