@@ -88,6 +88,7 @@ class DesktopStatusItem final : public StatusItem {
   }
 
   bool barIsDark() const override { return appearance_.barIsDark; }
+  void setBarAppearanceHandler(std::function<void()> handler) override { appearanceHandler_ = std::move(handler); }
 
   void openMenu(Menu& model) override {
     // A request while the menu is open (from a launcher, say) would otherwise stack a QMenu exec
@@ -208,15 +209,15 @@ class DesktopStatusItem final : public StatusItem {
     return {};
   }
 
-  // The image at that size in device pixels: a template in the bar's colour (with its outline,
-  // where the bar cannot be looked at), any other image in its own colours.
+  // The image at that size in device pixels: a template in the bar's colour, any other image in
+  // its own colours; where the bar cannot be looked at, with an outline that keeps it apart from
+  // a panel of either tone (templates always, the others while the tone is not known either).
   QImage render(const QSize& pixels) const {
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    const bool outlined = isTemplate_ && appearance_.outlineColor.isValid();
+    const bool outlined = appearance_.outlineColor.isValid() &&
+                          (isTemplate_ || appearance_.source == TrayAppearance::Source::unknown);
     // Room for the outline within the icon's square.
-    const qreal margin = outlined ? pixels.width() / 16.0 : 0;
-    const QRectF place = QRectF(QPointF(0, 0), QSizeF(pixels)).adjusted(margin, margin, -margin, -margin);
+    const qreal width = outlined ? pixels.width() / 16.0 : 0;
+    const QRectF place = QRectF(QPointF(0, 0), QSizeF(pixels)).adjusted(width, width, -width, -width);
     QImage shape(pixels, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {
@@ -228,7 +229,6 @@ class DesktopStatusItem final : public StatusItem {
         painter.drawPixmap(place, QPixmap(imageFile_), QRectF());
       }
     }
-    if (!isTemplate_) return shape;
     auto tinted = [&shape](const QColor& color) {
       QImage copy = shape;
       QPainter painter(&copy);
@@ -237,15 +237,15 @@ class DesktopStatusItem final : public StatusItem {
       return copy;
     };
     // A template is a shape: it takes the bar's own colour.
-    const QImage body = tinted(appearance_.templateColor);
+    const QImage body = isTemplate_ ? tinted(appearance_.templateColor) : shape;
+    if (!outlined) return body;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
-    if (outlined) {
-      const QImage outline = tinted(appearance_.outlineColor);
-      const qreal width = pixels.width() / 16.0;
-      for (int step = 0; step < 16; ++step) {
-        const qreal angle = step * 3.14159265358979 / 8;
-        painter.drawImage(QPointF(width * std::cos(angle), width * std::sin(angle)), outline);
-      }
+    const QImage outline = tinted(appearance_.outlineColor);
+    for (int step = 0; step < 16; ++step) {
+      const qreal angle = step * 3.14159265358979 / 8;
+      painter.drawImage(QPointF(width * std::cos(angle), width * std::sin(angle)), outline);
     }
     painter.drawImage(QPoint(0, 0), body);
     return image;
@@ -316,8 +316,15 @@ class DesktopStatusItem final : public StatusItem {
         break;
     }
     if (next == appearance_ && !redrawAnyway) return;
+    const bool toneChanged = next.barIsDark != appearance_.barIsDark;
     appearance_ = next;
     redraw();
+    // Told from the event loop: the handler sets images anew.
+    if (toneChanged && appearanceHandler_) {
+      QTimer::singleShot(0, &hook_, [this] {
+        if (const auto handler = appearanceHandler_) handler();
+      });
+    }
   }
 
   MainLoop& main_;
@@ -335,6 +342,7 @@ class DesktopStatusItem final : public StatusItem {
   bool sampling_ = false;
   bool choosing_ = false;
   std::function<void(Click)> clickHandler_;
+  std::function<void()> appearanceHandler_;
   QString imageFile_;
   Size size_{22, 22};
   bool isTemplate_ = true;

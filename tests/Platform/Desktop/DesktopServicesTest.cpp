@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeDBusObject.h"
+#include "support/desktop/FakeDBusObject.h"
 #include "LogCapture.h"
 #include "Platform/Desktop/X11/X11HotKeys.h"
-#include "PrivateBus.h"
+#include "support/desktop/PrivateBus.h"
 #include "XvfbTest.h"
 
 namespace orvane::platform::desktop {

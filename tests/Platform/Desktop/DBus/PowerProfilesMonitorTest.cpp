@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "../FakeDBusObject.h"
+#include "support/desktop/FakeDBusObject.h"
 #include "../LogCapture.h"
-#include "../PrivateBus.h"
+#include "support/desktop/PrivateBus.h"
 #include "../DesktopTestSupport.h"
 #include "Platform/Desktop/QtMainLoop.h"
 

@@ -6,9 +6,9 @@
 #include <QDBusObjectPath>
 #include <vector>
 
-#include "../FakeDBusObject.h"
+#include "support/desktop/FakeDBusObject.h"
 #include "../LogCapture.h"
-#include "../PrivateBus.h"
+#include "support/desktop/PrivateBus.h"
 #include "../DesktopTestSupport.h"
 #include "Platform/Desktop/QtMainLoop.h"
 

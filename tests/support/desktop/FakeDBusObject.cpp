@@ -1,4 +1,4 @@
-#include "FakeDBusObject.h"
+#include "support/desktop/FakeDBusObject.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>
