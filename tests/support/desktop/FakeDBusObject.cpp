@@ -28,7 +28,7 @@ void FakeDBusObject::emitSignal(const QString& interface, const QString& name, c
   connection_.send(signal);
 }
 
-QString FakeDBusObject::introspect(const QString&) const { return {}; }
+QString FakeDBusObject::introspect(const QString&) const { return introspection_; }
 
 bool FakeDBusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
   ++calls_[message.member()];

@@ -43,17 +43,29 @@ QImage largestImage(const QDBusArgument& argument) {
 
 FakeStatusNotifierHost::FakeStatusNotifierHost(QDBusConnection bus) : bus_(std::move(bus)) {
   watcher_ = std::make_unique<FakeDBusObject>(bus_, QStringLiteral("/StatusNotifierWatcher"));
+  watcher_->setIntrospection(QStringLiteral(R"(<interface name="org.kde.StatusNotifierWatcher">
+  <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+  <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+  <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+  <property name="ProtocolVersion" type="i" access="read"/>
+  <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+  <signal name="StatusNotifierHostRegistered"/>
+  <signal name="StatusNotifierHostUnregistered"/>
+</interface>)"));
   watcher_->setProperty(kWatcher, QStringLiteral("IsStatusNotifierHostRegistered"), true, false);
   watcher_->setProperty(kWatcher, QStringLiteral("ProtocolVersion"), 0, false);
-  watcher_->setProperty(kWatcher, QStringLiteral("RegisteredStatusNotifierItems"), QStringList(), false);
   watcher_->onCall(QStringLiteral("RegisterStatusNotifierItem"), [this](const QDBusMessage& message) {
     // A service name (the item at the usual path), or a path of the caller's.
     const QString named = message.arguments().value(0).toString();
-    if (named.startsWith(QLatin1Char('/'))) registerItem(message.service(), named);
-    else registerItem(named, QStringLiteral("/StatusNotifierItem"));
+    const QString service = named.startsWith(QLatin1Char('/')) ? message.service() : named;
+    const QString path = named.startsWith(QLatin1Char('/')) ? named : QStringLiteral("/StatusNotifierItem");
+    QMetaObject::invokeMethod(this, [this, service, path] { registerItem(service, path); }, Qt::QueuedConnection);
     return QVariantList();
   });
   watcher_->onCall(QStringLiteral("RegisterStatusNotifierHost"), [](const QDBusMessage&) { return QVariantList(); });
+  // Its answers from now on come from its own thread; nothing of it changes meanwhile.
+  watcherThread_.start();
+  watcher_->moveToThread(&watcherThread_);
   registered_ = bus_.registerService(kWatcher) &&
                 bus_.registerService(QStringLiteral("org.kde.StatusNotifierHost-%1-1").arg(::getpid()));
 }
@@ -64,6 +76,9 @@ FakeStatusNotifierHost::~FakeStatusNotifierHost() {
   if (!service_.isEmpty()) {
     bus_.disconnect(service_, path_, kItem, QStringLiteral("NewIcon"), this, SLOT(newIcon()));
   }
+  watcherThread_.quit();
+  watcherThread_.wait();
+  watcher_.reset();
 }
 
 void FakeStatusNotifierHost::registerItem(const QString& service, const QString& path) {
@@ -73,9 +88,11 @@ void FakeStatusNotifierHost::registerItem(const QString& service, const QString&
   service_ = service;
   path_ = path;
   items_.append(service + path);
-  watcher_->setProperty(kWatcher, QStringLiteral("RegisteredStatusNotifierItems"), items_, false);
   bus_.connect(service_, path_, kItem, QStringLiteral("NewIcon"), this, SLOT(newIcon()));
-  watcher_->emitSignal(kWatcher, QStringLiteral("StatusNotifierItemRegistered"), {service + path});
+  auto signal = QDBusMessage::createSignal(QStringLiteral("/StatusNotifierWatcher"), kWatcher,
+                                           QStringLiteral("StatusNotifierItemRegistered"));
+  signal << service + path;
+  bus_.send(signal);
 }
 
 void FakeStatusNotifierHost::readIcon() {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QStringList>
 
 #include <memory>
@@ -16,8 +17,9 @@ class FakeDBusObject;
 // org.kde.StatusNotifierWatcher (with IsStatusNotifierHostRegistered true from the start),
 // registers itself as a host, and for the items that register it reads their icon, counts
 // their NewIcon signals and clicks them as a panel would (Activate, ContextMenu,
-// SecondaryActivate). Every call to an item is asynchronous: the item may live in the test's own
-// process. Main thread only.
+// SecondaryActivate). The item may live in the test's own process, which asks the watcher with
+// calls that block (Qt's tray icon does): the watcher answers from a thread of its own, and every
+// call to an item is asynchronous. Its methods: main thread only.
 class FakeStatusNotifierHost : public QObject {
   Q_OBJECT
 
@@ -48,6 +50,7 @@ class FakeStatusNotifierHost : public QObject {
   void registerItem(const QString& service, const QString& path);
 
   QDBusConnection bus_;
+  QThread watcherThread_;
   std::unique_ptr<FakeDBusObject> watcher_;
   bool registered_ = false;
   QStringList items_;

@@ -55,14 +55,15 @@ bool hostRegistered(const QDBusConnection& bus) {
 
 }  // namespace
 
-TrayPanel::TrayPanel(Kind kind, bool dark, test::PrivateBus* bus) : kind_(kind), dark_(dark), bus_(bus) {
+TrayPanel::TrayPanel(Kind kind, bool dark, test::PrivateBus* bus, const std::string& program)
+    : kind_(kind), dark_(dark), bus_(bus) {
   process_ = std::make_unique<QProcess>();
   process_->setStandardOutputFile(QProcess::nullDevice());
   process_->setStandardErrorFile(QProcess::nullDevice());
   if (kind_ == Kind::xfce) {
     startXfce();
   } else {
-    process_->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+    process_->start(program.empty() ? QStringLiteral("trayer") : QString::fromStdString(program), {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
                                "--transparent", "true", "--alpha", "0", "--tint", dark_ ? "0x202020" : "0xe0e0e0"});
     if (!process_->waitForStarted()) problem_ = "trayer is missing (scripts/setup installs it)";
   }

@@ -25,8 +25,9 @@ class TrayPanel {
  public:
   enum class Kind { trayer, xfce };
 
-  // `bus`: the session bus of Xfce's panel; unused for trayer.
-  TrayPanel(Kind kind, bool dark, test::PrivateBus* bus = nullptr);
+  // `bus`: the session bus of Xfce's panel; unused for trayer. `program`: trayer's under another
+  // name (the name a proxy's process has, say); empty: the panel's own.
+  TrayPanel(Kind kind, bool dark, test::PrivateBus* bus = nullptr, const std::string& program = {});
   ~TrayPanel();
   TrayPanel(const TrayPanel&) = delete;
   TrayPanel& operator=(const TrayPanel&) = delete;
