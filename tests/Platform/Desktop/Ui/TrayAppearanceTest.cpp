@@ -4,12 +4,10 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
-#include <QSystemTrayIcon>
-#include <QWidget>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,8 @@
 #include "Platform/Desktop/X11/SystemTrayWatch.h"
 #include "Platform/Desktop/X11/XEventPump.h"
 #include "../XvfbTest.h"
+#include "support/desktop/TrayPanel.h"
+#include "support/desktop/XDesktopClient.h"
 
 namespace orvane::platform::desktop {
 namespace {
@@ -75,6 +75,28 @@ TEST(TrayAppearance, TheTraysColoursComeFirstThenThePanelThenThePalette) {
   }
 }
 
+// Where a StatusNotifierItem host draws the icon, the desktop's colour scheme is the bar's tone,
+// and the templates have an outline in the other colour; where the desktop says nothing, the bar
+// counts as dark and the templates are light with a dark outline.
+TEST(TrayAppearance, UnderAHostTheDesktopsSchemeDecidesAndTheTemplatesAreOutlined) {
+  struct Case {
+    std::optional<bool> prefersDark;
+    bool dark;
+    double templateLightness;
+    double outlineLightness;
+  };
+  for (const Case& c : {Case{true, true, 1.0, 0.0}, Case{false, false, 0.0, 1.0}, Case{std::nullopt, true, 1.0, 0.0}}) {
+    const TrayAppearance appearance = TrayAppearance::forStatusNotifierHost(c.prefersDark);
+    EXPECT_EQ(appearance.barIsDark, c.dark);
+    ASSERT_TRUE(appearance.outlineColor.isValid());
+    EXPECT_NEAR(luminance(appearance.templateColor), c.templateLightness, 0.1);
+    EXPECT_NEAR(luminance(appearance.outlineColor), c.outlineLightness, 0.15);
+    EXPECT_EQ(appearance.source, c.prefersDark ? TrayAppearance::Source::desktopScheme : TrayAppearance::Source::unknown);
+  }
+  // Nothing is outlined where the panel can be looked at.
+  EXPECT_FALSE(TrayAppearance::decide(std::nullopt, QColor(31, 31, 31), QPalette()).outlineColor.isValid());
+}
+
 TEST(TrayAppearance, ThePanelIsWhatTheIconLeavesShowing) {
   // The screen around a 24-pixel icon: the panel's colour, with the icon's disc drawn over it.
   QImage screen(40, 30, QImage::Format_RGB32);
@@ -110,6 +132,12 @@ TEST_F(SystemTrayWatchTest, FollowsTheTrayItsColoursAndANewTray) {
   const unsigned long tray = startSystemTray(light);
   ASSERT_TRUE(spinUntil([&] { return watch.owner() == tray; }));
   EXPECT_EQ(watch.foreground(), QColor(255, 255, 255));
+  // Its process, told by the X server: this one here, which is no proxy for another host.
+  std::string self;
+  std::getline(std::ifstream("/proc/self/comm"), self);
+  EXPECT_EQ(watch.ownerProcess(), self);
+  EXPECT_FALSE(watch.isStatusNotifierProxy());
+  EXPECT_TRUE(SystemTrayWatch::isStatusNotifierProxy("xembedsniproxy"));
 
   // Its colours change (a theme switched): heard, no polling.
   int before = changes;
@@ -145,19 +173,10 @@ TEST_F(SystemTrayWatchTest, APanelDrawnAnewIsHeardFrom) {
   EXPECT_EQ(watch.panel(), 0u);
 }
 
-// Qt's window of the icon docked in the XEmbed tray, once it is on the screen.
-QWidget* dockedIcon() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->inherits("QSystemTrayIconSys") && widget->isVisible() && widget->width() > 1) return widget;
-  }
-  return nullptr;
-}
-
 // The panel's pixels and the icon's pixels differ in lightness by at least half the range.
-bool iconContrastsWithPanel(QWidget& icon, const QColor& panel) {
-  const QRect place(icon.mapToGlobal(QPoint(0, 0)), icon.size());
-  const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, place.x(), place.y(), place.width(),
-                                                                   place.height()).toImage();
+bool iconContrastsWithPanel(const orvane::testing::XDesktopClient::Place& icon, const QColor& panel) {
+  const QImage shown =
+      QGuiApplication::primaryScreen()->grabWindow(0, icon.x, icon.y, icon.width, icon.height).toImage();
   double inkSum = 0;
   int ink = 0;
   for (int y = 0; y < shown.height(); ++y) {
@@ -172,33 +191,47 @@ bool iconContrastsWithPanel(QWidget& icon, const QColor& panel) {
   return ink >= 20 && std::abs(inkSum / ink - luminance(panel)) >= 0.5;
 }
 
-// Under a tray that says nothing of its colours (trayer), the icon takes the panel's: light on a
-// dark panel, dark on a light one, whatever the application's palette.
-TEST(TrayAppearanceOnScreen, TheTemplateIconContrastsWithADarkAndALightPanel) {
-  struct Panel {
-    const char* tint;
-    QColor colour;
-    bool dark;
-  };
-  for (const Panel& panel : {Panel{"0x202020", QColor(31, 31, 31), true}, Panel{"0xe0e0e0", QColor(223, 223, 223), false}}) {
-    SCOPED_TRACE(panel.tint);
-    QProcess trayer;
-    trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                            "--transparent", "true", "--alpha", "0", "--tint", panel.tint});
-    ASSERT_TRUE(trayer.waitForStarted()) << "trayer is missing (scripts/setup installs it)";
-    ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s));
+// Under a tray that says nothing of its colours (trayer), the icon docks in it as a window of its
+// own and takes the panel's tone: light on a dark panel, dark on a light one, whatever the
+// application's palette; the item is told when the tone turns out other than it first said. A
+// left click on the icon is a left click; a right and a middle click are right clicks.
+TEST(DesktopStatusBarOnTrayer, TheDockedIconTakesThePanelsToneAndItsClicks) {
+  const bool paletteDark = luminance(QGuiApplication::palette().color(QPalette::Window)) < 0.5;
+  for (const bool dark : {true, false}) {
+    orvane::testing::TrayPanel panel(orvane::testing::TrayPanel::Kind::trayer, dark);
+    SCOPED_TRACE(panel.name());
+    ASSERT_TRUE(panel.ready()) << panel.problem();
+    orvane::testing::XDesktopClient user;
+    ASSERT_TRUE(user.isOpen());
 
     QtMainLoop loop;
     DesktopStatusBar bar(loop, std::string(ORVANE_TEST_RESOURCES) + "/images", XEventPump::open());
     auto item = bar.makeSquareStatusItem();
+    int toneChanges = 0;
+    item->setBarAppearanceHandler([&] { ++toneChanges; });
+    std::vector<StatusItemClick> clicks;
+    item->setClickHandler([&](StatusItemClick click) { clicks.push_back(click); });
     ASSERT_TRUE(item->setImage("orvane-sun.min-50", {22, 22}));
     item->setImageIsTemplate(true);
-    ASSERT_TRUE(spinUntil([] { return dockedIcon() != nullptr; }, 10s));
-    EXPECT_TRUE(spinUntil([&] { return dockedIcon() && iconContrastsWithPanel(*dockedIcon(), panel.colour); }, 10s));
-    EXPECT_EQ(item->barIsDark(), panel.dark);
-    item.reset();
-    trayer.terminate();
-    trayer.waitForFinished();
+
+    std::optional<orvane::testing::XDesktopClient::Place> icon;
+    ASSERT_TRUE(spinUntil([&] {
+      icon = user.embeddedWindow("Orvane");
+      return icon.has_value();
+    }));
+    EXPECT_TRUE(spinUntil([&] { return iconContrastsWithPanel(*icon, panel.background()); }, 10s));
+    EXPECT_EQ(item->barIsDark(), dark);
+    if (paletteDark != dark) {
+      EXPECT_TRUE(spinUntil([&] { return toneChanges > 0; }));
+    }
+
+    const int x = icon->x + icon->width / 2, y = icon->y + icon->height / 2;
+    for (const unsigned int button : {1u, 3u, 2u}) user.click(x, y, button);
+    ASSERT_TRUE(spinUntil([&] { return clicks.size() == 3; }));
+    using Button = StatusItemClick::Button;
+    EXPECT_EQ(clicks[0], (StatusItemClick{Button::left, 0}));
+    EXPECT_EQ(clicks[1], (StatusItemClick{Button::right, 0}));
+    EXPECT_EQ(clicks[2], (StatusItemClick{Button::right, 0}));
   }
 }
 
