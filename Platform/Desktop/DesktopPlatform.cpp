@@ -80,15 +80,18 @@ struct DesktopPlatform::Services {
                        .value_or(std::filesystem::temp_directory_path() / "orvane-autostart"),
                    thisProgram(), std::string(host::JsonFilePreferencesSuites::kApplicationIdentifier)),
         input(loop, services.hotKeys()),
-        statusBar(loop, options.resources / "images", services.x11(),
-                  DesktopTrayFacts{
-                      .statusNotifierHost = [this] { return trayHosts ? trayHosts->hostRegistered() : std::nullopt; },
-                      .prefersDark = [this] { return colorScheme ? colorScheme->prefersDark() : std::nullopt; },
-                  }) {
+        statusBar(
+            loop, options.resources / "images", services.x11(),
+            DesktopTrayFacts{
+                .statusNotifierHost =
+                    [this] { return trayHosts ? trayHosts->hostRegistered() : std::nullopt; },
+                .prefersDark = [this] { return colorScheme ? colorScheme->prefersDark() : std::nullopt; },
+            }) {
     // What the session bus says of the desktop; both answer later, from the event loop.
-    trayHosts = std::make_unique<StatusNotifierWatch>(QDBusConnection::sessionBus(), [this] { statusBar.desktopChanged(); });
-    colorScheme =
-        std::make_unique<DesktopColorScheme>(QDBusConnection::sessionBus(), [this] { statusBar.desktopChanged(); });
+    trayHosts = std::make_unique<StatusNotifierWatch>(QDBusConnection::sessionBus(),
+                                                      [this] { statusBar.desktopChanged(); });
+    colorScheme = std::make_unique<DesktopColorScheme>(QDBusConnection::sessionBus(),
+                                                       [this] { statusBar.desktopChanged(); });
     if (options.standInDisplays) {
       standIn.emplace(options.standInDisplays(loop, clock, screens));
     } else {

@@ -63,7 +63,8 @@ void DesktopColorScheme::read() {
   });
 }
 
-void DesktopColorScheme::settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value) {
+void DesktopColorScheme::settingChanged(const QString& nameSpace, const QString& key,
+                                        const QDBusVariant& value) {
   if (nameSpace != kAppearance || key != kColorScheme) return;
   ++generation_;
   set(prefersDarkFrom(value.variant()));

@@ -37,8 +37,8 @@ void StatusNotifierWatch::read() {
     set(false);
     return;
   }
-  auto message = QDBusMessage::createMethodCall(kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                QStringLiteral("Get"));
+  auto message = QDBusMessage::createMethodCall(
+      kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   message << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
   // Never a blocking call: the watcher may be slow, or live on this very thread in tests.
   auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);

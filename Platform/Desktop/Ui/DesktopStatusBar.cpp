@@ -88,7 +88,9 @@ class DesktopStatusItem final : public StatusItem {
   }
 
   bool barIsDark() const override { return appearance_.barIsDark; }
-  void setBarAppearanceHandler(std::function<void()> handler) override { appearanceHandler_ = std::move(handler); }
+  void setBarAppearanceHandler(std::function<void()> handler) override {
+    appearanceHandler_ = std::move(handler);
+  }
 
   void openMenu(Menu& model) override {
     // A request while the menu is open (from a launcher, say) would otherwise stack a QMenu exec
@@ -150,7 +152,8 @@ class DesktopStatusItem final : public StatusItem {
         xembed_.reset();
         panel_.reset();
         xembed_ = std::make_unique<XEmbedTrayIcon>(
-            x11_, tray, [this](const XEmbedTrayIcon::Click& click) { clicked(DesktopStatusBar::clickFor(click)); },
+            x11_, tray,
+            [this](const XEmbedTrayIcon::Click& click) { clicked(DesktopStatusBar::clickFor(click)); },
             [this] { xembedChanged(); });
       }
       statusNotifierItem_.reset();
@@ -304,12 +307,13 @@ class DesktopStatusItem final : public StatusItem {
       case Dock::xembed: {
         // The tray's colours and its panel count only while the icon is docked in it.
         const bool docked = xembed_ && xembed_->docked();
-        next = TrayAppearance::decide(docked ? tray_->foreground() : std::nullopt, docked ? panel_ : std::nullopt,
-                                      QGuiApplication::palette());
+        next = TrayAppearance::decide(docked ? tray_->foreground() : std::nullopt,
+                                      docked ? panel_ : std::nullopt, QGuiApplication::palette());
         break;
       }
       case Dock::statusNotifier:
-        next = TrayAppearance::forStatusNotifierHost(facts_.prefersDark ? facts_.prefersDark() : std::nullopt);
+        next =
+            TrayAppearance::forStatusNotifierHost(facts_.prefersDark ? facts_.prefersDark() : std::nullopt);
         break;
       case Dock::none:
         next = TrayAppearance::decide(std::nullopt, std::nullopt, QGuiApplication::palette());
@@ -353,8 +357,8 @@ class DesktopStatusItem final : public StatusItem {
 
 }  // namespace
 
-DesktopStatusBar::DesktopStatusBar(MainLoop& main, std::filesystem::path images, std::shared_ptr<XEventPump> x11,
-                                   DesktopTrayFacts facts)
+DesktopStatusBar::DesktopStatusBar(MainLoop& main, std::filesystem::path images,
+                                   std::shared_ptr<XEventPump> x11, DesktopTrayFacts facts)
     : main_(main), images_(std::move(images)), x11_(std::move(x11)), facts_(std::move(facts)) {}
 
 void DesktopStatusBar::desktopChanged() {

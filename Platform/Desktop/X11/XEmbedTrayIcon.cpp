@@ -28,8 +28,8 @@ Visual* trayVisual(Display* display, Window tray, int* depth) {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   VisualID id = 0;
-  if (XGetWindowProperty(display, tray, property, 0, 1, False, XA_VISUALID, &type, &format, &count, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(display, tray, property, 0, 1, False, XA_VISUALID, &type, &format, &count, &after,
+                         &data) == Success &&
       type == XA_VISUALID && format == 32 && count == 1 && data) {
     id = static_cast<VisualID>(*reinterpret_cast<const unsigned long*>(data));
   }
@@ -58,7 +58,10 @@ bool hasAlpha(Display* display, Visual* visual) {
 
 XEmbedTrayIcon::XEmbedTrayIcon(std::shared_ptr<XEventPump> connection, unsigned long tray,
                                std::function<void(const Click&)> clicked, std::function<void()> changed)
-    : connection_(std::move(connection)), tray_(tray), clicked_(std::move(clicked)), changed_(std::move(changed)) {
+    : connection_(std::move(connection)),
+      tray_(tray),
+      clicked_(std::move(clicked)),
+      changed_(std::move(changed)) {
   Display* display = connection_->display();
   const int screen = DefaultScreen(display);
   int depth = DefaultDepth(display, screen);
@@ -88,8 +91,9 @@ XEmbedTrayIcon::XEmbedTrayIcon(std::shared_ptr<XEventPump> connection, unsigned 
     attributes.background_pixmap = ParentRelative;
     mask |= CWBackPixmap;
   }
-  window_ = XCreateWindow(display, connection_->root(), 0, 0, static_cast<unsigned>(size_.width()),
-                          static_cast<unsigned>(size_.height()), 0, depth, InputOutput, visual, mask, &attributes);
+  window_ =
+      XCreateWindow(display, connection_->root(), 0, 0, static_cast<unsigned>(size_.width()),
+                    static_cast<unsigned>(size_.height()), 0, depth, InputOutput, visual, mask, &attributes);
   XStoreName(display, window_, "Orvane");
   XClassHint hint{const_cast<char*>("orvane"), const_cast<char*>("Orvane")};
   XSetClassHint(display, window_, &hint);
@@ -101,8 +105,8 @@ XEmbedTrayIcon::XEmbedTrayIcon(std::shared_ptr<XEventPump> connection, unsigned 
   // The tray shows the window itself once it has taken it in.
   const Atom info = XInternAtom(display, "_XEMBED_INFO", False);
   const unsigned long embedInfo[] = {kXEmbedVersion, kXEmbedMapped};
-  XChangeProperty(display, window_, info, info, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(embedInfo),
-                  2);
+  XChangeProperty(display, window_, info, info, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(embedInfo), 2);
   listener_ = connection_->addListener([this](XEvent& e) { handleEvent(e); });
 
   XEvent request{};
@@ -131,7 +135,8 @@ QRect XEmbedTrayIcon::geometry() const {
   if (!docked()) return {};
   int x = 0, y = 0;
   Window child = 0;
-  if (!XTranslateCoordinates(connection_->display(), window_, connection_->root(), 0, 0, &x, &y, &child)) return {};
+  if (!XTranslateCoordinates(connection_->display(), window_, connection_->root(), 0, 0, &x, &y, &child))
+    return {};
   return {QPoint(x, y), size_};
 }
 
@@ -149,7 +154,8 @@ void XEmbedTrayIcon::draw() {
     QPainter painter(&shown);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize fitted = image_.size().scaled(size_, Qt::KeepAspectRatio);
-    const QRect place(QPoint((size_.width() - fitted.width()) / 2, (size_.height() - fitted.height()) / 2), fitted);
+    const QRect place(QPoint((size_.width() - fitted.width()) / 2, (size_.height() - fitted.height()) / 2),
+                      fitted);
     painter.drawImage(place, image_);
   }
   const auto width = static_cast<unsigned>(shown.width());
@@ -168,13 +174,14 @@ void XEmbedTrayIcon::draw() {
 
   const XRenderPictFormat* windowFormat = XRenderFindVisualFormat(display, static_cast<Visual*>(visual_));
   if (windowFormat != nullptr) {
-    const Picture source = XRenderCreatePicture(display, pixmap, XRenderFindStandardFormat(display, PictStandardARGB32),
-                                                0, nullptr);
+    const Picture source = XRenderCreatePicture(
+        display, pixmap, XRenderFindStandardFormat(display, PictStandardARGB32), 0, nullptr);
     const Picture target = XRenderCreatePicture(display, window_, windowFormat, 0, nullptr);
     // Over the tray's background (shown again first), or the pixels as they are for a tray
     // that blends them itself.
     if (!argb_) XClearArea(display, window_, 0, 0, 0, 0, False);
-    XRenderComposite(display, argb_ ? PictOpSrc : PictOpOver, source, None, target, 0, 0, 0, 0, 0, 0, width, height);
+    XRenderComposite(display, argb_ ? PictOpSrc : PictOpOver, source, None, target, 0, 0, 0, 0, 0, 0, width,
+                     height);
     XRenderFreePicture(display, target);
     XRenderFreePicture(display, source);
   }

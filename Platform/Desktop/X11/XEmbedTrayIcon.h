@@ -33,8 +33,8 @@ class XEmbedTrayIcon {
 
   // `tray`: the selection owner's window. `clicked` runs for each click; `changed` after the
   // tray took the icon in or let it go, or gave it another size or place.
-  XEmbedTrayIcon(std::shared_ptr<XEventPump> connection, unsigned long tray, std::function<void(const Click&)> clicked,
-                 std::function<void()> changed);
+  XEmbedTrayIcon(std::shared_ptr<XEventPump> connection, unsigned long tray,
+                 std::function<void(const Click&)> clicked, std::function<void()> changed);
   ~XEmbedTrayIcon();
   XEmbedTrayIcon(const XEmbedTrayIcon&) = delete;
   XEmbedTrayIcon& operator=(const XEmbedTrayIcon&) = delete;
@@ -62,8 +62,8 @@ class XEmbedTrayIcon {
   std::uint64_t listener_ = 0;
   unsigned long window_ = 0;
   unsigned long colormap_ = 0;
-  void* visual_ = nullptr;    // the window's Visual
-  bool argb_ = false;         // the window's visual has an alpha channel
+  void* visual_ = nullptr;  // the window's Visual
+  bool argb_ = false;       // the window's visual has an alpha channel
   bool docked_ = false;
   bool mapped_ = false;
   QSize size_{22, 22};

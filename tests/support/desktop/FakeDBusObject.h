@@ -21,7 +21,8 @@ class FakeDBusObject : public QDBusVirtualObject {
   // What the object says of its interfaces when introspected (<interface> elements), for
   // callers that look before they ask (Qt's dynamic interfaces).
   void setIntrospection(QString interfaces) { introspection_ = std::move(interfaces); }
-  void setProperty(const QString& interface, const QString& name, const QVariant& value, bool announce = true);
+  void setProperty(const QString& interface, const QString& name, const QVariant& value,
+                   bool announce = true);
   void emitSignal(const QString& interface, const QString& name, const QVariantList& arguments);
   // How often a method (by member name, "Get" for a property) was asked for so far.
   int calls(const QString& member) const {

@@ -59,10 +59,12 @@ FakeStatusNotifierHost::FakeStatusNotifierHost(QDBusConnection bus) : bus_(std::
     const QString named = message.arguments().value(0).toString();
     const QString service = named.startsWith(QLatin1Char('/')) ? message.service() : named;
     const QString path = named.startsWith(QLatin1Char('/')) ? named : QStringLiteral("/StatusNotifierItem");
-    QMetaObject::invokeMethod(this, [this, service, path] { registerItem(service, path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, service, path] { registerItem(service, path); }, Qt::QueuedConnection);
     return QVariantList();
   });
-  watcher_->onCall(QStringLiteral("RegisterStatusNotifierHost"), [](const QDBusMessage&) { return QVariantList(); });
+  watcher_->onCall(QStringLiteral("RegisterStatusNotifierHost"),
+                   [](const QDBusMessage&) { return QVariantList(); });
   // Its answers from now on come from its own thread; nothing of it changes meanwhile.
   watcherThread_.start();
   watcher_->moveToThread(&watcherThread_);
@@ -97,8 +99,8 @@ void FakeStatusNotifierHost::registerItem(const QString& service, const QString&
 
 void FakeStatusNotifierHost::readIcon() {
   if (service_.isEmpty()) return;
-  auto message = QDBusMessage::createMethodCall(service_, path_, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                QStringLiteral("Get"));
+  auto message = QDBusMessage::createMethodCall(
+      service_, path_, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
   message << kItem << QStringLiteral("IconPixmap");
   auto* call = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
   connect(call, &QDBusPendingCallWatcher::finished, this, [this, call] {

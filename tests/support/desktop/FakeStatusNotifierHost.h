@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 
 #include <memory>
 

@@ -87,7 +87,8 @@ bool PrivateBus::setActivationEnvironment(const std::map<std::string, std::strin
   QDBusMessage reply;
   {
     QDBusConnection bus = connect(name);
-    reply = bus.call(daemonCall(QStringLiteral("UpdateActivationEnvironment"), {QVariant::fromValue(environment)}));
+    reply = bus.call(
+        daemonCall(QStringLiteral("UpdateActivationEnvironment"), {QVariant::fromValue(environment)}));
   }
   QDBusConnection::disconnectFromBus(name);
   return reply.type() == QDBusMessage::ReplyMessage;

@@ -47,7 +47,8 @@ bool hostRegistered(const QDBusConnection& bus) {
   auto message = QDBusMessage::createMethodCall(
       QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  message << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+  message << QStringLiteral("org.kde.StatusNotifierWatcher")
+          << QStringLiteral("IsStatusNotifierHostRegistered");
   const QDBusMessage reply = QDBusConnection(bus).call(message, QDBus::Block, 5000);
   return reply.type() == QDBusMessage::ReplyMessage &&
          qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant().toBool();
@@ -63,8 +64,9 @@ TrayPanel::TrayPanel(Kind kind, bool dark, test::PrivateBus* bus, const std::str
   if (kind_ == Kind::xfce) {
     startXfce();
   } else {
-    process_->start(program.empty() ? QStringLiteral("trayer") : QString::fromStdString(program), {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                               "--transparent", "true", "--alpha", "0", "--tint", dark_ ? "0x202020" : "0xe0e0e0"});
+    process_->start(program.empty() ? QStringLiteral("trayer") : QString::fromStdString(program),
+                    {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                     "--transparent", "true", "--alpha", "0", "--tint", dark_ ? "0x202020" : "0xe0e0e0"});
     if (!process_->waitForStarted()) problem_ = "trayer is missing (scripts/setup installs it)";
   }
   if (!ready()) return;
@@ -97,7 +99,8 @@ void TrayPanel::startXfce() {
     problem_ = "Xfce's default panel configuration has no dark mode";
     return;
   }
-  channel.replace(darkMode, dark_ ? darkMode : QByteArray(R"(<property name="dark-mode" type="bool" value="false"/>)"));
+  channel.replace(darkMode,
+                  dark_ ? darkMode : QByteArray(R"(<property name="dark-mode" type="bool" value="false"/>)"));
   std::ofstream(channels / "xfce4-panel.xml", std::ios::binary) << channel.toStdString();
 
   const std::map<std::string, std::string> home{
@@ -113,7 +116,8 @@ void TrayPanel::startXfce() {
     return;
   }
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const auto& [name, value] : home) environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+  for (const auto& [name, value] : home)
+    environment.insert(QString::fromStdString(name), QString::fromStdString(value));
   environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
   environment.remove(QStringLiteral("SESSION_MANAGER"));
   process_->setProcessEnvironment(environment);

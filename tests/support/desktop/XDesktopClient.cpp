@@ -153,7 +153,8 @@ bool XDesktopClient::isInside(unsigned long window, unsigned long top) {
 
 bool XDesktopClient::pointerFree() {
   const Window root = DefaultRootWindow(display_);
-  if (XGrabPointer(display_, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) != GrabSuccess)
+  if (XGrabPointer(display_, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) !=
+      GrabSuccess)
     return false;
   XUngrabPointer(display_, CurrentTime);
   XSync(display_, False);
@@ -170,7 +171,8 @@ void XDesktopClient::click(int x, int y, unsigned int button) {
 namespace {
 
 // The first viewable window of the class below `window` that is no child of the root window.
-std::optional<XDesktopClient::Place> findEmbedded(Display* display, Window window, const char* className, int depth) {
+std::optional<XDesktopClient::Place> findEmbedded(Display* display, Window window, const char* className,
+                                                  int depth) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
@@ -183,7 +185,8 @@ std::optional<XDesktopClient::Place> findEmbedded(Display* display, Window windo
       if (hint.res_name) XFree(hint.res_name);
       if (hint.res_class) XFree(hint.res_class);
       XWindowAttributes attributes{};
-      if (match && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+      if (match && XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable) {
         int x = 0, y = 0;
         Window child = 0;
         XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);

@@ -73,7 +73,8 @@ QImage pictureOf(const XDesktopClient::Place& icon) {
 
 void save(const QImage& picture, const std::string& name) {
   std::filesystem::create_directories(ScreenshotHarness::folder());
-  picture.scaled(picture.size() * 4).save(QString::fromStdString((ScreenshotHarness::folder() / name).string()));
+  picture.scaled(picture.size() * 4)
+      .save(QString::fromStdString((ScreenshotHarness::folder() / name).string()));
 }
 
 struct Panel {
@@ -93,35 +94,44 @@ TEST_P(TrayOnPanels, TheIconTakesThePanelsToneShowsTheBoostAndTakesBothClicks) {
   OrvaneMain& engine = *app.app->engine();
 
   // Docked in the panel's own tray (Xfce's host is registered on the program's bus all the same).
+  // Looked up anew each time: the panel lays its tray out again once the icon is in.
   std::optional<XDesktopClient::Place> icon;
-  ASSERT_TRUE(spinUntil([&] {
+  auto docked = [&] {
     icon = user.embeddedWindow("Orvane");
     return icon.has_value();
-  })) << "the icon never docked in " << panel.name();
-  const int x = icon->x + icon->width / 2, y = icon->y + icon->height / 2;
+  };
+  ASSERT_TRUE(spinUntil(docked)) << "the icon never docked in " << panel.name();
   const int area = icon->width * icon->height;
+  auto picture = [&] { return docked() ? pictureOf(*icon) : QImage(); };
+  auto click = [&](unsigned int button) {
+    ASSERT_TRUE(docked());
+    user.click(icon->x + icon->width / 2, icon->y + icon->height / 2, button);
+  };
 
   // The launch-time enable: the boost on, in colour on a dark panel; on a light one the black
   // template, without colour.
   ASSERT_TRUE(spinUntil([&] { return engine.orvaneState() == OrvaneState::on; }));
   QImage on;
   EXPECT_TRUE(spinUntil([&] {
-    on = pictureOf(*icon);
+    on = picture();
     return panel.dark() ? colouredPixels(on) >= 10
                         : colouredPixels(on) == 0 && inkAgainst(on, panel.background()) >= area / 4;
-  })) << "dark " << panel.dark() << ": " << colouredPixels(on) << " coloured pixels, "
+  })) << "dark "
+      << panel.dark() << ": " << colouredPixels(on) << " coloured pixels, "
       << inkAgainst(on, panel.background()) << " standing out";
   EXPECT_EQ(app.delegate().statusItem().isLightMenuBar(), !panel.dark());
   save(on, name + "-on.png");
 
   // A right click: the boost off, and a sun in the panel's contrasting tone.
-  user.click(x, y, 3);
+  click(3);
   ASSERT_TRUE(spinUntil([&] { return !engine.wantsOrvaneEnabled(); })) << "a right click did not toggle";
   QImage off;
   EXPECT_TRUE(spinUntil([&] {
-    off = pictureOf(*icon);
-    return colouredPixels(off) == 0 && inkAgainst(off, panel.background()) >= 20 && differing(on, off) >= area / 6;
-  })) << inkAgainst(off, panel.background()) << " standing out, " << differing(on, off) << " unlike the boost on";
+    off = picture();
+    return colouredPixels(off) == 0 && inkAgainst(off, panel.background()) >= 20 &&
+           differing(on, off) >= area / 6;
+  })) << inkAgainst(off, panel.background())
+      << " standing out, " << differing(on, off) << " unlike the boost on";
   save(off, name + "-off.png");
   // The panel is the one asked for: its colour is what the icon leaves showing.
   int panelPixels = 0;
@@ -150,7 +160,7 @@ TEST_P(TrayOnPanels, TheIconTakesThePanelsToneShowsTheBoostAndTakesBothClicks) {
     menu->close();
   });
   lookAtTheMenu.start(5);
-  user.click(x, y, 1);
+  click(1);
   ASSERT_TRUE(spinUntil([&] { return !titles.isEmpty(); })) << "a left click opened no menu";
   lookAtTheMenu.stop();
   EXPECT_TRUE(titles.contains("Enable Orvane")) << titles.join(", ").toStdString();
@@ -161,13 +171,16 @@ TEST_P(TrayOnPanels, TheIconTakesThePanelsToneShowsTheBoostAndTakesBothClicks) {
   ASSERT_TRUE(spinUntil([&] { return QApplication::activePopupWidget() == nullptr && user.pointerFree(); }));
 
   // A right click again: on.
-  user.click(x, y, 3);
-  EXPECT_TRUE(spinUntil([&] { return engine.wantsOrvaneEnabled(); })) << "a second right click did not toggle";
+  click(3);
+  EXPECT_TRUE(spinUntil([&] { return engine.wantsOrvaneEnabled(); }))
+      << "a second right click did not toggle";
 }
 
 INSTANTIATE_TEST_SUITE_P(, TrayOnPanels,
-                         ::testing::Values(Panel{TrayPanel::Kind::trayer, true}, Panel{TrayPanel::Kind::trayer, false},
-                                           Panel{TrayPanel::Kind::xfce, true}, Panel{TrayPanel::Kind::xfce, false}),
+                         ::testing::Values(Panel{TrayPanel::Kind::trayer, true},
+                                           Panel{TrayPanel::Kind::trayer, false},
+                                           Panel{TrayPanel::Kind::xfce, true},
+                                           Panel{TrayPanel::Kind::xfce, false}),
                          [](const ::testing::TestParamInfo<Panel>& panel) {
                            return std::string(panel.param.kind == TrayPanel::Kind::xfce ? "Xfce" : "Trayer") +
                                   (panel.param.dark ? "Dark" : "Light");

@@ -107,7 +107,8 @@ class StatusNotifierHostTest : public ::testing::Test {
     QDBusConnection::disconnectFromBus(QStringLiteral("tray-host"));
   }
   void startPortal(uint colorScheme) {
-    portal_ = std::make_unique<test::FakeDBusObject>(*bus_, QStringLiteral("/org/freedesktop/portal/desktop"));
+    portal_ =
+        std::make_unique<test::FakeDBusObject>(*bus_, QStringLiteral("/org/freedesktop/portal/desktop"));
     portal_->onCall(QStringLiteral("Read"), [colorScheme](const QDBusMessage& message) {
       if (message.arguments().value(0) != QStringLiteral("org.freedesktop.appearance") ||
           message.arguments().value(1) != QStringLiteral("color-scheme"))
@@ -130,7 +131,8 @@ class StatusNotifierHostTest : public ::testing::Test {
   std::unique_ptr<test::FakeDBusObject> portal_;
 };
 
-class TrayUnderStatusNotifierHost : public StatusNotifierHostTest, public ::testing::WithParamInterface<Desktop> {};
+class TrayUnderStatusNotifierHost : public StatusNotifierHostTest,
+                                    public ::testing::WithParamInterface<Desktop> {};
 
 TEST_P(TrayUnderStatusNotifierHost, TheHostGetsTheIconsOfTheBoostAndItsClicksAct) {
   const Desktop& desktop = GetParam();
@@ -141,7 +143,8 @@ TEST_P(TrayUnderStatusNotifierHost, TheHostGetsTheIconsOfTheBoostAndItsClicksAct
   XDesktopClient user;
   DesktopAppFixture app(ORVANE_TEST_RESOURCES, kSeen);
   OrvaneMain& engine = *app.app->engine();
-  ASSERT_TRUE(spinUntil([&] { return !host_->items().isEmpty(); })) << "the icon never registered with the host";
+  ASSERT_TRUE(spinUntil([&] { return !host_->items().isEmpty(); }))
+      << "the icon never registered with the host";
   EXPECT_FALSE(user.embeddedWindow("Orvane").has_value());
 
   // The launch-time enable: the boost on. In colour unless the desktop is light; there the
@@ -150,16 +153,19 @@ TEST_P(TrayUnderStatusNotifierHost, TheHostGetsTheIconsOfTheBoostAndItsClicksAct
   QImage on;
   EXPECT_TRUE(spinUntil([&] {
     on = readIcon();
-    return !on.isNull() && (light ? colouredPixels(on) == 0 && standingOut(on, 230) >= on.width() * on.height() / 4
-                                  : colouredPixels(on) >= 10);
-  })) << desktop.name << ": " << colouredPixels(on) << " coloured pixels";
+    return !on.isNull() &&
+           (light ? colouredPixels(on) == 0 && standingOut(on, 230) >= on.width() * on.height() / 4
+                  : colouredPixels(on) >= 10);
+  })) << desktop.name
+      << ": " << colouredPixels(on) << " coloured pixels";
   EXPECT_EQ(app.delegate().statusItem().isLightMenuBar(), light);
   // Where the desktop says nothing, it stands out on a panel of either tone.
   if (!desktop.colorScheme) {
     EXPECT_GE(standingOut(on, 52), 20);
     EXPECT_GE(standingOut(on, 230), 20);
   }
-  on.save(QString::fromStdString((ScreenshotHarness::folder() / ("tray-host-" + std::string(desktop.name) + "-on.png")).string()));
+  on.save(QString::fromStdString(
+      (ScreenshotHarness::folder() / ("tray-host-" + std::string(desktop.name) + "-on.png")).string()));
 
   // ContextMenu (a panel's right click): the boost off, and the host told of the new icon: a sun,
   // without colour, that stands out on a dark and a light panel.
@@ -172,10 +178,12 @@ TEST_P(TrayUnderStatusNotifierHost, TheHostGetsTheIconsOfTheBoostAndItsClicksAct
   EXPECT_TRUE(spinUntil([&] {
     off = readIcon();
     return !off.isNull() && colouredPixels(off) == 0 && differing(on, off) >= off.width() * off.height() / 6;
-  })) << desktop.name << ": " << colouredPixels(off) << " coloured, " << differing(on, off) << " unlike";
+  })) << desktop.name
+      << ": " << colouredPixels(off) << " coloured, " << differing(on, off) << " unlike";
   EXPECT_GE(standingOut(off, 52), 20) << desktop.name;
   EXPECT_GE(standingOut(off, 230), 20) << desktop.name;
-  off.save(QString::fromStdString((ScreenshotHarness::folder() / ("tray-host-" + std::string(desktop.name) + "-off.png")).string()));
+  off.save(QString::fromStdString(
+      (ScreenshotHarness::folder() / ("tray-host-" + std::string(desktop.name) + "-off.png")).string()));
 
   // SecondaryActivate (a middle click): on again, and the host told.
   icons = host_->newIcons();
@@ -224,7 +232,8 @@ TEST_F(TrayBesideAProxy, ATrayThatPassesItsIconsOnToTheHostIsLeftToTheHost) {
   ASSERT_TRUE(tray.ready()) << tray.problem();
   XDesktopClient user;
   DesktopAppFixture app(ORVANE_TEST_RESOURCES, kSeen);
-  ASSERT_TRUE(spinUntil([&] { return !host_->items().isEmpty(); })) << "the icon never registered with the host";
+  ASSERT_TRUE(spinUntil([&] { return !host_->items().isEmpty(); }))
+      << "the icon never registered with the host";
   // The program had every chance to dock: it asks for the tray and answers the host in one go.
   EXPECT_TRUE(spinUntil([&] { return !readIcon().isNull(); }));
   EXPECT_FALSE(user.embeddedWindow("Orvane").has_value());

@@ -72,7 +72,8 @@ TEST_F(DesktopTrayFactsTest, TheDesktopsColourSchemeIsThePortalsWord) {
 
   // The portal comes, preferring dark; its answer to Read is the value's variant in a variant.
   uint value = 1;
-  service_ = std::make_unique<test::FakeDBusObject>(*fake_, QStringLiteral("/org/freedesktop/portal/desktop"));
+  service_ =
+      std::make_unique<test::FakeDBusObject>(*fake_, QStringLiteral("/org/freedesktop/portal/desktop"));
   service_->onCall(QStringLiteral("Read"), [&value](const QDBusMessage&) {
     return QVariantList{QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(value))))};
   });

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "../DesktopTestSupport.h"
+#include "../XvfbTest.h"
+#include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/Ui/DesktopStatusBar.h"
 #include "Platform/Desktop/X11/PanelDamageWatch.h"
-#include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/X11/SystemTrayWatch.h"
 #include "Platform/Desktop/X11/XEventPump.h"
-#include "../XvfbTest.h"
 #include "support/desktop/TrayPanel.h"
 #include "support/desktop/XDesktopClient.h"
 
@@ -52,8 +52,8 @@ TEST(TrayAppearance, TheTraysColoursComeFirstThenThePanelThenThePalette) {
     Source source;
   };
   const Case cases[] = {
-      {"a light foreground: a dark bar, whatever the theme", QColor("#eeeeec"), QColor(53, 53, 53), lightTheme, true,
-       QColor("#eeeeec"), Source::trayColors},
+      {"a light foreground: a dark bar, whatever the theme", QColor("#eeeeec"), QColor(53, 53, 53),
+       lightTheme, true, QColor("#eeeeec"), Source::trayColors},
       {"a light foreground on a light panel is out of date: the panel decides", QColor("#eeeeec"),
        QColor(246, 245, 244), darkTheme, false, QColor(Qt::black), Source::panelBackground},
       {"a dark foreground: a light bar", QColor("#2e3436"), std::nullopt, darkTheme, false, QColor("#2e3436"),
@@ -64,8 +64,8 @@ TEST(TrayAppearance, TheTraysColoursComeFirstThenThePanelThenThePalette) {
        QColor(Qt::black), Source::panelBackground},
       {"nothing from the tray: the theme", std::nullopt, std::nullopt, darkTheme, true, QColor("#f0f0f0"),
        Source::palette},
-      {"nothing from the tray: a light theme", std::nullopt, std::nullopt, lightTheme, false, QColor("#101010"),
-       Source::palette},
+      {"nothing from the tray: a light theme", std::nullopt, std::nullopt, lightTheme, false,
+       QColor("#101010"), Source::palette},
   };
   for (const Case& c : cases) {
     const TrayAppearance appearance = TrayAppearance::decide(c.trayForeground, c.panel, c.palette);
@@ -85,13 +85,15 @@ TEST(TrayAppearance, UnderAHostTheDesktopsSchemeDecidesAndTheTemplatesAreOutline
     double templateLightness;
     double outlineLightness;
   };
-  for (const Case& c : {Case{true, true, 1.0, 0.0}, Case{false, false, 0.0, 1.0}, Case{std::nullopt, true, 1.0, 0.0}}) {
+  for (const Case& c :
+       {Case{true, true, 1.0, 0.0}, Case{false, false, 0.0, 1.0}, Case{std::nullopt, true, 1.0, 0.0}}) {
     const TrayAppearance appearance = TrayAppearance::forStatusNotifierHost(c.prefersDark);
     EXPECT_EQ(appearance.barIsDark, c.dark);
     ASSERT_TRUE(appearance.outlineColor.isValid());
     EXPECT_NEAR(luminance(appearance.templateColor), c.templateLightness, 0.1);
     EXPECT_NEAR(luminance(appearance.outlineColor), c.outlineLightness, 0.15);
-    EXPECT_EQ(appearance.source, c.prefersDark ? TrayAppearance::Source::desktopScheme : TrayAppearance::Source::unknown);
+    EXPECT_EQ(appearance.source,
+              c.prefersDark ? TrayAppearance::Source::desktopScheme : TrayAppearance::Source::unknown);
   }
   // Nothing is outlined where the panel can be looked at.
   EXPECT_FALSE(TrayAppearance::decide(std::nullopt, QColor(31, 31, 31), QPalette()).outlineColor.isValid());
@@ -214,20 +216,25 @@ TEST(DesktopStatusBarOnTrayer, TheDockedIconTakesThePanelsToneAndItsClicks) {
     ASSERT_TRUE(item->setImage("orvane-sun.min-50", {22, 22}));
     item->setImageIsTemplate(true);
 
+    // Looked up anew each time: the tray lays itself out again once the icon is in.
     std::optional<orvane::testing::XDesktopClient::Place> icon;
-    ASSERT_TRUE(spinUntil([&] {
+    EXPECT_TRUE(spinUntil([&] {
       icon = user.embeddedWindow("Orvane");
-      return icon.has_value();
+      return icon && iconContrastsWithPanel(*icon, panel.background());
     }));
-    EXPECT_TRUE(spinUntil([&] { return iconContrastsWithPanel(*icon, panel.background()); }, 10s));
+    ASSERT_TRUE(icon.has_value());
     EXPECT_EQ(item->barIsDark(), dark);
     if (paletteDark != dark) {
       EXPECT_TRUE(spinUntil([&] { return toneChanges > 0; }));
     }
 
-    const int x = icon->x + icon->width / 2, y = icon->y + icon->height / 2;
-    for (const unsigned int button : {1u, 3u, 2u}) user.click(x, y, button);
-    ASSERT_TRUE(spinUntil([&] { return clicks.size() == 3; }));
+    for (const unsigned int button : {1u, 3u, 2u}) {
+      const std::size_t before = clicks.size();
+      icon = user.embeddedWindow("Orvane");
+      ASSERT_TRUE(icon.has_value());
+      user.click(icon->x + icon->width / 2, icon->y + icon->height / 2, button);
+      ASSERT_TRUE(spinUntil([&] { return clicks.size() > before; })) << "button " << button;
+    }
     using Button = StatusItemClick::Button;
     EXPECT_EQ(clicks[0], (StatusItemClick{Button::left, 0}));
     EXPECT_EQ(clicks[1], (StatusItemClick{Button::right, 0}));
