@@ -40,6 +40,9 @@ class StatusItem {
   virtual void setImageIsTemplate(bool isTemplate) = 0;
   // Whether the bar the item shows in is dark (a template image is drawn light on it).
   virtual bool barIsDark() const = 0;
+  // Called after barIsDark() changed: a bar whose tone is known only once the item shows in it,
+  // or that switched between dark and light. Items whose bar never changes never call it.
+  virtual void setBarAppearanceHandler(std::function<void()> handler) { (void)handler; }
 
   // Opens the menu at the item and returns only when it has closed; meanwhile the main loop
   // tracks (default-mode timers wait, posted work runs and may change the menu, which the open

@@ -44,6 +44,11 @@ void StatusItemController::createMenuBarItem() {
     menuBarItem_->setClickHandler([this, alive](platform::StatusItemClick click) {
       if (alive) statusBarButtonClicked(click);
     });
+    // The icon for the boost on differs between a light and a dark bar: chosen again when the
+    // bar's tone turns out otherwise.
+    menuBarItem_->setBarAppearanceHandler([this, alive] {
+      if (alive) updateStatusBarIcon(orvaneMain_.orvaneState() == OrvaneState::on);
+    });
   } else {
     systemLog("🔆 Could not find menu bar item button");
   }

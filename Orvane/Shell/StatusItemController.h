@@ -43,7 +43,7 @@ class StatusItemController {
   StatusItemController& operator=(const StatusItemController&) = delete;
 
   // The status item, created when launching finishes: its clicks go to statusBarButtonClicked;
-  // the uncoloured icon.
+  // the uncoloured icon. A change of the bar's tone redraws the icon as the state asks.
   void createMenuBarItem();
   // Left click: the status menu opens (openStatusMenu). Right click: the boost toggles and no
   // menu opens.

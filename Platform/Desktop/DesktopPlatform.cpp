@@ -4,6 +4,8 @@
 
 #include "Platform/Desktop/Ui/DesktopAlerts.h"
 #include "Platform/Desktop/DesktopApplication.h"
+#include "Platform/Desktop/DBus/DesktopColorScheme.h"
+#include "Platform/Desktop/DBus/StatusNotifierWatch.h"
 #include "Platform/Desktop/Ui/DesktopSettingsWindows.h"
 #include "Platform/Desktop/DesktopInput.h"
 #include "Platform/Desktop/Ui/DesktopShapeLayers.h"
@@ -79,7 +81,18 @@ struct DesktopPlatform::Services {
                        .value_or(std::filesystem::temp_directory_path() / "orvane-autostart"),
                    thisProgram(), std::string(host::JsonFilePreferencesSuites::kApplicationIdentifier)),
         input(loop, services.hotKeys()),
-        statusBar(loop, options.resources / "images", services.x11()) {
+        statusBar(
+            loop, options.resources / "images", services.x11(),
+            DesktopTrayFacts{
+                .statusNotifierHost =
+                    [this] { return trayHosts ? trayHosts->hostRegistered() : std::nullopt; },
+                .prefersDark = [this] { return colorScheme ? colorScheme->prefersDark() : std::nullopt; },
+            }) {
+    // What the session bus says of the desktop; both answer later, from the event loop.
+    trayHosts = std::make_unique<StatusNotifierWatch>(QDBusConnection::sessionBus(),
+                                                      [this] { statusBar.desktopChanged(); });
+    colorScheme = std::make_unique<DesktopColorScheme>(QDBusConnection::sessionBus(),
+                                                       [this] { statusBar.desktopChanged(); });
     if (options.standInDisplays) {
       standIn.emplace(options.standInDisplays(loop, clock, screens));
     } else {
@@ -137,6 +150,10 @@ struct DesktopPlatform::Services {
   DesktopInput input;
   std::unique_ptr<SimulatedBrightnessKeys> simulatedBrightnessKeys;
   std::unique_ptr<SimulatedFallbackVideo> simulatedVideo;
+  // Whether a StatusNotifierItem host is there, and the colour scheme the desktop prefers: for
+  // the tray icon. They outlive the status bar, which asks them.
+  std::unique_ptr<StatusNotifierWatch> trayHosts;
+  std::unique_ptr<DesktopColorScheme> colorScheme;
   DesktopStatusBar statusBar;
   DesktopShapeLayers shapeLayers;
   std::unique_ptr<DesktopApplication> application;

@@ -1,5 +1,7 @@
 #include "Platform/Desktop/Ui/TrayAppearance.h"
 
+#include <cmath>
+
 namespace orvane::platform::desktop {
 
 namespace {
@@ -13,7 +15,11 @@ double luminance(const QColor& c) {
 
 TrayAppearance TrayAppearance::decide(const std::optional<QColor>& trayForeground,
                                       const std::optional<QColor>& panelBackground, const QPalette& palette) {
-  if (trayForeground && trayForeground->isValid()) {
+  // A foreground that hardly differs from the panel it is for is out of date (a panel switched
+  // between dark and light while its tray kept the old colours): the panel's own pixels decide.
+  const bool foregroundFitsPanel = !panelBackground || !panelBackground->isValid() || !trayForeground ||
+                                   std::abs(luminance(*trayForeground) - luminance(*panelBackground)) >= 0.3;
+  if (trayForeground && trayForeground->isValid() && foregroundFitsPanel) {
     return {luminance(*trayForeground) >= 0.5, *trayForeground, Source::trayColors};
   }
   if (panelBackground && panelBackground->isValid()) {
@@ -21,6 +27,14 @@ TrayAppearance TrayAppearance::decide(const std::optional<QColor>& trayForegroun
     return {dark, dark ? QColor(Qt::white) : QColor(Qt::black), Source::panelBackground};
   }
   return {luminance(palette.color(QPalette::Window)) < 0.5, palette.color(QPalette::WindowText), Source::palette};
+}
+
+TrayAppearance TrayAppearance::forStatusNotifierHost(const std::optional<bool>& prefersDark) {
+  if (!prefersDark) {
+    return {true, QColor(0xf2, 0xf2, 0xf2), Source::unknown, QColor(0x1a, 0x1a, 0x1a)};
+  }
+  if (*prefersDark) return {true, QColor(Qt::white), Source::desktopScheme, QColor(0x1a, 0x1a, 0x1a)};
+  return {false, QColor(Qt::black), Source::desktopScheme, QColor(Qt::white)};
 }
 
 std::optional<QColor> TrayAppearance::panelBackground(const QImage& screen, const QRect& icon, const QImage& drawn) {

@@ -1,10 +1,12 @@
 #include "Platform/Desktop/X11/SystemTrayWatch.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 
 namespace orvane::platform::desktop {
 
@@ -26,7 +28,37 @@ std::vector<unsigned long> cardinals(Display* display, Window window, Atom prope
   return values;
 }
 
+// The process's name as the kernel keeps it (its program's file name, cut to 15 bytes).
+std::string processName(long pid) {
+  if (pid <= 0) return {};
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
 }  // namespace
+
+bool SystemTrayWatch::isStatusNotifierProxy(std::string_view processName) {
+  // Plasma's, and the same program as other desktops ship it.
+  return processName == "xembedsniproxy" || processName == "xembed-sni-prox";
+}
+
+long SystemTrayWatch::processOf(Display* display, unsigned long window) {
+  int eventBase = 0, errorBase = 0;
+  if (window == 0 || !XResQueryExtension(display, &eventBase, &errorBase)) return 0;
+  XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* values = nullptr;
+  long pid = 0;
+  if (XResQueryClientIds(display, 1, &spec, &count, &values) == Success) {
+    for (long i = 0; i < count; ++i) {
+      if (values[i].spec.mask & XRES_CLIENT_ID_PID_MASK) pid = XResGetClientPid(&values[i]);
+    }
+    XResClientIdsDestroy(count, values);
+  }
+  return pid > 0 ? pid : 0;
+}
 
 std::optional<QColor> SystemTrayWatch::foregroundOf(const std::vector<unsigned long>& colors) {
   if (colors.size() < 3) return std::nullopt;
@@ -59,14 +91,20 @@ void SystemTrayWatch::follow() {
   Window owner = XGetSelectionOwner(display, selection_);
   if (owner != None) XSelectInput(display, owner, StructureNotifyMask | PropertyChangeMask);
   std::optional<QColor> foreground;
-  if (owner != None) foreground = foregroundOf(cardinals(display, owner, colors_));
+  std::string process;
+  if (owner != None) {
+    foreground = foregroundOf(cardinals(display, owner, colors_));
+    process = processName(processOf(display, owner));
+  }
   // A tray that went away meanwhile: the next one announces itself.
   if (!connection_->sync()) {
     owner = None;
     foreground.reset();
+    process.clear();
   }
   owner_ = owner;
   foreground_ = foreground;
+  ownerProcess_ = process;
 }
 
 void SystemTrayWatch::handleEvent(XEvent& event) {
@@ -81,6 +119,7 @@ void SystemTrayWatch::handleEvent(XEvent& event) {
       if (owner_ == 0 || event.xdestroywindow.window != owner_) return;
       owner_ = 0;
       foreground_.reset();
+      ownerProcess_.clear();
       break;
     case PropertyNotify: {
       if (owner_ == 0 || event.xproperty.window != owner_ || event.xproperty.atom != colors_) return;

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeDBusObject.h"
 #include "LogCapture.h"
 #include "Platform/Desktop/X11/X11HotKeys.h"
-#include "PrivateBus.h"
 #include "XvfbTest.h"
+#include "support/desktop/FakeDBusObject.h"
+#include "support/desktop/PrivateBus.h"
 
 namespace orvane::platform::desktop {
 namespace {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace orvane::testing {
 
@@ -151,11 +152,61 @@ bool XDesktopClient::isInside(unsigned long window, unsigned long top) {
   return false;
 }
 
-void XDesktopClient::click(int x, int y) {
-  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
-  XTestFakeButtonEvent(display_, 1, True, 0);
-  XTestFakeButtonEvent(display_, 1, False, 0);
+bool XDesktopClient::pointerFree() {
+  const Window root = DefaultRootWindow(display_);
+  if (XGrabPointer(display_, root, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) !=
+      GrabSuccess)
+    return false;
+  XUngrabPointer(display_, CurrentTime);
   XSync(display_, False);
+  return true;
+}
+
+void XDesktopClient::click(int x, int y, unsigned int button) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
+  XTestFakeButtonEvent(display_, button, True, 0);
+  XTestFakeButtonEvent(display_, button, False, 0);
+  XSync(display_, False);
+}
+
+namespace {
+
+// The first viewable window of the class below `window` that is no child of the root window.
+std::optional<XDesktopClient::Place> findEmbedded(Display* display, Window window, const char* className,
+                                                  int depth) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return std::nullopt;
+  std::optional<XDesktopClient::Place> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XClassHint hint{};
+    if (depth > 0 && XGetClassHint(display, children[i], &hint)) {
+      const bool match = hint.res_class != nullptr && std::string_view(hint.res_class) == className;
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+      XWindowAttributes attributes{};
+      if (match && XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable) {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+        found = XDesktopClient::Place{children[i], x, y, attributes.width, attributes.height};
+        break;
+      }
+    }
+    found = findEmbedded(display, children[i], className, depth + 1);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+std::optional<XDesktopClient::Place> XDesktopClient::embeddedWindow(const char* className) {
+  // Windows come and go while a panel starts: errors about them are no failure here.
+  TrapErrors trap(display_);
+  return findEmbedded(display_, DefaultRootWindow(display_), className, 0);
 }
 
 int XDesktopClient::pressesIn(unsigned long window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 struct _XDisplay;
@@ -40,8 +41,17 @@ class XDesktopClient {
   // Whether `window` is `top` or lies inside it.
   bool isInside(unsigned long window, unsigned long top);
 
-  // A left click at the point of the root window.
-  void click(int x, int y);
+  // No client holds the pointer grabbed (a menu of another program's has let go of it).
+  bool pointerFree();
+  // A click at the point of the root window: button 1 left, 2 middle, 3 right.
+  void click(int x, int y, unsigned int button = 1);
+  // Where a window of that WM_CLASS class, taken into another program's window (a tray icon
+  // docked in a panel), is shown, in root coordinates; nullopt while there is none viewable.
+  struct Place {
+    unsigned long window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<Place> embeddedWindow(const char* className);
   // The button presses the window heard since the last call.
   int pressesIn(unsigned long window);
   // The keys pressed in this order, then let go in the reverse order.

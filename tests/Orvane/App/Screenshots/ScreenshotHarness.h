@@ -20,7 +20,16 @@ class QQuickItem;
 #include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/X11/XDisplayHandle.h"
 
+namespace orvane::test {
+class PrivateBus;
+}
+
 namespace orvane::testing {
+
+// The program's session bus: a bus daemon of its own, named in DBUS_SESSION_BUS_ADDRESS from the
+// start (Qt settles its session bus once per process), where panels and a StatusNotifierItem host
+// of the tests' own register.
+test::PrivateBus& sessionBus();
 
 // Runs the event loop until done() holds or the time-out passes; whether it holds.
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000);  // the limit bounds a hang

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "../FakeDBusObject.h"
-#include "../LogCapture.h"
-#include "../PrivateBus.h"
 #include "../DesktopTestSupport.h"
+#include "../LogCapture.h"
 #include "Platform/Desktop/QtMainLoop.h"
+#include "support/desktop/FakeDBusObject.h"
+#include "support/desktop/PrivateBus.h"
 
 namespace orvane::platform::desktop {
 namespace {

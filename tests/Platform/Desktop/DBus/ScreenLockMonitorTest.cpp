@@ -6,11 +6,11 @@
 #include <QDBusObjectPath>
 #include <vector>
 
-#include "../FakeDBusObject.h"
-#include "../LogCapture.h"
-#include "../PrivateBus.h"
 #include "../DesktopTestSupport.h"
+#include "../LogCapture.h"
 #include "Platform/Desktop/QtMainLoop.h"
+#include "support/desktop/FakeDBusObject.h"
+#include "support/desktop/PrivateBus.h"
 
 namespace orvane::platform::desktop {
 namespace {

@@ -99,6 +99,22 @@ TEST(DesktopStatusBarTest, ActivationsAreClicksWithTheirButtonAndModifiers) {
   for (const Case& c : cases) {
     EXPECT_EQ(DesktopStatusBar::clickFor(c.reason, c.modifiers), c.click) << c.reason << " " << c.modifiers.toInt();
   }
+  // A click on the icon docked in an XEmbed tray: the middle button as the right one.
+  using Docked = XEmbedTrayIcon::Click;
+  struct DockedCase {
+    Docked click;
+    StatusItemClick expected;
+  };
+  const DockedCase docked[] = {
+      {Docked{Docked::Button::left, {}, {}}, StatusItemClick{Button::left, 0}},
+      {Docked{Docked::Button::right, {}, {}}, StatusItemClick{Button::right, 0}},
+      {Docked{Docked::Button::middle, {}, {}}, StatusItemClick{Button::right, 0}},
+      {Docked{Docked::Button::left, LogicalModifiers{.command = true, .shift = true}, {}},
+       StatusItemClick{Button::left, kModifierCommand | kModifierShift}},
+      {Docked{Docked::Button::right, LogicalModifiers{.option = true, .control = true}, {}},
+       StatusItemClick{Button::right, kModifierOption | kModifierControl}},
+  };
+  for (const DockedCase& c : docked) EXPECT_EQ(DesktopStatusBar::clickFor(c.click), c.expected);
 }
 
 // Requests to open the menu while it is open (a launcher's "Open Orvane Preferences", twice)

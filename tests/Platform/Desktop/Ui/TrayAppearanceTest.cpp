@@ -4,22 +4,22 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
-#include <QSystemTrayIcon>
-#include <QWidget>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../DesktopTestSupport.h"
+#include "../XvfbTest.h"
+#include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/Ui/DesktopStatusBar.h"
 #include "Platform/Desktop/X11/PanelDamageWatch.h"
-#include "Platform/Desktop/QtMainLoop.h"
 #include "Platform/Desktop/X11/SystemTrayWatch.h"
 #include "Platform/Desktop/X11/XEventPump.h"
-#include "../XvfbTest.h"
+#include "support/desktop/TrayPanel.h"
+#include "support/desktop/XDesktopClient.h"
 
 namespace orvane::platform::desktop {
 namespace {
@@ -52,8 +52,10 @@ TEST(TrayAppearance, TheTraysColoursComeFirstThenThePanelThenThePalette) {
     Source source;
   };
   const Case cases[] = {
-      {"a light foreground: a dark bar, whatever the theme", QColor("#eeeeec"), QColor("#fafafa"), lightTheme, true,
-       QColor("#eeeeec"), Source::trayColors},
+      {"a light foreground: a dark bar, whatever the theme", QColor("#eeeeec"), QColor(53, 53, 53),
+       lightTheme, true, QColor("#eeeeec"), Source::trayColors},
+      {"a light foreground on a light panel is out of date: the panel decides", QColor("#eeeeec"),
+       QColor(246, 245, 244), darkTheme, false, QColor(Qt::black), Source::panelBackground},
       {"a dark foreground: a light bar", QColor("#2e3436"), std::nullopt, darkTheme, false, QColor("#2e3436"),
        Source::trayColors},
       {"no colours, a dark panel under a light theme", std::nullopt, QColor(31, 31, 31), lightTheme, true,
@@ -62,8 +64,8 @@ TEST(TrayAppearance, TheTraysColoursComeFirstThenThePanelThenThePalette) {
        QColor(Qt::black), Source::panelBackground},
       {"nothing from the tray: the theme", std::nullopt, std::nullopt, darkTheme, true, QColor("#f0f0f0"),
        Source::palette},
-      {"nothing from the tray: a light theme", std::nullopt, std::nullopt, lightTheme, false, QColor("#101010"),
-       Source::palette},
+      {"nothing from the tray: a light theme", std::nullopt, std::nullopt, lightTheme, false,
+       QColor("#101010"), Source::palette},
   };
   for (const Case& c : cases) {
     const TrayAppearance appearance = TrayAppearance::decide(c.trayForeground, c.panel, c.palette);
@@ -71,6 +73,30 @@ TEST(TrayAppearance, TheTraysColoursComeFirstThenThePanelThenThePalette) {
     EXPECT_EQ(appearance.templateColor, c.templateColor) << c.what;
     EXPECT_EQ(appearance.source, c.source) << c.what;
   }
+}
+
+// Where a StatusNotifierItem host draws the icon, the desktop's colour scheme is the bar's tone,
+// and the templates have an outline in the other colour; where the desktop says nothing, the bar
+// counts as dark and the templates are light with a dark outline.
+TEST(TrayAppearance, UnderAHostTheDesktopsSchemeDecidesAndTheTemplatesAreOutlined) {
+  struct Case {
+    std::optional<bool> prefersDark;
+    bool dark;
+    double templateLightness;
+    double outlineLightness;
+  };
+  for (const Case& c :
+       {Case{true, true, 1.0, 0.0}, Case{false, false, 0.0, 1.0}, Case{std::nullopt, true, 1.0, 0.0}}) {
+    const TrayAppearance appearance = TrayAppearance::forStatusNotifierHost(c.prefersDark);
+    EXPECT_EQ(appearance.barIsDark, c.dark);
+    ASSERT_TRUE(appearance.outlineColor.isValid());
+    EXPECT_NEAR(luminance(appearance.templateColor), c.templateLightness, 0.1);
+    EXPECT_NEAR(luminance(appearance.outlineColor), c.outlineLightness, 0.15);
+    EXPECT_EQ(appearance.source,
+              c.prefersDark ? TrayAppearance::Source::desktopScheme : TrayAppearance::Source::unknown);
+  }
+  // Nothing is outlined where the panel can be looked at.
+  EXPECT_FALSE(TrayAppearance::decide(std::nullopt, QColor(31, 31, 31), QPalette()).outlineColor.isValid());
 }
 
 TEST(TrayAppearance, ThePanelIsWhatTheIconLeavesShowing) {
@@ -108,6 +134,12 @@ TEST_F(SystemTrayWatchTest, FollowsTheTrayItsColoursAndANewTray) {
   const unsigned long tray = startSystemTray(light);
   ASSERT_TRUE(spinUntil([&] { return watch.owner() == tray; }));
   EXPECT_EQ(watch.foreground(), QColor(255, 255, 255));
+  // Its process, told by the X server: this one here, which is no proxy for another host.
+  std::string self;
+  std::getline(std::ifstream("/proc/self/comm"), self);
+  EXPECT_EQ(watch.ownerProcess(), self);
+  EXPECT_FALSE(watch.isStatusNotifierProxy());
+  EXPECT_TRUE(SystemTrayWatch::isStatusNotifierProxy("xembedsniproxy"));
 
   // Its colours change (a theme switched): heard, no polling.
   int before = changes;
@@ -143,19 +175,10 @@ TEST_F(SystemTrayWatchTest, APanelDrawnAnewIsHeardFrom) {
   EXPECT_EQ(watch.panel(), 0u);
 }
 
-// Qt's window of the icon docked in the XEmbed tray, once it is on the screen.
-QWidget* dockedIcon() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->inherits("QSystemTrayIconSys") && widget->isVisible() && widget->width() > 1) return widget;
-  }
-  return nullptr;
-}
-
 // The panel's pixels and the icon's pixels differ in lightness by at least half the range.
-bool iconContrastsWithPanel(QWidget& icon, const QColor& panel) {
-  const QRect place(icon.mapToGlobal(QPoint(0, 0)), icon.size());
-  const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, place.x(), place.y(), place.width(),
-                                                                   place.height()).toImage();
+bool iconContrastsWithPanel(const orvane::testing::XDesktopClient::Place& icon, const QColor& panel) {
+  const QImage shown =
+      QGuiApplication::primaryScreen()->grabWindow(0, icon.x, icon.y, icon.width, icon.height).toImage();
   double inkSum = 0;
   int ink = 0;
   for (int y = 0; y < shown.height(); ++y) {
@@ -170,33 +193,52 @@ bool iconContrastsWithPanel(QWidget& icon, const QColor& panel) {
   return ink >= 20 && std::abs(inkSum / ink - luminance(panel)) >= 0.5;
 }
 
-// Under a tray that says nothing of its colours (trayer), the icon takes the panel's: light on a
-// dark panel, dark on a light one, whatever the application's palette.
-TEST(TrayAppearanceOnScreen, TheTemplateIconContrastsWithADarkAndALightPanel) {
-  struct Panel {
-    const char* tint;
-    QColor colour;
-    bool dark;
-  };
-  for (const Panel& panel : {Panel{"0x202020", QColor(31, 31, 31), true}, Panel{"0xe0e0e0", QColor(223, 223, 223), false}}) {
-    SCOPED_TRACE(panel.tint);
-    QProcess trayer;
-    trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                            "--transparent", "true", "--alpha", "0", "--tint", panel.tint});
-    ASSERT_TRUE(trayer.waitForStarted()) << "trayer is missing (scripts/setup installs it)";
-    ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s));
+// Under a tray that says nothing of its colours (trayer), the icon docks in it as a window of its
+// own and takes the panel's tone: light on a dark panel, dark on a light one, whatever the
+// application's palette; the item is told when the tone turns out other than it first said. A
+// left click on the icon is a left click; a right and a middle click are right clicks.
+TEST(DesktopStatusBarOnTrayer, TheDockedIconTakesThePanelsToneAndItsClicks) {
+  const bool paletteDark = luminance(QGuiApplication::palette().color(QPalette::Window)) < 0.5;
+  for (const bool dark : {true, false}) {
+    orvane::testing::TrayPanel panel(orvane::testing::TrayPanel::Kind::trayer, dark);
+    SCOPED_TRACE(panel.name());
+    ASSERT_TRUE(panel.ready()) << panel.problem();
+    orvane::testing::XDesktopClient user;
+    ASSERT_TRUE(user.isOpen());
 
     QtMainLoop loop;
     DesktopStatusBar bar(loop, std::string(ORVANE_TEST_RESOURCES) + "/images", XEventPump::open());
     auto item = bar.makeSquareStatusItem();
+    int toneChanges = 0;
+    item->setBarAppearanceHandler([&] { ++toneChanges; });
+    std::vector<StatusItemClick> clicks;
+    item->setClickHandler([&](StatusItemClick click) { clicks.push_back(click); });
     ASSERT_TRUE(item->setImage("orvane-sun.min-50", {22, 22}));
     item->setImageIsTemplate(true);
-    ASSERT_TRUE(spinUntil([] { return dockedIcon() != nullptr; }, 10s));
-    EXPECT_TRUE(spinUntil([&] { return dockedIcon() && iconContrastsWithPanel(*dockedIcon(), panel.colour); }, 10s));
-    EXPECT_EQ(item->barIsDark(), panel.dark);
-    item.reset();
-    trayer.terminate();
-    trayer.waitForFinished();
+
+    // Looked up anew each time: the tray lays itself out again once the icon is in.
+    std::optional<orvane::testing::XDesktopClient::Place> icon;
+    EXPECT_TRUE(spinUntil([&] {
+      icon = user.embeddedWindow("Orvane");
+      return icon && iconContrastsWithPanel(*icon, panel.background());
+    }));
+    ASSERT_TRUE(icon.has_value());
+    EXPECT_EQ(item->barIsDark(), dark);
+    if (paletteDark != dark) {
+      EXPECT_TRUE(spinUntil([&] { return toneChanges > 0; }));
+    }
+
+    for (const unsigned int button : {1u, 3u, 2u}) {
+      const std::size_t before = clicks.size();
+      icon = user.embeddedWindow("Orvane");
+      ASSERT_TRUE(icon.has_value());
+      user.click(icon->x + icon->width / 2, icon->y + icon->height / 2, button);
+      ASSERT_TRUE(spinUntil([&] { return clicks.size() > before; })) << "button " << button;
+    }
+    using Button = StatusItemClick::Button;
+    EXPECT_EQ(clicks[0], (StatusItemClick{Button::left, 0}));
+    EXPECT_EQ(clicks[1], (StatusItemClick{Button::right, 0}));
+    EXPECT_EQ(clicks[2], (StatusItemClick{Button::right, 0}));
   }
 }
 

@@ -18,7 +18,11 @@ class FakeDBusObject : public QDBusVirtualObject {
   ~FakeDBusObject() override;
 
   void onCall(const QString& member, Method answer) { methods_[member] = std::move(answer); }
-  void setProperty(const QString& interface, const QString& name, const QVariant& value, bool announce = true);
+  // What the object says of its interfaces when introspected (<interface> elements), for
+  // callers that look before they ask (Qt's dynamic interfaces).
+  void setIntrospection(QString interfaces) { introspection_ = std::move(interfaces); }
+  void setProperty(const QString& interface, const QString& name, const QVariant& value,
+                   bool announce = true);
   void emitSignal(const QString& interface, const QString& name, const QVariantList& arguments);
   // How often a method (by member name, "Get" for a property) was asked for so far.
   int calls(const QString& member) const {
@@ -32,6 +36,7 @@ class FakeDBusObject : public QDBusVirtualObject {
  private:
   QDBusConnection connection_;
   QString path_;
+  QString introspection_;
   std::map<QString, Method> methods_;
   std::map<QString, int> calls_;
   std::map<std::pair<QString, QString>, QVariant> properties_;

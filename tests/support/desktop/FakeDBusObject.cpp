@@ -1,4 +1,4 @@
-#include "FakeDBusObject.h"
+#include "support/desktop/FakeDBusObject.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -10,7 +10,9 @@ FakeDBusObject::FakeDBusObject(QDBusConnection connection, QString path)
   connection_.registerVirtualObject(path_, this);
 }
 
-FakeDBusObject::~FakeDBusObject() { connection_.unregisterObject(path_); }
+FakeDBusObject::~FakeDBusObject() {
+  connection_.unregisterObject(path_);
+}
 
 void FakeDBusObject::setProperty(const QString& interface, const QString& name, const QVariant& value,
                                  bool announce) {
@@ -22,13 +24,16 @@ void FakeDBusObject::setProperty(const QString& interface, const QString& name, 
   connection_.send(signal);
 }
 
-void FakeDBusObject::emitSignal(const QString& interface, const QString& name, const QVariantList& arguments) {
+void FakeDBusObject::emitSignal(const QString& interface, const QString& name,
+                                const QVariantList& arguments) {
   auto signal = QDBusMessage::createSignal(path_, interface, name);
   signal.setArguments(arguments);
   connection_.send(signal);
 }
 
-QString FakeDBusObject::introspect(const QString&) const { return {}; }
+QString FakeDBusObject::introspect(const QString&) const {
+  return introspection_;
+}
 
 bool FakeDBusObject::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
   ++calls_[message.member()];
@@ -36,7 +41,8 @@ bool FakeDBusObject::handleMessage(const QDBusMessage& message, const QDBusConne
       message.member() == QLatin1String("Get") && message.arguments().size() == 2) {
     const auto it = properties_.find({message.arguments()[0].toString(), message.arguments()[1].toString()});
     if (it == properties_.end())
-      connection.send(message.createErrorReply(QDBusError::UnknownProperty, QStringLiteral("no such property")));
+      connection.send(
+          message.createErrorReply(QDBusError::UnknownProperty, QStringLiteral("no such property")));
     else
       connection.send(message.createReply(QVariant::fromValue(QDBusVariant(it->second))));
     return true;
