@@ -515,6 +515,15 @@ TEST(SingleCopy, AConnectionFloodNeitherGrowsTheProgramNorHoldsUpItsEnd) {
   }
 }
 
+// A later `--toggle` start in a folder of its own under `folder`, with no display (a second copy
+// would end at once rather than run), aimed at the running copy's runtime folder.
+std::unique_ptr<Started> laterToggle(const fs::path& folder, const fs::path& runtime, const std::string& name) {
+  const fs::path own = folder / name;
+  fs::create_directories(own);
+  return std::make_unique<Started>(ORVANE_PROGRAM, std::vector<std::string>{"--toggle"},
+                                   desktopEnvironment(folder, ":999", runtime), folder, own);
+}
+
 // A running copy that is stopped takes no connection: the later starts that find its queue full
 // say so within a few seconds, with status 1, and the rest were queued for it. Once it goes on,
 // it answers again.
@@ -532,10 +541,7 @@ TEST(SingleCopy, LaterStartsDoNotHangOnAStoppedCopy) {
 
   std::vector<std::unique_ptr<Started>> later;
   for (int i = 0; i < 12; ++i) {
-    const fs::path own = folder.path() / ("later-" + std::to_string(i));
-    fs::create_directories(own);
-    later.push_back(std::make_unique<Started>(ORVANE_PROGRAM, std::vector<std::string>{"--toggle"},
-                                              desktopEnvironment(folder.path(), ":999", runtime), folder.path(), own));
+    later.push_back(laterToggle(folder.path(), runtime, "later-" + std::to_string(i)));
   }
   int unanswered = 0;
   for (auto& start : later) {
@@ -547,11 +553,9 @@ TEST(SingleCopy, LaterStartsDoNotHangOnAStoppedCopy) {
   EXPECT_GE(unanswered, 1) << "its queue holds fewer than 12";
 
   ASSERT_EQ(::kill(program.pid(), SIGCONT), 0);
-  fs::create_directories(folder.path() / "again");
-  Started again(ORVANE_PROGRAM, {"--toggle"}, desktopEnvironment(folder.path(), ":999", runtime), folder.path(),
-                folder.path() / "again");
-  EXPECT_EQ(again.exitStatus(), 0);
-  EXPECT_EQ(again.err(), kTold);
+  const auto again = laterToggle(folder.path(), runtime, "again");
+  EXPECT_EQ(again->exitStatus(), 0);
+  EXPECT_EQ(again->err(), kTold);
   ::kill(program.pid(), SIGTERM);
   EXPECT_EQ(program.exitStatus(), 0) << program.err();
 }
@@ -587,12 +591,9 @@ TEST(SingleCopy, ASessionFolderMadeAfterTheFirstStartDoesNotSplitTheCopies) {
     // The session's folder appears (the user logs in again, another program makes it).
     fs::create_directories(runtime);
     ::chmod(runtime.c_str(), 0700);
-    // (No display: a second copy would end at once rather than run.)
-    fs::create_directories(folder.path() / "later");
-    Started later(ORVANE_PROGRAM, {"--toggle"}, desktopEnvironment(folder.path(), ":999", runtime), folder.path(),
-                  folder.path() / "later");
-    EXPECT_EQ(later.exitStatus(), 0);
-    EXPECT_EQ(later.err(), kTold);
+    const auto later = laterToggle(folder.path(), runtime, "later");
+    EXPECT_EQ(later->exitStatus(), 0);
+    EXPECT_EQ(later->err(), kTold);
     ::kill(program.pid(), SIGTERM);
     EXPECT_EQ(program.exitStatus(), 0) << program.err();
   }
