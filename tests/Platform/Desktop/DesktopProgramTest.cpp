@@ -524,6 +524,15 @@ std::unique_ptr<Started> laterToggle(const fs::path& folder, const fs::path& run
                                    desktopEnvironment(folder, ":999", runtime), folder, own);
 }
 
+// A later start is passed on to the running copy, which then ends as asked at SIGTERM.
+void expectToldThenEnded(Started& program, const fs::path& folder, const fs::path& runtime, const std::string& name) {
+  const auto later = laterToggle(folder, runtime, name);
+  EXPECT_EQ(later->exitStatus(), 0);
+  EXPECT_EQ(later->err(), kTold);
+  ::kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.exitStatus(), 0) << program.err();
+}
+
 // A running copy that is stopped takes no connection: the later starts that find its queue full
 // say so within a few seconds, with status 1, and the rest were queued for it. Once it goes on,
 // it answers again.
@@ -553,11 +562,7 @@ TEST(SingleCopy, LaterStartsDoNotHangOnAStoppedCopy) {
   EXPECT_GE(unanswered, 1) << "its queue holds fewer than 12";
 
   ASSERT_EQ(::kill(program.pid(), SIGCONT), 0);
-  const auto again = laterToggle(folder.path(), runtime, "again");
-  EXPECT_EQ(again->exitStatus(), 0);
-  EXPECT_EQ(again->err(), kTold);
-  ::kill(program.pid(), SIGTERM);
-  EXPECT_EQ(program.exitStatus(), 0) << program.err();
+  expectToldThenEnded(program, folder.path(), runtime, "again");
 }
 
 // A session folder that $XDG_RUNTIME_DIR names but that is missing (or no such variable): the
@@ -591,11 +596,7 @@ TEST(SingleCopy, ASessionFolderMadeAfterTheFirstStartDoesNotSplitTheCopies) {
     // The session's folder appears (the user logs in again, another program makes it).
     fs::create_directories(runtime);
     ::chmod(runtime.c_str(), 0700);
-    const auto later = laterToggle(folder.path(), runtime, "later");
-    EXPECT_EQ(later->exitStatus(), 0);
-    EXPECT_EQ(later->err(), kTold);
-    ::kill(program.pid(), SIGTERM);
-    EXPECT_EQ(program.exitStatus(), 0) << program.err();
+    expectToldThenEnded(program, folder.path(), runtime, "later");
   }
 }
 
