@@ -145,9 +145,9 @@ int runDesktop(int argc, char** argv, const DesktopLaunch& launch,
     // boost stops (and the colour settings come back) before anything goes. The desktop
     // platform's end puts back any ramp Orvane still holds.
     running.terminate();
-    desktop.finishPreferenceWrites();
   }
-  // What the application's teardown wrote, while the log can still name what is dropped.
+  // What the application wrote, its teardown included, while the log can still name what is
+  // dropped.
   desktop.finishPreferenceWrites();
   preferenceWrites = nullptr;
   return running.exitStatus().value_or(0);

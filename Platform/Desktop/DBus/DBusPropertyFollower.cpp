@@ -32,8 +32,16 @@ DBusPropertyFollower::~DBusPropertyFollower() {
                   SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
 }
 
+void DBusPropertyFollower::refresh() {
+  ++generation_;
+  read();
+}
+
 void DBusPropertyFollower::read(bool initial) {
-  if (!bus_.isConnected()) return;
+  if (!bus_.isConnected()) {
+    set(std::nullopt, initial);
+    return;
+  }
   auto message = QDBusMessage::createMethodCall(service_, path_, kProperties, QStringLiteral("Get"));
   message << interface_ << property_;
   // Never a blocking call: the service may be slow, or live on this very thread in tests.
@@ -62,7 +70,8 @@ void DBusPropertyFollower::ownerChanged(const QString&, const QString&, const QS
 }
 
 void DBusPropertyFollower::set(std::optional<QVariant> value, bool initial) {
-  if (value == value_) return;
+  if (answered_ && value == value_) return;
+  answered_ = true;
   value_ = std::move(value);
   if (onChange_) onChange_(value_, initial);
 }

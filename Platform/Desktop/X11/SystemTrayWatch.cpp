@@ -1,8 +1,9 @@
 #include "Platform/Desktop/X11/SystemTrayWatch.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "Platform/TextFiles.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -31,10 +32,7 @@ std::vector<unsigned long> cardinals(Display* display, Window window, Atom prope
 // The process's name as the kernel keeps it (its program's file name, cut to 15 bytes).
 std::string processName(long pid) {
   if (pid <= 0) return {};
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
+  return trimmedAscii(readSmallFile("/proc/" + std::to_string(pid) + "/comm").value_or(""));
 }
 
 }  // namespace

@@ -37,13 +37,17 @@ std::optional<unsigned> X11ModifierMasks::xModifiers(std::uint32_t carbonModifie
          (logical->control ? ControlMask : 0);
 }
 
-std::uint32_t X11ModifierMasks::carbonModifiers(unsigned xState) const {
-  return CarbonKeyMap::carbonModifiers(LogicalModifiers{
+LogicalModifiers X11ModifierMasks::logicalModifiers(unsigned xState) const {
+  return LogicalModifiers{
       .command = (xState & super) != 0,
       .shift = (xState & ShiftMask) != 0,
       .option = (xState & alt) != 0,
       .control = (xState & ControlMask) != 0,
-  });
+  };
+}
+
+std::uint32_t X11ModifierMasks::carbonModifiers(unsigned xState) const {
+  return CarbonKeyMap::carbonModifiers(logicalModifiers(xState));
 }
 
 }  // namespace orvane::platform::desktop

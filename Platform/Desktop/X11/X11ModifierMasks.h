@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "Platform/Desktop/X11/CarbonKeyMap.h"
+
 typedef struct _XDisplay Display;
 
 namespace orvane::platform::desktop {
@@ -22,8 +24,10 @@ struct X11ModifierMasks {
   // The X modifier state of a Carbon modifier mask; nullopt for a bit other than command, shift,
   // option and control.
   std::optional<unsigned> xModifiers(std::uint32_t carbonModifiers) const;
-  // The Carbon modifier mask of an X modifier state (a key event's state); the locks and
-  // every other modifier count for nothing.
+  // The modifiers of an X modifier state (a key or button event's state); the locks and every
+  // other modifier count for nothing.
+  LogicalModifiers logicalModifiers(unsigned xState) const;
+  // The same as a Carbon modifier mask.
   std::uint32_t carbonModifiers(unsigned xState) const;
 };
 

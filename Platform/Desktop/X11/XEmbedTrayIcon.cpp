@@ -210,17 +210,11 @@ void XEmbedTrayIcon::handleEvent(XEvent& event) {
       if (event.xbutton.x < 0 || event.xbutton.y < 0 || event.xbutton.x >= size_.width() ||
           event.xbutton.y >= size_.height())
         return;
-      const auto masks = X11ModifierMasks::read(connection_->display());
       Click click;
       click.button = event.xbutton.button == Button1   ? Click::Button::left
                      : event.xbutton.button == Button2 ? Click::Button::middle
                                                        : Click::Button::right;
-      click.modifiers = LogicalModifiers{
-          .command = (event.xbutton.state & masks.super) != 0,
-          .shift = (event.xbutton.state & ShiftMask) != 0,
-          .option = (event.xbutton.state & masks.alt) != 0,
-          .control = (event.xbutton.state & ControlMask) != 0,
-      };
+      click.modifiers = X11ModifierMasks::read(connection_->display()).logicalModifiers(event.xbutton.state);
       click.at = QPoint(event.xbutton.x_root, event.xbutton.y_root);
       // Last: the handler may let go of this icon.
       if (clicked_) clicked_(click);

@@ -221,6 +221,12 @@ int runWriter(const std::filesystem::path& folder, const std::string& value) {
 
 class ControlMailboxFileTest : public MailboxTest {
  protected:
+  // The "shortcut" lines logged after the first `before` of them.
+  std::vector<std::string> shortcutLinesAfter(std::size_t before) const {
+    const auto lines = linesStartingWith("shortcut");
+    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+  }
+
   TemporaryFolder folder;
   // As the program has them: on its main loop, so that no write waits for another program.
   platform::host::JsonFilePreferencesSuites files{folder.path(), {.main = &mac->loop(), .report = {}}};
@@ -269,10 +275,7 @@ TEST_F(ControlMailboxFileTest, ACommandWhoseRemovalWaitsForAnotherProgramsLockRu
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t linesBefore = linesStartingWith("shortcut").size();
-    auto newLines = [&] {
-      const auto lines = linesStartingWith("shortcut");
-      return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end());
-    };
+    auto newLines = [&] { return shortcutLinesAfter(linesBefore); };
     ASSERT_EQ(runWriter(folder.path(), "enable"), 0);
     SuiteLockHolder holder(file, c.holderWrites);
     mac->advance(std::chrono::seconds(1));
@@ -325,9 +328,7 @@ TEST_F(ControlMailboxFileTest, EveryCommandWrittenWhileAnotherProgramHoldsTheLoc
       EXPECT_EQ(engine->wantsOrvaneEnabled(), enable);
       expected.push_back("shortcut " + word);
     }
-    const auto lines = linesStartingWith("shortcut");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end()),
-              expected);
+    EXPECT_EQ(shortcutLinesAfter(linesBefore), expected);
     EXPECT_TRUE(holder.release()) << "the poll waited for the lock";
     mac->advance(std::chrono::seconds(3));
     EXPECT_EQ(linesStartingWith("shortcut").size(), linesBefore + expected.size());

@@ -155,6 +155,13 @@ std::vector<std::string> desktopEnvironment(const fs::path& folder, const std::s
                          extra);
 }
 
+// A folder of the user's alone (mode 0700), as a session's runtime folder is.
+fs::path privateFolder(const fs::path& path) {
+  fs::create_directories(path);
+  ::chmod(path.c_str(), 0700);
+  return path;
+}
+
 constexpr std::string_view kTold = "orvane: Orvane already runs in this session; it was told about this start.\n";
 constexpr std::string_view kNoAnswer =
     "orvane: Orvane already runs in this session but does not answer; this start was not passed on.\n";
@@ -333,10 +340,8 @@ TEST(DesktopProgram, TheQtQuickSideIsOpenedOnlyWhereNobodyElseCanHavePutIt) {
     for (fs::path path = plugin; path != top; path = path.parent_path()) ::chmod(path.c_str(), 0755);
     if (c.change) c.change(top, plugin);
     const fs::path home = top / "home";
-    const fs::path runtime = top / "run";
+    const fs::path runtime = privateFolder(top / "run");
     fs::create_directories(home);
-    fs::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
     const fs::path mark = top / "opened";
 
     Started run(program, {},
@@ -361,9 +366,7 @@ TEST(DesktopProgram, TheQtQuickSideIsOpenedOnlyWhereNobodyElseCanHavePutIt) {
 // single-instance socket removed among them.
 TEST(DesktopProgram, TheXServerGoingTakesTheSingleInstanceSocketWithIt) {
   orvane::testing::TemporaryFolder folder;
-  const fs::path runtime = folder.path() / "run";
-  fs::create_directories(runtime);
-  ::chmod(runtime.c_str(), 0700);
+  const fs::path runtime = privateFolder(folder.path() / "run");
   std::optional<orvane::testing::XvfbServer> server;
   server.emplace("640x480x24", 320);
 
@@ -463,9 +466,7 @@ class Flood {
 TEST(SingleCopy, AConnectionFloodNeitherGrowsTheProgramNorHoldsUpItsEnd) {
   using orvane::platform::desktop::SingleInstance;
   orvane::testing::TemporaryFolder folder;
-  const fs::path runtime = folder.path() / "run";
-  fs::create_directories(runtime);
-  ::chmod(runtime.c_str(), 0700);
+  const fs::path runtime = privateFolder(folder.path() / "run");
   orvane::testing::XvfbServer server("640x480x24", 320);
   Started program(ORVANE_PROGRAM, {}, desktopEnvironment(folder.path(), server.displayName(), runtime), folder.path(),
                   folder.path());
@@ -538,9 +539,7 @@ void expectToldThenEnded(Started& program, const fs::path& folder, const fs::pat
 // it answers again.
 TEST(SingleCopy, LaterStartsDoNotHangOnAStoppedCopy) {
   orvane::testing::TemporaryFolder folder;
-  const fs::path runtime = folder.path() / "run";
-  fs::create_directories(runtime);
-  ::chmod(runtime.c_str(), 0700);
+  const fs::path runtime = privateFolder(folder.path() / "run");
   orvane::testing::XvfbServer server("640x480x24", 320);
   Started program(ORVANE_PROGRAM, {}, desktopEnvironment(folder.path(), server.displayName(), runtime), folder.path(),
                   folder.path());
@@ -594,8 +593,7 @@ TEST(SingleCopy, ASessionFolderMadeAfterTheFirstStartDoesNotSplitTheCopies) {
     EXPECT_EQ(temporary, std::vector<std::string>{shared.filename().string()});
 
     // The session's folder appears (the user logs in again, another program makes it).
-    fs::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
+    privateFolder(runtime);
     expectToldThenEnded(program, folder.path(), runtime, "later");
   }
 }

@@ -75,16 +75,21 @@ XDesktopClient::~XDesktopClient() {
 
 unsigned long XDesktopClient::openWindow(const char* name, int x, int y, int width, int height,
                                          bool overrideRedirect) {
+  return mapTopLevel(name, x, y, width, height, 0x507090, true, ButtonPressMask, overrideRedirect);
+}
+
+unsigned long XDesktopClient::mapTopLevel(const char* name, int x, int y, int width, int height,
+                                          unsigned long background, bool takesFocus, long events,
+                                          bool overrideRedirect) {
   const Window window =
       XCreateSimpleWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
-                          static_cast<unsigned>(height), 0, 0, 0x507090);
+                          static_cast<unsigned>(height), 0, 0, background);
   if (overrideRedirect) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     XChangeWindowAttributes(display_, window, CWOverrideRedirect, &attributes);
   }
   XStoreName(display_, window, name);
-  // Placed where the program asks, as a window manager honours a program's own position.
   XSizeHints hints{};
   hints.flags = USPosition | USSize;
   hints.x = x;
@@ -94,9 +99,9 @@ unsigned long XDesktopClient::openWindow(const char* name, int x, int y, int wid
   XSetWMNormalHints(display_, window, &hints);
   XWMHints wmHints{};
   wmHints.flags = InputHint;
-  wmHints.input = True;
+  wmHints.input = takesFocus ? True : False;
   XSetWMHints(display_, window, &wmHints);
-  XSelectInput(display_, window, ButtonPressMask);
+  XSelectInput(display_, window, events);
   XMapWindow(display_, window);
   XSync(display_, False);
   return window;
@@ -267,20 +272,7 @@ unsigned long XDesktopClient::topLevelOf(unsigned long window) {
 
 void XDesktopClient::openProbe() {
   probeX_ = 200;
-  probe_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), probeX_, 0, 20, 20, 0, 0, 0x305030);
-  XStoreName(display_, probe_, "probe");
-  XSizeHints hints{};
-  hints.flags = USPosition | USSize;
-  hints.x = probeX_;
-  hints.width = hints.height = 20;
-  XSetWMNormalHints(display_, probe_, &hints);
-  XWMHints wmHints{};
-  wmHints.flags = InputHint;
-  wmHints.input = False;
-  XSetWMHints(display_, probe_, &wmHints);
-  XSelectInput(display_, probe_, StructureNotifyMask);
-  XMapWindow(display_, probe_);
-  XSync(display_, False);
+  probe_ = mapTopLevel("probe", probeX_, 0, 20, 20, 0x305030, false, StructureNotifyMask, false);
 }
 
 void XDesktopClient::moveProbe() {

@@ -81,6 +81,10 @@ class XDesktopClient {
   bool probeMoved();
 
  private:
+  // A top-level window, mapped, placed where asked (as a window manager honours a program's own
+  // position), that takes the keyboard or not, hearing `events`.
+  unsigned long mapTopLevel(const char* name, int x, int y, int width, int height, unsigned long background,
+                            bool takesFocus, long events, bool overrideRedirect);
   unsigned long topLevelOf(unsigned long window);
 
   _XDisplay* display_;

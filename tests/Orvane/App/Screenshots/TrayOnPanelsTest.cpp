@@ -19,6 +19,7 @@
 #include "DesktopAppFixture.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "ScreenshotHarness.h"
+#include "TrayPixels.h"
 #include "support/desktop/PrivateBus.h"
 #include "support/desktop/TrayPanel.h"
 #include "support/desktop/XDesktopClient.h"
@@ -27,34 +28,6 @@ namespace orvane::testing {
 namespace {
 
 constexpr const char* kSeen = R"({"seenOnboarding": true, "seenV2Onboarding": true})";
-
-double luminance(const QColor& c) {
-  return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
-}
-
-// The pixels of a picture that stand out from the panel's colour (half the range of lightness
-// apart, about).
-int inkAgainst(const QImage& picture, const QColor& panel) {
-  int ink = 0;
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      if (std::abs(luminance(picture.pixelColor(x, y)) - luminance(panel)) >= 0.4) ++ink;
-    }
-  }
-  return ink;
-}
-
-// The pixels in a strong colour (the coloured icon's orange and yellow), not a grey.
-int colouredPixels(const QImage& picture) {
-  int coloured = 0;
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      const QColor pixel = picture.pixelColor(x, y);
-      if (pixel.hsvSaturation() >= 120 && pixel.value() >= 120) ++coloured;
-    }
-  }
-  return coloured;
-}
 
 // The pixels whose lightness differs by a quarter of the range or more.
 int differing(const QImage& a, const QImage& b) {

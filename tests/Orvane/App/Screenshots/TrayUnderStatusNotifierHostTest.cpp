@@ -24,6 +24,7 @@
 #include "DesktopAppFixture.h"
 #include "Orvane/Engine/OrvaneMain.h"
 #include "ScreenshotHarness.h"
+#include "TrayPixels.h"
 #include "support/TemporaryFolder.h"
 #include "support/desktop/FakeDBusObject.h"
 #include "support/desktop/FakeStatusNotifierHost.h"
@@ -36,39 +37,16 @@ namespace {
 
 constexpr const char* kSeen = R"({"seenOnboarding": true, "seenV2Onboarding": true})";
 
-double luminance(const QColor& c) {
-  return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
-}
-
-// How many pixels of the icon, drawn on a panel of that grey, stand out from it (half the range
-// of lightness apart, about).
+// How many pixels of the icon, drawn on a panel of that grey, stand out from it.
 int standingOut(const QImage& icon, int panelGrey) {
+  const QColor panel(panelGrey, panelGrey, panelGrey);
   QImage shown(icon.size(), QImage::Format_RGB32);
-  shown.fill(QColor(panelGrey, panelGrey, panelGrey));
+  shown.fill(panel);
   {
     QPainter painter(&shown);
     painter.drawImage(0, 0, icon);
   }
-  const double panel = luminance(QColor(panelGrey, panelGrey, panelGrey));
-  int count = 0;
-  for (int y = 0; y < shown.height(); ++y) {
-    for (int x = 0; x < shown.width(); ++x) {
-      if (std::abs(luminance(shown.pixelColor(x, y)) - panel) >= 0.4) ++count;
-    }
-  }
-  return count;
-}
-
-// Opaque pixels in a strong colour (the coloured icon's orange and yellow).
-int colouredPixels(const QImage& icon) {
-  int count = 0;
-  for (int y = 0; y < icon.height(); ++y) {
-    for (int x = 0; x < icon.width(); ++x) {
-      const QColor pixel = icon.pixelColor(x, y);
-      if (pixel.alpha() >= 200 && pixel.hsvSaturation() >= 120 && pixel.value() >= 120) ++count;
-    }
-  }
-  return count;
+  return inkAgainst(shown, panel);
 }
 
 // Pixels whose coverage differs by half or more.

@@ -9,40 +9,30 @@
 #include <memory>
 
 #include "../DesktopTestSupport.h"
+#include "BusServicesTest.h"
 #include "Platform/Desktop/DBus/DesktopColorScheme.h"
 #include "Platform/Desktop/DBus/StatusNotifierWatch.h"
 #include "support/desktop/FakeDBusObject.h"
-#include "support/desktop/PrivateBus.h"
 
 namespace orvane::platform::desktop {
 namespace {
 
 using orvane::testing::spinUntil;
 
-class DesktopTrayFactsTest : public ::testing::Test {
+class DesktopTrayFactsTest : public BusServicesTest {
  protected:
-  void SetUp() override {
-    if (bus_.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
-    fake_ = std::make_unique<QDBusConnection>(bus_.connect("fake"));
-    follower_ = std::make_unique<QDBusConnection>(bus_.connect("follower"));
-  }
   void TearDown() override {
     service_.reset();
-    fake_.reset();
-    follower_.reset();
-    QDBusConnection::disconnectFromBus("fake");
-    QDBusConnection::disconnectFromBus("follower");
+    BusServicesTest::TearDown();
   }
 
-  test::PrivateBus bus_;
-  std::unique_ptr<QDBusConnection> fake_, follower_;
   std::unique_ptr<test::FakeDBusObject> service_;
   int changes_ = 0;
 };
 
 TEST_F(DesktopTrayFactsTest, AHostIsThereWhileTheWatcherSaysSo) {
   const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-  StatusNotifierWatch watch(*follower_, [this] { ++changes_; });
+  StatusNotifierWatch watch(*watcher_, [this] { ++changes_; });
   // No watcher: no host.
   ASSERT_TRUE(spinUntil([&] { return watch.hostRegistered().has_value(); }));
   EXPECT_EQ(watch.hostRegistered(), false);
@@ -52,7 +42,7 @@ TEST_F(DesktopTrayFactsTest, AHostIsThereWhileTheWatcherSaysSo) {
   service_->setProperty(watcher, QStringLiteral("IsStatusNotifierHostRegistered"), false, false);
   ASSERT_TRUE(fake_->registerService(watcher));
   ASSERT_TRUE(spinUntil([&] { return service_->calls("Get") > 0; }));
-  test::busRoundTrip(*follower_);
+  test::busRoundTrip(*watcher_);
   service_->setProperty(watcher, QStringLiteral("IsStatusNotifierHostRegistered"), true, false);
   service_->emitSignal(watcher, QStringLiteral("StatusNotifierHostRegistered"), {});
   ASSERT_TRUE(spinUntil([&] { return watch.hostRegistered() == true; }));
@@ -67,7 +57,7 @@ TEST_F(DesktopTrayFactsTest, AHostIsThereWhileTheWatcherSaysSo) {
 TEST_F(DesktopTrayFactsTest, TheDesktopsColourSchemeIsThePortalsWord) {
   const QString portal = QStringLiteral("org.freedesktop.portal.Desktop");
   const QString settings = QStringLiteral("org.freedesktop.portal.Settings");
-  DesktopColorScheme scheme(*follower_, [this] { ++changes_; });
+  DesktopColorScheme scheme(*watcher_, [this] { ++changes_; });
   EXPECT_EQ(scheme.prefersDark(), std::nullopt);
 
   // The portal comes, preferring dark; its answer to Read is the value's variant in a variant.

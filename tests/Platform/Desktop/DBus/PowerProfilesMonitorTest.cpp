@@ -6,28 +6,20 @@
 
 #include "../DesktopTestSupport.h"
 #include "../LogCapture.h"
+#include "BusServicesTest.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "support/desktop/FakeDBusObject.h"
-#include "support/desktop/PrivateBus.h"
 
 namespace orvane::platform::desktop {
 namespace {
 
 using namespace std::chrono_literals;
 
-class PowerProfilesMonitorTest : public ::testing::Test {
+class PowerProfilesMonitorTest : public BusServicesTest {
  protected:
-  void SetUp() override {
-    if (bus_.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
-    fake_ = std::make_unique<QDBusConnection>(bus_.connect("fake"));
-    monitorBus_ = std::make_unique<QDBusConnection>(bus_.connect("monitor"));
-  }
   void TearDown() override {
     profiles_.reset();
-    fake_.reset();
-    monitorBus_.reset();
-    QDBusConnection::disconnectFromBus("fake");
-    QDBusConnection::disconnectFromBus("monitor");
+    BusServicesTest::TearDown();
   }
   void startService(const QString& name, const QString& path, const QString& profile) {
     profiles_ = std::make_unique<test::FakeDBusObject>(*fake_, path);
@@ -36,21 +28,19 @@ class PowerProfilesMonitorTest : public ::testing::Test {
     interface_ = name;
   }
   std::unique_ptr<PowerProfilesMonitor> makeMonitor() {
-    auto monitor = std::make_unique<PowerProfilesMonitor>(loop_, *monitorBus_);
+    auto monitor = std::make_unique<PowerProfilesMonitor>(loop_, *watcher_);
     // Observers read the flag again at each notification.
     observation_ = monitor->observePowerStateChanges(
         [this, m = monitor.get()](const PowerStateChange&) { changes_.push_back(m->isLowPowerModeEnabled()); });
     // Subscribed (the daemon has what the monitor's connection sent), and the service, if any,
     // asked: its answer goes out before anything the test makes the service say next.
-    test::busRoundTrip(*monitorBus_);
+    test::busRoundTrip(*watcher_);
     EXPECT_TRUE(orvane::testing::spinUntil([&] { return !profiles_ || profiles_->calls("Get") > 0; }));
     return monitor;
   }
   void setProfile(const QString& profile) { profiles_->setProperty(interface_, "ActiveProfile", profile); }
 
-  test::PrivateBus bus_;
   platform::desktop::QtMainLoop loop_;
-  std::unique_ptr<QDBusConnection> fake_, monitorBus_;
   std::unique_ptr<test::FakeDBusObject> profiles_;
   QString interface_;
   std::vector<bool> changes_;

@@ -8,9 +8,9 @@
 
 #include "../DesktopTestSupport.h"
 #include "../LogCapture.h"
+#include "BusServicesTest.h"
 #include "Platform/Desktop/QtMainLoop.h"
 #include "support/desktop/FakeDBusObject.h"
-#include "support/desktop/PrivateBus.h"
 
 namespace orvane::platform::desktop {
 namespace {
@@ -21,24 +21,14 @@ const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/_7"
 const QString kSession = QStringLiteral("org.freedesktop.login1.Session");
 const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 
-class ScreenLockMonitorTest : public ::testing::Test {
+// The monitor sees the private bus as both its system and its session bus.
+class ScreenLockMonitorTest : public BusServicesTest {
  protected:
-  void SetUp() override {
-    if (bus_.address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not available";
-    // The fake services use a connection of their own; the monitor sees the bus as both its
-    // system and its session bus.
-    fake_ = std::make_unique<QDBusConnection>(bus_.connect("fake"));
-    monitorBus_ = std::make_unique<QDBusConnection>(bus_.connect("monitor"));
-    ASSERT_TRUE(fake_->isConnected());
-  }
   void TearDown() override {
     login_.reset();
     session_.reset();
     screenSaver_.reset();
-    fake_.reset();
-    monitorBus_.reset();
-    QDBusConnection::disconnectFromBus("fake");
-    QDBusConnection::disconnectFromBus("monitor");
+    BusServicesTest::TearDown();
   }
 
   // inSession: this process belongs to the session; otherwise only "auto" finds it.
@@ -62,20 +52,18 @@ class ScreenLockMonitorTest : public ::testing::Test {
     ASSERT_TRUE(fake_->registerService(kScreenSaver));
   }
   std::unique_ptr<ScreenLockMonitor> makeMonitor() {
-    auto monitor = std::make_unique<ScreenLockMonitor>(loop_, *monitorBus_, *monitorBus_);
+    auto monitor = std::make_unique<ScreenLockMonitor>(loop_, *watcher_, *watcher_);
     observation_ = monitor->observeLockChanges([this](const ScreenLockChange& c) { changes_.push_back(c.locked); });
     // Subscribed (the daemon has what the monitor's connection sent), and each service present
     // asked: its answer goes out before anything the test makes the service say next.
-    test::busRoundTrip(*monitorBus_);
+    test::busRoundTrip(*watcher_);
     EXPECT_TRUE(orvane::testing::spinUntil([&] {
       return (!session_ || session_->calls("Get") > 0) && (!screenSaver_ || screenSaver_->calls("GetActive") > 0);
     }));
     return monitor;
   }
 
-  test::PrivateBus bus_;
   platform::desktop::QtMainLoop loop_;
-  std::unique_ptr<QDBusConnection> fake_, monitorBus_;
   std::unique_ptr<test::FakeDBusObject> login_, session_, screenSaver_;
   std::vector<bool> changes_;
   Observation observation_;
